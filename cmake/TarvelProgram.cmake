@@ -1,0 +1,26 @@
+# tarvel_program(NAME SOURCES ... RC file VERSION x.y.z.w DESCRIPTION text LIBS ...)
+# A Windows GUI program with its version resource and manifest, copied into the
+# staged installation folder after every build.
+function(tarvel_program name)
+  cmake_parse_arguments(P "" "RC;VERSION;DESCRIPTION" "SOURCES;LIBS" ${ARGN})
+  string(REPLACE "." "," RC_VERSION_COMMAS "${P_VERSION}")
+  set(RC_VERSION "${P_VERSION}")
+  set(RC_DESCRIPTION "${P_DESCRIPTION}")
+  set(RC_INTERNAL_NAME "${name}")
+  set(RC_ORIGINAL_FILENAME "${name}.exe")
+  set(RC_COMMENTS "")
+  set(gen ${CMAKE_BINARY_DIR}/generated)
+  configure_file(${CMAKE_SOURCE_DIR}/resources/Version.rc.in ${gen}/${name}Version.rc @ONLY)
+  add_executable(${name} WIN32 ${P_SOURCES} ${P_RC})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  if(MINGW)
+    target_link_options(${name} PRIVATE -municode)
+  endif()
+  set_property(SOURCE ${P_RC} APPEND PROPERTY INCLUDE_DIRECTORIES
+               ${gen} ${CMAKE_SOURCE_DIR}/resources)
+  set_property(SOURCE ${P_RC} APPEND PROPERTY OBJECT_DEPENDS
+               ${gen}/${name}Version.rc ${CMAKE_SOURCE_DIR}/resources/Tarvel.manifest)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TARVEL_DIST_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${name}> ${TARVEL_DIST_DIR}/)
+endfunction()

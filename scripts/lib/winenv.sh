@@ -1,0 +1,71 @@
+# Sourced by scripts/test and scripts/run: a private Wine prefix, an X display,
+# a PulseAudio null sink and a persistent wineserver, all stopped again by
+# winenv_stop. Never touches the user's own ~/.wine.
+
+WINE64=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver64
+[ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver)
+
+# winenv_start BUILD_DIR [own-display]
+#   own-display: "xvfb" forces a private Xvfb; "auto" uses $DISPLAY when set.
+winenv_start() {
+  local build=$1 mode=${2:-xvfb}
+  export WINEPREFIX="$build/wineprefix"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export TARVEL_RUNTIME="$build/runtime"
+  mkdir -p "$TARVEL_RUNTIME"
+  WINENV_PIDS=()
+
+  if [ "$mode" = xvfb ] || [ -z "${DISPLAY:-}" ]; then
+    local n
+    for n in $(seq 90 140); do
+      [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+      WINENV_PIDS+=($!)
+      export DISPLAY=":$n"
+      local i
+      for i in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+      WINENV_XVFB=1
+      break
+    done
+  fi
+
+  # PulseAudio with a null sink so that MCI plays in real time.
+  export XDG_RUNTIME_DIR="$TARVEL_RUNTIME/xdg"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  if command -v pulseaudio >/dev/null; then
+    HOME="$TARVEL_RUNTIME" pulseaudio -n --daemonize=no --exit-idle-time=-1 --system=false \
+      -L "module-null-sink sink_name=nullsink" -L module-native-protocol-unix -L module-always-sink \
+      >"$TARVEL_RUNTIME/pulse.log" 2>&1 &
+    WINENV_PIDS+=($!)
+    export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+    local i
+    for i in $(seq 1 50); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break; sleep 0.1; done
+  fi
+
+  if [ ! -f "$WINEPREFIX/.tarvel-ready" ]; then
+    rm -rf "$WINEPREFIX"
+    "$WINE64" wineboot -i >/dev/null 2>&1 || true
+    "$WINESERVER" -w
+    # A virtual desktop gives hooks, hot keys and the tray icon real X input.
+    "$WINE64" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1
+    "$WINE64" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1024x768 /f >/dev/null 2>&1
+    # Wine registers no .scr association; Windows does.
+    "$WINE64" reg add 'HKCR\.scr' /ve /d scrfile /f >/dev/null 2>&1
+    "$WINE64" reg add 'HKCR\scrfile\shell\open\command' /ve /d '"%1" %*' /f >/dev/null 2>&1
+    "$WINE64" reg add 'HKCR\scrfile\shell\config\command' /ve /d '"%1"' /f >/dev/null 2>&1
+    "$WINESERVER" -w
+    touch "$WINEPREFIX/.tarvel-ready"
+  fi
+  "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
+}
+
+winenv_stop() {
+  [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k >/dev/null 2>&1
+  local p
+  for p in "${WINENV_PIDS[@]:-}"; do
+    [ -n "$p" ] && kill "$p" >/dev/null 2>&1
+  done
+  wait >/dev/null 2>&1 || true
+}

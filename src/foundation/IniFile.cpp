@@ -1,0 +1,146 @@
+#include "IniFile.h"
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Errors.h"
+
+std::wstring IniFile::ReadString(const std::wstring& section, const std::wstring& key,
+                                 const std::wstring& def) const {
+    // The profile routines trim blanks off a default; a sentinel tells a missing
+    // key, whose default then comes back exactly as given.
+    static const wchar_t kMissing[] = L"\x01\x02";
+    wchar_t buffer[MaxValueLength + 1];
+    DWORD n = GetPrivateProfileStringW(section.c_str(), key.c_str(), kMissing, buffer,
+                                       static_cast<DWORD>(std::size(buffer)), fileName_.c_str());
+    std::wstring value(buffer, n);
+    return value == kMissing ? def : value;
+}
+
+bool IniFile::KeyExists(const std::wstring& section, const std::wstring& key) const {
+    static const wchar_t kMissing[] = L"\x01\x02";
+    return ReadString(section, key, kMissing) != kMissing;
+}
+
+bool ParseIniInteger(const std::wstring& text, int& value) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
+    bool hex = false;
+    if (i + 1 < text.size() && text[i] == L'0' && (text[i + 1] == L'x' || text[i + 1] == L'X')) {
+        hex = true;
+        i += 2;
+    } else if (i < text.size() && text[i] == L'$') {
+        hex = true;
+        ++i;
+    }
+    if (i >= text.size()) return false;
+    unsigned long long acc = 0;
+    for (; i < text.size(); ++i) {
+        wchar_t c = text[i];
+        unsigned digit;
+        if (c >= L'0' && c <= L'9') digit = c - L'0';
+        else if (hex && c >= L'a' && c <= L'f') digit = c - L'a' + 10;
+        else if (hex && c >= L'A' && c <= L'F') digit = c - L'A' + 10;
+        else return false;
+        acc = acc * (hex ? 16 : 10) + digit;
+        if (acc > 0xFFFFFFFFull) return false;
+    }
+    if (hex) {
+        // Hexadecimal text covers the full 32-bit pattern, as 0xFFFFFFFF = -1.
+        int v = static_cast<int>(static_cast<unsigned>(acc));
+        value = negative ? -v : v;
+        return true;
+    }
+    if (!negative && acc > 0x7FFFFFFFull) return false;
+    if (negative && acc > 0x80000000ull) return false;
+    value = negative ? static_cast<int>(-static_cast<long long>(acc)) : static_cast<int>(acc);
+    return true;
+}
+
+int IniFile::ReadInteger(const std::wstring& section, const std::wstring& key, int def) const {
+    int value;
+    return ParseIniInteger(ReadString(section, key, L""), value) ? value : def;
+}
+
+bool IniFile::ReadBool(const std::wstring& section, const std::wstring& key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+double IniFile::ReadDateTime(const std::wstring& section, const std::wstring& key,
+                             double def) const {
+    double value;
+    return TextToDateTime(ReadString(section, key, L""), value) ? value : def;
+}
+
+std::vector<std::wstring> IniFile::ReadSectionKeys(const std::wstring& section) const {
+    std::vector<wchar_t> buffer(KeyNamesBufferLength, L'\0');
+    DWORD n = GetPrivateProfileStringW(section.c_str(), nullptr, L"", buffer.data(),
+                                       static_cast<DWORD>(buffer.size()), fileName_.c_str());
+    std::vector<std::wstring> keys;
+    const wchar_t* p = buffer.data();
+    const wchar_t* end = buffer.data() + std::min<size_t>(n, buffer.size());
+    while (p < end && *p) {
+        keys.emplace_back(p);
+        p += keys.back().size() + 1;
+    }
+    // A full buffer ends in a name cut short: that is not a key.
+    if (n >= buffer.size() - 2 && !keys.empty()) keys.pop_back();
+    return keys;
+}
+
+void IniFile::WriteString(const std::wstring& section, const std::wstring& key,
+                          const std::wstring& value) const {
+    if (!WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(),
+                                    fileName_.c_str()))
+        throw TarvelError(L"Unable to write to " + fileName_);
+}
+
+void IniFile::WriteInteger(const std::wstring& section, const std::wstring& key, int value) const {
+    WriteString(section, key, std::to_wstring(value));
+}
+
+void IniFile::WriteBool(const std::wstring& section, const std::wstring& key, bool value) const {
+    WriteString(section, key, value ? L"1" : L"0");
+}
+
+void IniFile::WriteDateTime(const std::wstring& section, const std::wstring& key,
+                            double value) const {
+    WriteString(section, key, DateTimeToText(value));
+}
+
+std::wstring DateTimeToText(double value) {
+    SYSTEMTIME st{};
+    if (!VariantTimeToSystemTime(value, &st)) return L"";
+    wchar_t date[128] = L"", time[128] = L"";
+    GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, date, 128);
+    std::wstring text = date;
+    double whole;
+    if (std::modf(value, &whole) != 0.0) {
+        GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, time, 128);
+        text += L" ";
+        text += time;
+    }
+    return text;
+}
+
+bool TextToDateTime(const std::wstring& text, double& value) {
+    if (text.empty()) return false;
+    std::wstring copy = text;
+    DATE date = 0;
+    if (FAILED(VarDateFromStr(copy.data(), LOCALE_USER_DEFAULT, 0, &date))) return false;
+    value = date;
+    return true;
+}
+
+double NowAsDateTime() {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    double value = 0;
+    SystemTimeToVariantTime(&st, &value);
+    // SystemTimeToVariantTime drops milliseconds; add them back for precision.
+    return value + st.wMilliseconds / 86400000.0;
+}

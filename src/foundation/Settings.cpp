@@ -1,0 +1,124 @@
+#include "Settings.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "BuildConfig.h"
+#include "Errors.h"
+#include "Handles.h"
+#include "IniFile.h"
+
+const std::wstring HomePageUrl = std::wstring(TARVEL_UPDATE_ORIGIN) + L"/Tarvel3/index.htm";
+const std::wstring SiteURL = std::wstring(TARVEL_UPDATE_ORIGIN) + L"/Tarvel3/";
+const std::wstring UpdateURL = std::wstring(TARVEL_UPDATE_ORIGIN) + L"/Tarvel3/Update/";
+const std::wstring ContactMailLink = TARVEL_CONTACT_MAIL;
+
+void LoadSettings(TTarvelSettings& s) {
+    IniFile file(GetSettingsFileName());
+    const wchar_t* sec = SectionSettings;
+    s.AlertMethod = file.ReadInteger(sec, L"AlertMethod", 3);
+    s.AutoRun = file.ReadBool(sec, L"AutoRun", true);
+    s.AutoUpdate = file.ReadBool(sec, L"AutoUpdate", true);
+    s.CanInterrupt = file.ReadBool(sec, L"CanInterrupt", true);
+    s.Language = file.ReadString(sec, L"Language", GetDefaultLanguage());
+    CurrentLanguage = s.Language;
+    s.MusicFile = file.ReadString(sec, L"MusicFile", DefaultMusicFile);
+    s.PlayMethod = file.ReadInteger(sec, L"PlayMethod", 1);
+    s.RestPeriod = file.ReadInteger(sec, L"RestPeriod", 10);
+    s.ScreenSaver = file.ReadString(sec, L"ScreenSaver", GetCurrentScreenSaver());
+    if (s.ScreenSaver.empty()) s.ScreenSaver = GetCurrentScreenSaver();
+    s.SSMethod = file.ReadInteger(sec, L"SSMethod", 0);
+    s.WorkPeriod = file.ReadInteger(sec, L"WorkPeriod", 50);
+    s.LastUpdate = file.ReadDateTime(SectionUpdate, L"LastUpdate", 0);
+    LoadMessages(CurrentLanguage);
+}
+
+void SetDefaultSettings(TTarvelSettings& s) {
+    s.AlertMethod = 3;
+    s.AutoRun = true;
+    s.AutoUpdate = true;
+    s.CanInterrupt = true;
+    s.Language = GetDefaultLanguage();
+    CurrentLanguage = s.Language;
+    s.MusicFile = DefaultMusicFile;
+    s.PlayMethod = 1;
+    s.RestPeriod = 10;
+    s.ScreenSaver = GetCurrentScreenSaver();
+    s.SSMethod = 0;
+    s.WorkPeriod = 50;
+    LoadMessages(CurrentLanguage);
+}
+
+void SaveSettings(TTarvelSettings s) {
+    IniFile file(GetSettingsFileName());
+    const wchar_t* sec = SectionSettings;
+    file.WriteInteger(sec, L"AlertMethod", s.AlertMethod);
+    file.WriteBool(sec, L"AutoRun", s.AutoRun);
+    file.WriteBool(sec, L"AutoUpdate", s.AutoUpdate);
+    file.WriteBool(sec, L"CanInterrupt", s.CanInterrupt);
+    file.WriteString(sec, L"Language", s.Language);
+    file.WriteString(sec, L"MusicFile", s.MusicFile);
+    file.WriteInteger(sec, L"PlayMethod", s.PlayMethod);
+    file.WriteInteger(sec, L"RestPeriod", s.RestPeriod);
+    file.WriteString(sec, L"ScreenSaver", s.ScreenSaver);
+    file.WriteInteger(sec, L"SSMethod", s.SSMethod);
+    file.WriteInteger(sec, L"WorkPeriod", s.WorkPeriod);
+
+    UniqueHKey key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, RunKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        key.put(), nullptr) != ERROR_SUCCESS)
+        return;
+    const std::wstring exe = GetExeFileName();
+    const std::wstring valueName = ExtractFileName(exe);
+    if (s.AutoRun) {
+        const std::wstring data = L"\"" + exe + L"\"";
+        if (RegSetValueExW(key.get(), valueName.c_str(), 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(data.c_str()),
+                           static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
+            throw TarvelError(L"Failed to set data for '" + valueName + L"'");
+    } else {
+        RegDeleteValueW(key.get(), valueName.c_str());
+    }
+}
+
+StringList LoadMusicInfo() {
+    StringList lines;
+    const std::wstring path =
+        GetMusicInfoDir() + L"MusicInfo-" + LanguageCode(CurrentLanguage) + L".dat";
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return lines;
+    std::string bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0)
+        bytes.append(chunk, got);
+    // ANSI text; CR LF, a lone CR or a lone LF each end a line.
+    std::string line;
+    auto flush = [&] {
+        int n = MultiByteToWideChar(CP_ACP, 0, line.data(), static_cast<int>(line.size()),
+                                    nullptr, 0);
+        std::wstring wide(n, L'\0');
+        MultiByteToWideChar(CP_ACP, 0, line.data(), static_cast<int>(line.size()), wide.data(), n);
+        lines.push_back(std::move(wide));
+        line.clear();
+    };
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            flush();
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) flush();
+    return lines;
+}
+
+int WholeDaysBetween(double a, double b) {
+    double days = std::fabs(a - b);
+    if (days > 2147483647.0) return 2147483647;
+    return static_cast<int>(days);
+}

@@ -1,0 +1,51 @@
+// The persisted settings of the main program, their INI file and logon entry,
+// and the text constants both programs share.
+#pragma once
+
+#include <string>
+
+#include "Utilities.h"
+
+struct TTarvelSettings {
+    int AlertMethod = 0;
+    bool AutoRun = false;
+    bool AutoUpdate = false;
+    bool CanInterrupt = false;
+    std::wstring Language;
+    std::wstring MusicFile;
+    int PlayMethod = 0;
+    int RestPeriod = 0;
+    std::wstring ScreenSaver;
+    int SSMethod = 0;
+    int WorkPeriod = 0;
+    double LastUpdate = 0;  // days since 30 December 1899
+
+    bool operator==(const TTarvelSettings&) const = default;
+};
+
+void LoadSettings(TTarvelSettings& settings);
+void SetDefaultSettings(TTarvelSettings& settings);
+void SaveSettings(TTarvelSettings settings);
+StringList LoadMusicInfo();
+
+// Absolute whole days between two date-times, the fraction dropped.
+int WholeDaysBetween(double a, double b);
+
+inline constexpr wchar_t DefaultMusicFile[] = L"Canon in D.mid";
+extern const std::wstring HomePageUrl;
+extern const std::wstring SiteURL;
+extern const std::wstring UpdateURL;
+extern const std::wstring ContactMailLink;
+inline constexpr wchar_t UpdaterFileName[] = L"Updater.exe";
+inline constexpr wchar_t TarvelFileName[] = L"Tarvel.exe";
+inline constexpr wchar_t UpdateFileName[] = L"Update.ini";
+inline constexpr wchar_t SectionTarvel[] = L"Tarvel";
+inline constexpr wchar_t SectionUpdater[] = L"Updater";
+inline constexpr wchar_t SectionLanguage[] = L"Language";
+inline constexpr wchar_t SectionMusic[] = L"Music";
+inline constexpr wchar_t SectionMusicInfo[] = L"MusicInfo";
+inline constexpr wchar_t SectionHelp[] = L"Help";
+inline constexpr wchar_t SectionScreenSaver[] = L"Screen saver";
+inline constexpr wchar_t SectionSettings[] = L"Settings";
+inline constexpr wchar_t SectionUpdate[] = L"Update";
+inline constexpr wchar_t RunKeyPath[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";

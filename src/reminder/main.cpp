@@ -1,0 +1,29 @@
+// Tarvel's entry: one instance per logon, a hidden application window and a
+// hidden main form, then the message loop.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "Application.h"
+#include "FormMain.h"
+#include "Handles.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    UniqueHandle mutex(CreateMutexW(nullptr, TRUE, L"Tarvel 3"));
+    if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    Application& app = Application::Instance();
+    app.Initialize(L"Tarvel");
+    {
+        TMainForm mainForm;
+        mainForm.SetMainForm(true);
+        app.SetCloseHandler([&mainForm] { mainForm.Close(); });
+        mainForm.Create();
+        app.Run();
+        app.SetCloseHandler(nullptr);
+    }
+    app.DestroyHandle();
+    return 0;
+}

@@ -1,0 +1,40 @@
+// The application object: the hidden top-level window of class "TApplication"
+// that stands for the program (no taskbar button), and the message loop.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "Window.h"
+
+class Application : public Window {
+public:
+    static Application& Instance();
+
+    // Creates the hidden application window with the given title and gives it the
+    // tool-window style.
+    void Initialize(const std::wstring& title);
+    const std::wstring& Title() const { return title_; }
+
+    // What the close message (and the end of the Windows session) does: closes the
+    // main form.
+    void SetCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
+
+    int Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    void BringToFront();
+    // Shows an error raised by a handler in the standard error box.
+    void ShowError(const std::wstring& text);
+    // Runs a handler, reporting any error it raises the standard way.
+    void Guard(const std::function<void()>& handler);
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    Application() = default;
+    std::wstring title_;
+    std::function<void()> closeHandler_;
+    bool terminated_ = false;
+};

@@ -1,0 +1,125 @@
+// Runs the real Tarvel.exe from a temporary installation folder, as a user would.
+#include <gtest/gtest.h>
+
+#include "Settings.h"
+#include "TestSupport.h"
+
+namespace {
+
+class TarvelProgram : public ::testing::Test {
+protected:
+    void SetUp() override { test::CopyInstallation(dir); }
+    void TearDown() override {
+        for (auto* p : {&first, &second}) p->Kill();
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
+    }
+    std::wstring Exe() const { return dir / L"Tarvel.exe"; }
+    std::wstring SettingsPath() const {
+        std::wstring user;
+        GetLoginUserName(user);
+        return dir / (L"Tarvel - " + user + L".ini");
+    }
+    HWND AppWindow(DWORD pid) const {
+        HWND found = nullptr;
+        test::WaitUntil(
+            [&] {
+                auto w = test::FindTopWindows(L"TApplication", L"Tarvel", pid);
+                found = w.empty() ? nullptr : w.front();
+                return found != nullptr;
+            },
+            15000);
+        return found;
+    }
+
+    test::TempDir dir;
+    test::Process first, second;
+};
+
+TEST_F(TarvelProgram, SecondStartEndsAtOnceAndCloseMessageSavesSettings) {
+    first = test::StartProcess(Exe());
+    ASSERT_TRUE(first.handle);
+    HWND app = AppWindow(first.id);
+    ASSERT_NE(app, nullptr);
+    EXPECT_TRUE(GetWindowLongPtrW(app, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    EXPECT_FALSE(IsWindowVisible(app));
+
+    second = test::StartProcess(Exe());
+    ASSERT_TRUE(second.handle);
+    EXPECT_TRUE(second.WaitForExit(15000));
+    EXPECT_EQ(second.ExitCode(), 0u);
+    EXPECT_TRUE(test::FindTopWindows(L"TApplication", L"Tarvel", second.id).empty());
+    EXPECT_TRUE(first.Running());
+
+    DWORD_PTR answer = 99;
+    ASSERT_TRUE(SendMessageTimeoutW(app, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 15000, &answer));
+    EXPECT_EQ(answer, 0u);
+    EXPECT_TRUE(first.WaitForExit(15000));
+
+    const std::string text = test::ReadFileBytes(SettingsPath());
+    const char* keys[] = {"AlertMethod=", "AutoRun=",    "AutoUpdate=",  "CanInterrupt=",
+                          "Language=",    "MusicFile=",  "PlayMethod=",  "RestPeriod=",
+                          "ScreenSaver=", "SSMethod=",   "WorkPeriod="};
+    size_t at = text.find("[Settings]\r\n");
+    ASSERT_NE(at, std::string::npos) << text;
+    for (const char* key : keys) {
+        size_t next = text.find(std::string("\r\n") + key, at);
+        ASSERT_NE(next, std::string::npos) << key << " in " << text;
+        // Each key follows the one before it on the next line.
+        EXPECT_EQ(text.find("\r\n", at + 1), next) << key;
+        at = next + 2;
+    }
+    EXPECT_NE(text.find("AlertMethod=3\r\nAutoRun=1\r\n"), std::string::npos);
+
+    wchar_t data[1024];
+    DWORD size = sizeof data;
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe", RRF_RT_REG_SZ, nullptr,
+                           data, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::wstring(data), L"\"" + Exe() + L"\"");
+}
+
+TEST_F(TarvelProgram, KeepsTheSettingsTheFileHeld) {
+    test::WriteFileBytes(SettingsPath(),
+                         "[Settings]\r\nAutoRun=0\r\nWorkPeriod=25\r\nLanguage=Nowhere\r\n"
+                         "[Update]\r\nLastUpdate=garbage\r\n");
+    first = test::StartProcess(Exe());
+    HWND app = AppWindow(first.id);
+    ASSERT_NE(app, nullptr);
+    PostMessageW(app, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(first.WaitForExit(15000));
+    const std::string text = test::ReadFileBytes(SettingsPath());
+    EXPECT_NE(text.find("AutoRun=0\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("WorkPeriod=25\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Language=Nowhere\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("LastUpdate=garbage"), std::string::npos) << text;
+    wchar_t data[1024];
+    DWORD size = sizeof data;
+    EXPECT_NE(RegGetValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe", RRF_RT_REG_SZ, nullptr,
+                           data, &size),
+              ERROR_SUCCESS);
+}
+
+TEST_F(TarvelProgram, UnwritableSettingsStillEndTheProgram) {
+    CreateDirectoryW(SettingsPath().c_str(), nullptr);
+    first = test::StartProcess(Exe());
+    HWND app = AppWindow(first.id);
+    ASSERT_NE(app, nullptr);
+    PostMessageW(app, WM_CLOSE, 0, 0);
+    // The error box names the file; dismiss it as the user would.
+    HWND box = nullptr;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            auto boxes = test::FindTopWindows(L"#32770", L"", first.id);
+            box = boxes.empty() ? nullptr : boxes.front();
+            return box != nullptr;
+        },
+        15000));
+    wchar_t text[512] = L"";
+    GetDlgItemTextW(box, 0xFFFF, text, 512);
+    EXPECT_NE(std::wstring(text).find(L"Unable to write to " + SettingsPath()), std::wstring::npos)
+        << test::Narrow(text);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(first.WaitForExit(15000));
+}
+
+}  // namespace

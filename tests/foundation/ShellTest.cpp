@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "TestSupport.h"
+#include "Utilities.h"
+
+namespace {
+
+// Sets the system's screen saver for one test and restores it afterwards.
+class SystemScreenSaver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t old[MAX_PATH] = L"";
+        GetPrivateProfileStringW(L"boot", L"SCRNSAVE.EXE", L"", old, MAX_PATH, L"system.ini");
+        saved = old;
+        file = GetScreenSaverDir() + L"TarvelTest.scr";
+        test::WriteFileBytes(file, "MZ");
+    }
+    void TearDown() override {
+        Set(saved);
+        DeleteFileW(file.c_str());
+    }
+    static void Set(const std::wstring& value) {
+        WritePrivateProfileStringW(L"boot", L"SCRNSAVE.EXE", value.c_str(), L"system.ini");
+    }
+    std::wstring saved, file;
+};
+
+TEST_F(SystemScreenSaver, FoundInTheScreenSaverFolder) {
+    Set(file);
+    const std::wstring name = GetCurrentScreenSaver();
+    EXPECT_TRUE(name == L"TarvelTest.scr" || name == GetFileDisplayName(file)) << name;
+    EXPECT_TRUE(FileExists(GetScreenSaverDir() + name));
+    // The bare file name names the same file.
+    Set(L"TarvelTest.scr");
+    EXPECT_EQ(GetCurrentScreenSaver(), L"TarvelTest.scr");
+}
+
+TEST_F(SystemScreenSaver, OutsideTheFolderOrMissingGivesNothing) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir / L"Elsewhere.scr", "MZ");
+    Set(dir / L"Elsewhere.scr");
+    EXPECT_EQ(GetCurrentScreenSaver(), L"");
+    Set(GetScreenSaverDir() + L"Missing.scr");
+    EXPECT_EQ(GetCurrentScreenSaver(), L"");
+    Set(L"");
+    EXPECT_EQ(GetCurrentScreenSaver(), L"");
+}
+
+TEST(FileDisplayName, UnknownPathComesBackUnchanged) {
+    EXPECT_EQ(GetFileDisplayName(L"Q:\\no\\such\\file.scr"), L"Q:\\no\\such\\file.scr");
+}
+
+std::vector<std::pair<WPARAM, LPARAM>> systemCommands;
+
+LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_SYSCOMMAND) {
+        systemCommands.emplace_back(wp, lp);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+TEST(Monitor, OffThenOnSendsTheSameCommandToTheApplicationWindow) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"MonitorProbe";
+    RegisterClassW(&wc);
+    HWND probe = CreateWindowW(L"MonitorProbe", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               wc.hInstance, nullptr);
+    SetApplicationWindow(probe);
+    systemCommands.clear();
+    TurnMonitorOff();
+    TurnMonitorOn();
+    SetApplicationWindow(nullptr);
+    DestroyWindow(probe);
+    ASSERT_EQ(systemCommands.size(), 2u);
+    EXPECT_EQ(systemCommands[0], std::make_pair(WPARAM(SC_MONITORPOWER), LPARAM(2)));
+    EXPECT_EQ(systemCommands[1], std::make_pair(WPARAM(SC_MONITORPOWER), LPARAM(-1)));
+}
+
+TEST(ConfigureScreenSaver, CommandQuotesThePathAndNamesTheParent) {
+    EXPECT_EQ(ConfigureScreenSaverCommand(L"C:\\W\\s.scr", reinterpret_cast<HWND>(1234)),
+              L"\"C:\\W\\s.scr\" /C 1234");
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+#include "TestSupport.h"
+
+#include <shellapi.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+namespace test {
+
+std::wstring Widen(const std::string& s) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+std::string Narrow(const std::wstring& w) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                nullptr, nullptr);
+    std::string s(n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                        nullptr);
+    return s;
+}
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    path_ = std::wstring(temp) + L"tarvel-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(counter++) + L"\\";
+    CreateFolders(path_);
+}
+
+TempDir::~TempDir() { RemoveTree(path_); }
+
+void RemoveTree(const std::wstring& path) {
+    std::wstring folder = path;
+    if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    WIN32_FIND_DATAW data;
+    UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &data));
+    if (find) {
+        do {
+            std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring full = folder + L"\\" + name;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(full);
+            } else {
+                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(full.c_str());
+            }
+        } while (FindNextFileW(find.get(), &data));
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+void CreateFolders(const std::wstring& path) {
+    for (size_t i = 3; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == L'\\') CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
+    }
+}
+
+void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (file) WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+    std::string bytes;
+    if (!file) return bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got) bytes.append(chunk, got);
+    return bytes;
+}
+
+bool PathExists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void CopyTree(const std::wstring& from, const std::wstring& to) {
+    CreateFolders(to);
+    WIN32_FIND_DATAW data;
+    UniqueFind find(FindFirstFileW((from + L"*").c_str(), &data));
+    if (!find) return;
+    do {
+        std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            CopyTree(from + name + L"\\", to + name + L"\\");
+        else
+            CopyFileW((from + name).c_str(), (to + name).c_str(), FALSE);
+    } while (FindNextFileW(find.get(), &data));
+}
+
+std::wstring EnvVar(const wchar_t* name) {
+    wchar_t buffer[32768];
+    DWORD n = GetEnvironmentVariableW(name, buffer, 32768);
+    return (n && n < 32768) ? std::wstring(buffer, n) : L"";
+}
+
+std::wstring UnixToWindowsPath(const std::wstring& unixPath) {
+    std::wstring p = L"Z:" + unixPath;
+    for (auto& c : p)
+        if (c == L'/') c = L'\\';
+    return p;
+}
+
+std::wstring DistDir() {
+    std::wstring dist = UnixToWindowsPath(EnvVar(L"TARVEL_DIST"));
+    if (!dist.empty() && dist.back() != L'\\') dist += L'\\';
+    return dist;
+}
+
+void CopyInstallation(const TempDir& dir) { CopyTree(DistDir(), dir.Path()); }
+
+bool PumpUntil(const std::function<bool()>& predicate, int timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (predicate()) return true;
+        if (GetTickCount64() >= end) return false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+void PumpFor(int ms) {
+    PumpUntil([] { return false; }, ms);
+}
+
+bool WaitUntil(const std::function<bool()>& predicate, int timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (predicate()) return true;
+        if (GetTickCount64() >= end) return false;
+        Sleep(20);
+    }
+}
+
+bool Process::Running() const {
+    return handle && WaitForSingleObject(handle.get(), 0) == WAIT_TIMEOUT;
+}
+
+DWORD Process::ExitCode() const {
+    DWORD code = STILL_ACTIVE;
+    if (handle) GetExitCodeProcess(handle.get(), &code);
+    return code;
+}
+
+bool Process::WaitForExit(int timeoutMs) const {
+    return handle && WaitForSingleObject(handle.get(), timeoutMs) == WAIT_OBJECT_0;
+}
+
+void Process::Kill() const {
+    if (Running()) {
+        TerminateProcess(handle.get(), 1);
+        WaitForExit(5000);
+    }
+}
+
+Process StartProcess(const std::wstring& exe, const std::wstring& arguments) {
+    std::wstring command = L"\"" + exe + L"\"";
+    if (!arguments.empty()) command += L" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    Process p;
+    std::wstring folder = exe.substr(0, exe.find_last_of(L'\\') + 1);
+    if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       folder.c_str(), &startup, &info)) {
+        CloseHandle(info.hThread);
+        p.handle.reset(info.hProcess);
+        p.id = info.dwProcessId;
+    }
+    return p;
+}
+
+std::string ArtifactsDir() {
+    std::string dir = Narrow(EnvVar(L"TARVEL_RUNTIME")) + "/artifacts";
+    CreateFolders(UnixToWindowsPath(Widen(dir)) + L"\\");
+    return dir;
+}
+
+UnixResult RunUnix(const std::string& command, int timeoutMs) {
+    // Wine starts Unix programs but cannot wait for them: the script leaves a
+    // marker with its exit code when it is done.
+    static std::atomic<int> counter{0};
+    const std::string runtime = Narrow(EnvVar(L"TARVEL_RUNTIME"));
+    const std::string base = runtime + "/unix-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(counter++);
+    const std::wstring winBase = UnixToWindowsPath(Widen(base));
+    WriteFileBytes(winBase + L".sh", "(" + command + ") >'" + base + ".out' 2>&1\necho $? >'" +
+                                         base + ".tmp'\nmv '" + base + ".tmp' '" + base +
+                                         ".done'\n");
+    UnixResult result;
+    std::wstring cmd = L"/bin/sh " + Widen(base) + L".sh";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info))
+        return result;
+    if (info.hThread) CloseHandle(info.hThread);
+    if (info.hProcess) CloseHandle(info.hProcess);
+    result.finished = WaitUntil([&] { return PathExists(winBase + L".done"); }, timeoutMs);
+    if (result.finished) {
+        result.exitCode = atoi(ReadFileBytes(winBase + L".done").c_str());
+        result.output = ReadFileBytes(winBase + L".out");
+    }
+    DeleteFileW((winBase + L".sh").c_str());
+    DeleteFileW((winBase + L".out").c_str());
+    DeleteFileW((winBase + L".done").c_str());
+    return result;
+}
+
+std::string Screenshot(const std::string& name) {
+    const std::string path = ArtifactsDir() + "/" + name + ".png";
+    RunUnix("import -window root '" + path + "'");
+    return path;
+}
+
+std::vector<HWND> FindTopWindows(const std::wstring& className, const std::wstring& title,
+                                 DWORD processId) {
+    struct Query {
+        const std::wstring* cls;
+        const std::wstring* title;
+        DWORD pid;
+        std::vector<HWND> found;
+    } q{&className, &title, processId, {}};
+    EnumWindows(
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+            auto* q = reinterpret_cast<Query*>(lp);
+            wchar_t cls[256] = L"", text[512] = L"";
+            GetClassNameW(hwnd, cls, 256);
+            GetWindowTextW(hwnd, text, 512);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(hwnd, &pid);
+            if ((q->cls->empty() || _wcsicmp(cls, q->cls->c_str()) == 0) &&
+                (q->title->empty() || _wcsicmp(text, q->title->c_str()) == 0) &&
+                (q->pid == 0 || q->pid == pid))
+                q->found.push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&q));
+    return q.found;
+}
+
+}  // namespace test

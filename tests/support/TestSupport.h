@@ -1,0 +1,79 @@
+// Helpers shared by the test programs: temporary folders, files, processes,
+// message pumping and commands run on the Unix side of Wine (xdotool, import).
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Handles.h"
+
+namespace test {
+
+std::wstring Widen(const std::string& s);
+std::string Narrow(const std::wstring& s);
+
+// A fresh folder below the temp folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::wstring& Path() const { return path_; }  // ends with a backslash
+    std::wstring operator/(const std::wstring& name) const { return path_ + name; }
+
+private:
+    std::wstring path_;
+};
+
+void RemoveTree(const std::wstring& path);
+void CreateFolders(const std::wstring& path);
+// Bytes as they stand (ANSI text, binary junk).
+void WriteFileBytes(const std::wstring& path, const std::string& bytes);
+std::string ReadFileBytes(const std::wstring& path);
+bool PathExists(const std::wstring& path);
+void CopyTree(const std::wstring& from, const std::wstring& to);
+
+std::wstring EnvVar(const wchar_t* name);
+std::wstring UnixToWindowsPath(const std::wstring& unixPath);
+// The staged installation folder of this build (dist/x64).
+std::wstring DistDir();
+// A copy of the staged installation folder in a temporary folder.
+void CopyInstallation(const TempDir& dir);
+
+// Pumps this thread's messages until the predicate holds or the time is up.
+bool PumpUntil(const std::function<bool()>& predicate, int timeoutMs);
+void PumpFor(int ms);
+// Waits (without pumping) until the predicate holds or the time is up.
+bool WaitUntil(const std::function<bool()>& predicate, int timeoutMs);
+
+struct Process {
+    UniqueHandle handle;
+    DWORD id = 0;
+    bool Running() const;
+    DWORD ExitCode() const;
+    bool WaitForExit(int timeoutMs) const;
+    void Kill() const;
+};
+Process StartProcess(const std::wstring& exe, const std::wstring& arguments = L"");
+
+// Runs a shell command on the Unix side and returns what it printed.
+struct UnixResult {
+    bool finished = false;
+    int exitCode = -1;
+    std::string output;
+};
+UnixResult RunUnix(const std::string& command, int timeoutMs = 20000);
+// Full-screen screenshot as a PNG in the test artifacts folder; returns its Unix path.
+std::string Screenshot(const std::string& name);
+std::string ArtifactsDir();  // Unix path
+
+// Windows of another process, by class and title.
+std::vector<HWND> FindTopWindows(const std::wstring& className, const std::wstring& title,
+                                 DWORD processId = 0);
+
+}  // namespace test
