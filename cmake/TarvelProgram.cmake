@@ -1,3 +1,13 @@
+# Pictures the programs' .rc files compile in (drawn by tools/make-resources.py).
+set(TARVEL_PICTURES
+  ${CMAKE_SOURCE_DIR}/resources/TarvelPictures.rc
+  ${CMAKE_SOURCE_DIR}/resources/Tarvel.ico
+  ${CMAKE_SOURCE_DIR}/resources/logo.bmp
+  ${CMAKE_SOURCE_DIR}/resources/contact.bmp)
+foreach(n RANGE 7)
+  list(APPEND TARVEL_PICTURES ${CMAKE_SOURCE_DIR}/resources/tray/frame${n}.ico)
+endforeach()
+
 # tarvel_program(NAME SOURCES ... RC file VERSION x.y.z.w DESCRIPTION text LIBS ...)
 # A Windows GUI program with its version resource and manifest, copied into the
 # staged installation folder after every build.
@@ -20,6 +30,8 @@ function(tarvel_program name)
                ${gen} ${CMAKE_SOURCE_DIR}/resources)
   set_property(SOURCE ${P_RC} APPEND PROPERTY OBJECT_DEPENDS
                ${gen}/${name}Version.rc ${CMAKE_SOURCE_DIR}/resources/Tarvel.manifest)
+  # The pictures are named inside the .rc files, which the build does not scan.
+  set_property(SOURCE ${P_RC} APPEND PROPERTY OBJECT_DEPENDS ${TARVEL_PICTURES})
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${TARVEL_DIST_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${name}> ${TARVEL_DIST_DIR}/)
