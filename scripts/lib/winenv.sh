@@ -9,7 +9,8 @@ WINESERVER=/usr/lib/wine/wineserver64
 # winenv_start BUILD_DIR [own-display]
 #   own-display: "xvfb" forces a private Xvfb; "auto" uses $DISPLAY when set.
 winenv_start() {
-  local build=$1 mode=${2:-xvfb}
+  local build mode=${2:-xvfb}
+  build=$(realpath -m "$1")
   export WINEPREFIX="$build/wineprefix"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -59,6 +60,11 @@ winenv_start() {
     touch "$WINEPREFIX/.tarvel-ready"
   fi
   "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
+  # Start Wine's services and the desktop now, detached from our output: started
+  # later by a test, they would inherit its stdout and keep CTest waiting.
+  "$WINE64" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+  "$WINE64" explorer.exe /desktop=shell,1024x768 </dev/null >/dev/null 2>&1 &
+  sleep 1
 }
 
 winenv_stop() {
