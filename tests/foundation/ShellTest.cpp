@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -84,6 +86,69 @@ TEST(Monitor, OffThenOnSendsTheSameCommandToTheApplicationWindow) {
 TEST(ConfigureScreenSaver, CommandQuotesThePathAndNamesTheParent) {
     EXPECT_EQ(ConfigureScreenSaverCommand(L"C:\\W\\s.scr", reinterpret_cast<HWND>(1234)),
               L"\"C:\\W\\s.scr\" /C 1234");
+}
+
+}  // namespace
+
+namespace {
+
+int slices = 0;
+void CountSlice() { ++slices; }
+
+std::wstring Sleeper() { return ExtractFilePath(GetExeFileName()) + test::Widen(SLEEPER_EXE); }
+
+class ShellWait : public ::testing::Test {
+protected:
+    void SetUp() override {
+        slices = 0;
+        SetWaitSliceObserver(CountSlice);
+    }
+    void TearDown() override { SetWaitSliceObserver(nullptr); }
+};
+
+TEST_F(ShellWait, WaitsForTheProgramWhileHandlingMessages) {
+    // A timer message must be handled while the started program runs.
+    int ticks = 0;
+    static int* tickCounter;
+    tickCounter = &ticks;
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) { ++*tickCounter; });
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_TRUE(ShellExecuteAndWait(Sleeper(), L"600"));
+    const ULONGLONG took = GetTickCount64() - start;
+    KillTimer(nullptr, timer);
+    EXPECT_GE(took, 550u);
+    EXPECT_GE(slices, 5);
+    EXPECT_GT(ticks, 0);
+}
+
+TEST_F(ShellWait, MissingFileFailsWithoutWaiting) {
+    test::TempDir dir;
+    bool ended = true;
+    // The shell's own error box may appear: close it as a user would.
+    std::atomic<bool> done{false};
+    std::thread closer([&done] {
+        while (!done) {
+            for (HWND box : test::FindTopWindows(L"#32770", L"", GetCurrentProcessId()))
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+            Sleep(50);
+        }
+    });
+    RunScreenSaver(dir / L"Missing.scr", ended);
+    done = true;
+    closer.join();
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(slices, 0);
+}
+
+TEST_F(ShellWait, AQuitRequestEndsTheWait) {
+    PostQuitMessage(3);
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(ShellExecuteAndWait(Sleeper(), L"3000"));
+    EXPECT_LT(GetTickCount64() - start, 2500u);
+    // The quit request is still there for the outer message loop.
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 3u);
 }
 
 }  // namespace
