@@ -1,0 +1,160 @@
+#include "VersionInfo.h"
+
+#include <windows.h>
+#include <winver.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+#include "Utilities.h"
+
+namespace {
+
+std::array<std::wstring, 4> NotAvailableParts() {
+    return {VersionInfoNotAvailable, VersionInfoNotAvailable, VersionInfoNotAvailable,
+            VersionInfoNotAvailable};
+}
+
+// ---- the resource tree ----------------------------------------------------------------
+// Only needed to find a string table when the resource names none: every node is
+// WORD length, WORD value length, WORD type, a zero-terminated UTF-16 key, padding
+// to 32 bits, the value, padding, then the child nodes up to length.
+
+WORD ReadWord(const BYTE* p) {
+    WORD w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+struct Node {
+    std::wstring key;
+    size_t children = 0;  // offsets from the start of the resource
+    size_t end = 0;
+};
+
+size_t Align4(size_t offset) { return (offset + 3) & ~size_t{3}; }
+
+bool ReadNode(const std::vector<BYTE>& data, size_t at, size_t limit, Node& node) {
+    if (at + 6 > limit) return false;
+    const size_t length = ReadWord(&data[at]);
+    const size_t valueLength = ReadWord(&data[at + 2]);
+    const WORD type = ReadWord(&data[at + 4]);
+    if (length < 6 || at + length > limit) return false;
+    node.end = at + length;
+    node.key.clear();
+    size_t p = at + 6;
+    for (;; p += 2) {
+        if (p + 2 > node.end) return false;
+        const wchar_t c = static_cast<wchar_t>(ReadWord(&data[p]));
+        if (c == 0) break;
+        node.key += c;
+    }
+    p = Align4(p + 2);
+    p += type == 1 ? valueLength * 2 : valueLength;  // text values count in characters
+    node.children = std::min(Align4(p), node.end);
+    return true;
+}
+
+// The name of the first string table ("040904E4") in the resource, or empty.
+std::wstring FirstStringTable(const std::vector<BYTE>& data) {
+    Node root;
+    if (!ReadNode(data, 0, data.size(), root) || root.key != L"VS_VERSION_INFO") return L"";
+    Node child;
+    for (size_t at = root.children; ReadNode(data, at, root.end, child); at = Align4(child.end)) {
+        if (!SameText(child.key, L"StringFileInfo")) continue;
+        Node table;
+        if (ReadNode(data, child.children, child.end, table)) return table.key;
+        return L"";
+    }
+    return L"";
+}
+
+// ---- queries ------------------------------------------------------------------------------
+
+std::wstring TableName(unsigned language, unsigned codePage) {
+    wchar_t text[16];
+    swprintf(text, 16, L"%04X%04X", language & 0xFFFF, codePage & 0xFFFF);
+    return text;
+}
+
+bool HasBlock(const std::vector<BYTE>& data, const std::wstring& table) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring query = L"\\StringFileInfo\\" + table;
+    return VerQueryValueW(data.data(), query.c_str(), &value, &length) != 0;
+}
+
+// The string table to read: the one the translation table names, else one of the
+// usual US English tables, else whichever the resource holds first.
+std::wstring ChooseStringTable(const std::vector<BYTE>& data) {
+    std::vector<std::wstring> candidates;
+    void* value = nullptr;
+    UINT length = 0;
+    if (VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &value, &length) && value &&
+        length >= 2 * sizeof(WORD)) {
+        const BYTE* entry = static_cast<const BYTE*>(value);
+        candidates.push_back(TableName(ReadWord(entry), ReadWord(entry + 2)));
+    }
+    candidates.push_back(L"040904E4");
+    candidates.push_back(L"040904B0");
+    for (const auto& table : candidates)
+        if (HasBlock(data, table)) return table;
+    return FirstStringTable(data);
+}
+
+// The key's text, or the placeholder when the table does not hold the key.
+std::wstring QueryString(const std::vector<BYTE>& data, const std::wstring& table,
+                         const wchar_t* key) {
+    wchar_t query[128];
+    swprintf(query, 128, L"\\StringFileInfo\\%ls\\%ls", table.c_str(), key);
+    void* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(data.data(), query, &value, &length) || !value)
+        return VersionInfoNotAvailable;
+    // Empty values come back with no length; the count may include the terminator.
+    const wchar_t* text = static_cast<const wchar_t*>(value);
+    return std::wstring(text, wcsnlen(text, length));
+}
+
+}  // namespace
+
+std::array<std::wstring, 4> SplitFileVersion(const std::wstring& text) {
+    wchar_t separator;
+    if (text.find(L'.') != std::wstring::npos) separator = L'.';
+    else if (text.find(L',') != std::wstring::npos) separator = L',';
+    else return NotAvailableParts();  // empty text included
+    std::array<std::wstring, 4> parts;
+    std::wstring rest = text;
+    for (int i = 0; i < 3; ++i) {
+        const size_t p = rest.find(separator);
+        if (p == std::wstring::npos) continue;  // this part stays empty, rest goes on
+        parts[i] = rest.substr(0, p);
+        rest.erase(0, p + 1);
+    }
+    parts[3] = rest;
+    return parts;
+}
+
+TVersionInfo::TVersionInfo(Component* owner, std::wstring name)
+    : Component(owner, std::move(name), ComponentKind::VersionInfo) {
+    GetInfo(GetExeFileName());
+}
+
+void TVersionInfo::GetInfo(const std::wstring& path) {
+    values_.fill(VersionInfoNotAvailable);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (size == 0) return;
+    std::vector<BYTE> data(size, 0);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data())) return;
+
+    const std::wstring table = ChooseStringTable(data);
+    if (!table.empty())
+        for (size_t i = 0; i < std::size(VersionInfoKeys); ++i)
+            values_[i] = QueryString(data, table, VersionInfoKeys[i]);
+
+    const auto parts = SplitFileVersion(FileVersion());
+    std::copy(parts.begin(), parts.end(), values_.begin() + 10);
+}
