@@ -54,6 +54,7 @@ inline void DestroyIconFn(HICON h) { ::DestroyIcon(h); }
 inline void DeleteObjectFn(HGDIOBJ h) { ::DeleteObject(h); }
 inline void DestroyWindowFn(HWND h) { ::DestroyWindow(h); }
 inline void InternetCloseFn(HINTERNET h) { ::InternetCloseHandle(h); }
+inline void FreeLibraryFn(HMODULE h) { ::FreeLibrary(h); }
 }  // namespace handle_detail
 
 using UniqueHandle = UniqueResource<HANDLE, handle_detail::CloseHandleFn>;
@@ -68,3 +69,4 @@ using UniqueHBitmap = UniqueResource<HBITMAP, handle_detail::DeleteObjectFn>;
 using UniqueHBrush = UniqueResource<HBRUSH, handle_detail::DeleteObjectFn>;
 using UniqueHWnd = UniqueResource<HWND, handle_detail::DestroyWindowFn>;
 using UniqueHInternet = UniqueResource<HINTERNET, handle_detail::InternetCloseFn>;
+using UniqueHModule = UniqueResource<HMODULE, handle_detail::FreeLibraryFn>;
