@@ -1,18 +1,121 @@
-// The hidden main form of Tarvel: everything the program does happens in its
-// handlers, on the main thread.
+// The hidden main form of Tarvel: the work and rest cycle, the alert, the tray
+// icon and its commands. Everything happens in its handlers, on the main thread.
 #pragma once
 
+#include <functional>
+#include <string>
+
+#include "Action.h"
 #include "Form.h"
+#include "Hooks.h"
+#include "HotKey.h"
+#include "ImageList.h"
+#include "MediaPlayer.h"
+#include "Menu.h"
+#include "Resources.h"
 #include "Settings.h"
+#include "Timer.h"
+#include "TrayIcon.h"
 
 extern TTarvelSettings CurrentSettings;
+
+// Whole seconds as "hh:nn:ss" with the user's time separator; a negative count
+// shows as 00:00:00.
+std::wstring FormatSeconds(int seconds);
 
 class TMainForm : public Form {
 public:
     TMainForm();
+    ~TMainForm() override;
 
+    // ---- Components, in creation order ----------------------------------------------
+    ::MediaPlayer MediaPlayer{this, L"MediaPlayer"};
+    ::ActionList ActionList{this, L"ActionList"};
+    Action ActionExit{this, L"ActionExit", L"Exit", [this] { ActionExitExecute(); }};
+    Action ActionOption{this, L"ActionOption", L"Option", [this] { ActionOptionExecute(); }};
+    Action ActionAbout{this, L"ActionAbout", L"About", [this] { ActionAboutExecute(); }};
+    Action ActionHelp{this, L"ActionHelp", L"Help", [this] { ActionHelpExecute(); }};
+    Action ActionStartUp{this, L"ActionStartUp", L"ActionStartUp",
+                         [this] { ActionStartUpExecute(); }};
+    Action ActionEnableHook{this, L"ActionEnableHook", L"ActionEnableHook",
+                            [this] { ActionEnableHookExecute(); }};
+    Action ActionPlayMusic{this, L"ActionPlayMusic", L"ActionPlayMusic",
+                           [this] { ActionPlayMusicExecute(); }};
+    Action ActionUpdate{this, L"ActionUpdate", L"Update", [this] { ActionUpdateExecute(); }};
+    Action ActionPlayScreenSaver{this, L"ActionPlayScreenSaver", L"ActionPlayScreenSaver",
+                                 [this] { ActionPlayScreenSaverExecute(); }};
+    ::ImageList ImageList{this, L"ImageList", IDI_FRAME0, 8};
+    Timer WorkTimer{this, L"WorkTimer", 1000, false, [this] { WorkTimerTimer(); }};
+    ::KeyboardHook KeyboardHook{this, L"KeyboardHook"};
+    ::MouseHook MouseHook{this, L"MouseHook"};
+    ::TrayIcon TrayIcon{this, L"TrayIcon"};
+    ::PopupMenu PopupMenu{this, L"PopupMenu"};
+    MenuItem PopupHelp{this, PopupMenu, L"PopupHelp", &ActionHelp};
+    MenuItem PopupAbout{this, PopupMenu, L"PopupAbout", &ActionAbout};
+    MenuItem N1{this, PopupMenu, L"N1", nullptr, L"-"};
+    MenuItem PopupReset{this, PopupMenu, L"PopupReset", &ActionOption, L"", true};
+    MenuItem PopupUpdate{this, PopupMenu, L"PopupUpdate", &ActionUpdate};
+    MenuItem N2{this, PopupMenu, L"N2", nullptr, L"-"};
+    MenuItem PopupExit{this, PopupMenu, L"PopupExit", &ActionExit};
+    Timer RestTimer{this, L"RestTimer", 1000, false, [this] { RestTimerTimer(); }};
+    Timer TimerCheck{this, L"TimerCheck", 5000, false, [this] { TimerCheckTimer(); }};
+
+    // ---- Cycle state ------------------------------------------------------------------
+    int WorkTimeLeft = 0;
+    int RestTimeLeft = 0;
+    bool RestFinished = false;
+    bool InterruptAllowed = false;
+    bool ScreenSaverEnded = false;
+    bool OptionFormShowing = false;
+    bool AboutFormShowing = false;
+
+    // The dialogs plug in here: each shows its dialog modally and returns when it
+    // has closed. The open options dialog's preview player, if any.
+    std::function<void()> ShowOptionDialog;
+    std::function<void()> ShowAboutDialog;
+    ::MediaPlayer* OptionDialogPlayer = nullptr;
+
+    // ---- Events -----------------------------------------------------------------------
     void FormCreate() override;
     void FormClose() override;
     void ActionStartUpExecute();
+    void WorkTimerTimer();
+    void RestTimerTimer();
+    void ActionEnableHookExecute();
+    void KeyboardHookKeyAction();
+    void MouseHookMouseClick();
+    void MouseHookMouseMove();
+    void RegisterInterruptHotKey();
+    void UnregisterInterruptHotKey();
+    void WMHotKey();
+    void TrayIconMouseMove();
+    void TrayIconClick();
+    void TrayIconRightClick(POINT at);
+    void TrayIconDblClick();
+    void ActionOptionExecute();
+    // What follows the options dialog's closing; takes the language in use before it.
+    void OptionDialogClosed(const std::wstring& languageBefore);
+    void ActionAboutExecute();
+    void ActionHelpExecute();
     void ActionExitExecute();
+    void ActionUpdateExecute();
+    void TimerCheckTimer();
+    void ActionPlayMusicExecute();
+    void PickRandomMusic();
+    void ActionPlayScreenSaverExecute();
+    std::wstring PickRandomScreenSaver();
+
+    std::wstring HelpFileName() const;
+    bool HotKeyRegistered() const { return hotKey_.Registered(); }
+    bool ScreenSaverRunning() const { return screenSaverRunning_; }
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void StartUpdater(const std::wstring& parameters);
+    int RandomIndex(size_t count);
+
+    HotKey hotKey_{L"TarvelHotKey", 0, VK_F4};
+    bool screenSaverRunning_ = false;
 };
