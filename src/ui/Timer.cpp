@@ -97,8 +97,11 @@ Timer::~Timer() {
 void Timer::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
-    if (enabled_) Restart();
-    else host_->Stop(id_);
+    if (enabled_) {
+        Restart();
+    } else {
+        host_->Stop(id_);
+    }
 }
 
 void Timer::SetInterval(UINT intervalMs) {

@@ -89,12 +89,12 @@ TEST(TimerRealClock, TicksGoOnWhileAHandlerShowsAModalBox) {
         }
     });
     Watchdog watchdog(20000, [] {
-        if (HWND box = FindWindowW(L"#32770", L"TimerTestBox")) PostMessageW(box, WM_COMMAND, IDOK, 0);
+        if (HWND box = FindWindowW(L"#32770", L"TimerTestBox"))
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
     });
     test::PumpUntil([&] { return !timer.Enabled(); }, 30000);
     watchdog.Done();
-    const bool rescued = watchdog.Fired();
-    EXPECT_FALSE(rescued) << "no tick reached the handler while its box was open";
+    EXPECT_FALSE(watchdog.Fired()) << "no tick reached the handler while its box was open";
     EXPECT_GE(ticksInsideBox, 3);
 }
 
