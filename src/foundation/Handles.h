@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <wininet.h>
+#include <mmsystem.h>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -55,6 +56,7 @@ inline void DeleteObjectFn(HGDIOBJ h) { ::DeleteObject(h); }
 inline void DestroyWindowFn(HWND h) { ::DestroyWindow(h); }
 inline void InternetCloseFn(HINTERNET h) { ::InternetCloseHandle(h); }
 inline void FreeLibraryFn(HMODULE h) { ::FreeLibrary(h); }
+inline void MciCloseFn(MCIDEVICEID id) { ::mciSendCommandW(id, MCI_CLOSE, MCI_WAIT, 0); }
 }  // namespace handle_detail
 
 using UniqueHandle = UniqueResource<HANDLE, handle_detail::CloseHandleFn>;
@@ -70,3 +72,4 @@ using UniqueHBrush = UniqueResource<HBRUSH, handle_detail::DeleteObjectFn>;
 using UniqueHWnd = UniqueResource<HWND, handle_detail::DestroyWindowFn>;
 using UniqueHInternet = UniqueResource<HINTERNET, handle_detail::InternetCloseFn>;
 using UniqueHModule = UniqueResource<HMODULE, handle_detail::FreeLibraryFn>;
+using UniqueMciDevice = UniqueResource<MCIDEVICEID, handle_detail::MciCloseFn>;
