@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 #include <vector>
 
 #include "Utilities.h"
@@ -18,7 +19,8 @@ std::array<std::wstring, 4> NotAvailableParts() {
 }
 
 // ---- the resource tree ----------------------------------------------------------------
-// Only needed to find a string table when the resource names none: every node is
+// Walked to learn which string tables the resource holds, so that the choice
+// below does not depend on how VerQueryValue answers for a block. Every node is
 // WORD length, WORD value length, WORD type, a zero-terminated UTF-16 key, padding
 // to 32 bits, the value, padding, then the child nodes up to length.
 
@@ -57,58 +59,59 @@ bool ReadNode(const std::vector<BYTE>& data, size_t at, size_t limit, Node& node
     return true;
 }
 
-// The name of the first string table ("040904E4") in the resource, or empty.
-std::wstring FirstStringTable(const std::vector<BYTE>& data) {
+// A string table's name: language and code page as eight hexadecimal digits.
+struct Translation {
+    unsigned language = 0, codePage = 0;
+    bool operator==(const Translation&) const = default;
+};
+
+// The string tables in the order the resource holds them.
+std::vector<Translation> StringTables(const std::vector<BYTE>& data) {
+    std::vector<Translation> tables;
     Node root;
-    if (!ReadNode(data, 0, data.size(), root) || root.key != L"VS_VERSION_INFO") return L"";
+    if (!ReadNode(data, 0, data.size(), root) || root.key != L"VS_VERSION_INFO") return tables;
     Node child;
     for (size_t at = root.children; ReadNode(data, at, root.end, child); at = Align4(child.end)) {
         if (!SameText(child.key, L"StringFileInfo")) continue;
         Node table;
-        if (ReadNode(data, child.children, child.end, table)) return table.key;
-        return L"";
+        for (size_t t = child.children; ReadNode(data, t, child.end, table); t = Align4(table.end)) {
+            if (table.key.size() != 8 || table.key.find_first_not_of(L"0123456789abcdefABCDEF") !=
+                                             std::wstring::npos)
+                continue;
+            const unsigned long name = std::wcstoul(table.key.c_str(), nullptr, 16);
+            tables.push_back({unsigned(name >> 16), unsigned(name & 0xFFFF)});
+        }
     }
-    return L"";
+    return tables;
 }
 
 // ---- queries ------------------------------------------------------------------------------
 
-std::wstring TableName(unsigned language, unsigned codePage) {
-    wchar_t text[16];
-    swprintf(text, 16, L"%04X%04X", language & 0xFFFF, codePage & 0xFFFF);
-    return text;
-}
-
-bool HasBlock(const std::vector<BYTE>& data, const std::wstring& table) {
-    void* value = nullptr;
-    UINT length = 0;
-    const std::wstring query = L"\\StringFileInfo\\" + table;
-    return VerQueryValueW(data.data(), query.c_str(), &value, &length) != 0;
-}
-
 // The string table to read: the one the translation table names, else one of the
 // usual US English tables, else whichever the resource holds first.
-std::wstring ChooseStringTable(const std::vector<BYTE>& data) {
-    std::vector<std::wstring> candidates;
+std::optional<Translation> ChooseStringTable(const std::vector<BYTE>& data) {
+    std::vector<Translation> candidates;
     void* value = nullptr;
     UINT length = 0;
     if (VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &value, &length) && value &&
         length >= 2 * sizeof(WORD)) {
         const BYTE* entry = static_cast<const BYTE*>(value);
-        candidates.push_back(TableName(ReadWord(entry), ReadWord(entry + 2)));
+        candidates.push_back({ReadWord(entry), ReadWord(entry + 2)});
     }
-    candidates.push_back(L"040904E4");
-    candidates.push_back(L"040904B0");
-    for (const auto& table : candidates)
-        if (HasBlock(data, table)) return table;
-    return FirstStringTable(data);
+    candidates.push_back({0x0409, 0x04E4});  // US English, Windows-1252
+    candidates.push_back({0x0409, 0x04B0});  // US English, Unicode
+
+    const auto tables = StringTables(data);
+    for (const auto& candidate : candidates)
+        if (std::find(tables.begin(), tables.end(), candidate) != tables.end()) return candidate;
+    if (tables.empty()) return std::nullopt;
+    return tables.front();
 }
 
 // The key's text, or the placeholder when the table does not hold the key.
-std::wstring QueryString(const std::vector<BYTE>& data, const std::wstring& table,
-                         const wchar_t* key) {
+std::wstring QueryString(const std::vector<BYTE>& data, Translation table, const wchar_t* key) {
     wchar_t query[128];
-    swprintf(query, 128, L"\\StringFileInfo\\%ls\\%ls", table.c_str(), key);
+    swprintf(query, 128, L"\\StringFileInfo\\%04X%04X\\%ls", table.language, table.codePage, key);
     void* value = nullptr;
     UINT length = 0;
     if (!VerQueryValueW(data.data(), query, &value, &length) || !value)
@@ -150,10 +153,9 @@ void TVersionInfo::GetInfo(const std::wstring& path) {
     std::vector<BYTE> data(size, 0);
     if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data())) return;
 
-    const std::wstring table = ChooseStringTable(data);
-    if (!table.empty())
+    if (const auto table = ChooseStringTable(data))
         for (size_t i = 0; i < std::size(VersionInfoKeys); ++i)
-            values_[i] = QueryString(data, table, VersionInfoKeys[i]);
+            values_[i] = QueryString(data, *table, VersionInfoKeys[i]);
 
     const auto parts = SplitFileVersion(FileVersion());
     std::copy(parts.begin(), parts.end(), values_.begin() + 10);

@@ -1,6 +1,6 @@
 # Libraries whose only content is a version resource, built next to about_tests:
 # each shows the reader one kind of incomplete or unusual resource.
-foreach(fixture Partial NoTranslation OtherTable WrongTranslation NoStrings)
+foreach(fixture Partial Translated NoTranslation OtherTable WrongTranslation NoStrings)
   set(target version_fixture_${fixture})
   add_library(${target} SHARED ${CMAKE_CURRENT_LIST_DIR}/fixtures/Empty.c
                                ${CMAKE_CURRENT_LIST_DIR}/fixtures/${fixture}.rc)
