@@ -40,9 +40,7 @@ def radial(cx, cy, r, c0, c1):
 
 # Calm palette: soft sky blues and leaf greens, a deep teal for lines.
 SKY = rgb("#6EC3DC")
-SKY_LIGHT = rgb("#B9E6F0")
 LEAF = rgb("#63B97E")
-LEAF_DARK = rgb("#3F9466")
 HILL_BACK = rgb("#86C98F")
 HILL_FRONT = rgb("#58AE72")
 EDGE = rgb("#2A6F68")
@@ -61,11 +59,6 @@ BUTTON_FACE = rgb("#F0F0F0")
 
 def circle(cx, cy, r):
     return lambda x, y: math.hypot(x - cx, y - cy) - r
-
-
-def ellipse(cx, cy, rx, ry):
-    k = min(rx, ry)
-    return lambda x, y: (math.hypot((x - cx) / rx, (y - cy) / ry) - 1.0) * k
 
 
 def round_box(x0, y0, x1, y1, r):
@@ -100,10 +93,6 @@ def intersect(*shapes):
 
 def union(*shapes):
     return lambda x, y: min(s(x, y) for s in shapes)
-
-
-def subtract(a, b):
-    return lambda x, y: max(a(x, y), -b(x, y))
 
 
 def stroke(shape, width):
@@ -332,36 +321,44 @@ def draw_shut_eye(c, cx, cy, a, b, line, detail):
         c.fill(segment(x, y, x + dx * length, y + length, line * (0.8 if detail else 0.9)), INK)
 
 
-def draw_badge(c, size, margin, radius, border):
-    box = round_box(margin, margin, size - margin, size - margin, radius)
-    c.fill(box, linear(0, margin, SKY, 0, size - margin, LEAF))
-    c.fill(stroke(round_box(margin + border / 2, margin + border / 2, size - margin - border / 2,
-                            size - margin - border / 2, radius - border / 2), border), EDGE, 0.85)
-    return box
+def badge(size, margin, radius):
+    return round_box(margin, margin, size - margin, size - margin, radius)
+
+
+def draw_badge(c, size, margin, radius):
+    """The rounded square behind the eye: sky blue above, leaf green below."""
+    c.fill(badge(size, margin, radius), linear(0, margin, SKY, 0, size - margin, LEAF))
+
+
+def draw_badge_edge(c, size, margin, radius, border):
+    """A darker rim, so the badge stands out on a light taskbar too."""
+    inset = margin + border / 2
+    c.fill(stroke(badge(size, inset, radius - border / 2), border), EDGE, 0.85)
 
 
 def draw_tray_frame(size, openness, gaze):
     c = Canvas(size, size, 8)
     s = size / 16.0
-    draw_badge(c, size, 0.0, 3.5 * s, 1.0 * s)
+    draw_badge(c, size, 0.0, 3.5 * s)
+    draw_badge_edge(c, size, 0.0, 3.5 * s, 1.0 * s)
     # Lid lines centred on pixel rows at 16 and 32 pixels; the iris on whole pixels.
     draw_eye(c, size / 2, size / 2, 6.7 * s, 4.5 * s, openness, gaze, 1.0 * s, size >= 32, size <= 32)
     return c
 
 
 def draw_program_icon(size):
+    if size <= 32:
+        return draw_tray_frame(size, 1.0, (0.0, 0.0))  # the small sizes match the tray
     c = Canvas(size, size, 6 if size > 64 else 8)
     s = size / 256.0
-    if size <= 32:
-        return draw_tray_frame(size, 1.0, (0.0, 0.0))
-    margin = 10 * s
-    box = draw_badge(c, size, margin, 52 * s, max(1.0, 5 * s))
-    # Distant hills: looking far away is what rests the eyes.
+    margin, radius = 10 * s, 52 * s
+    draw_badge(c, size, margin, radius)
+    box = badge(size, margin, radius)
+    # Distant hills and a low sun: looking far away is what rests the eyes.
     c.fill(intersect(box, circle(70 * s, 300 * s, 110 * s)), HILL_BACK, 0.9)
     c.fill(intersect(box, circle(200 * s, 320 * s, 120 * s)), HILL_FRONT, 0.9)
     c.fill(intersect(box, circle(178 * s, 62 * s, 18 * s)), rgb("#FFF6C8", 0.85))
-    c.fill(stroke(round_box(margin + 2.5 * s, margin + 2.5 * s, size - margin - 2.5 * s, size - margin - 2.5 * s,
-                            49.5 * s), 5 * s), EDGE, 0.85)
+    draw_badge_edge(c, size, margin, radius, max(1.0, 5 * s))
     draw_eye(c, size / 2, 124 * s, 98 * s, 60 * s, 1.0, (0.0, 0.0), max(1.5, 10 * s), True)
     return c
 
@@ -372,26 +369,18 @@ def draw_logo():
 
 # ---- the contact picture ------------------------------------------------------------------
 
-# A small proportional pixel font: 7 rows from the cap line, '#' is ink.
-# Lower-case letters use rows 2..6; descenders are not needed here.
+# A small proportional pixel font, just the letters the picture needs: 7 rows from
+# the cap line, '#' is ink. Lower-case letters use rows 2..6.
 FONT = {
     "C": [".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."],
-    "W": ["#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"],
-    "M": ["#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"],
     "a": ["....", "....", ".###", "...#", ".###", "#..#", ".###"],
     "c": ["....", "....", ".###", "#...", "#...", "#...", ".###"],
     "e": ["....", "....", ".##.", "#..#", "####", "#...", ".###"],
-    "h": ["#...", "#...", "###.", "#..#", "#..#", "#..#", "#..#"],
-    "i": ["#", ".", "#", "#", "#", "#", "#"],
-    "l": ["#", "#", "#", "#", "#", "#", "#"],
     "m": [".....", ".....", "####.", "#.#.#", "#.#.#", "#.#.#", "#.#.#"],
     "n": ["....", "....", "###.", "#..#", "#..#", "#..#", "#..#"],
     "o": ["....", "....", ".##.", "#..#", "#..#", "#..#", ".##."],
-    "r": ["...", "...", "#.#", "##.", "#..", "#..", "#.."],
     "t": [".#..", ".#..", "###.", ".#..", ".#..", ".#..", "..##"],
-    "u": ["....", "....", "#..#", "#..#", "#..#", "#..#", ".###"],
     " ": ["..", "..", "..", "..", "..", "..", ".."],
-    "!": ["#", "#", "#", "#", "#", ".", "#"],
 }
 
 
@@ -414,7 +403,7 @@ def text_shape(text, x0, y0, cell, weight):
                     continue  # a corner is already joined through its neighbours
                 parts.append(segment(px, py, px + di * cell, py + dj * cell, weight))
         x += (width + 1) * cell
-    return union(*parts), x - cell
+    return union(*parts)
 
 
 def text_width(text, cell):
@@ -424,7 +413,7 @@ def text_width(text, cell):
 def draw_contact(text="Contact me"):
     w, h = 150, 30
     c = Canvas(w, h, 6)
-    c.fill(round_box(0, 0, w, h, 0.01), BUTTON_FACE)
+    c.fill(lambda x, y: -1.0, BUTTON_FACE)  # the dialog's colour, for a clean colour key
     # Envelope: a soft white card with a teal outline and its flap.
     ex0, ey0, ex1, ey1 = 5.5, 5.5, 39.5, 25.5
     body = round_box(ex0, ey0, ex1, ey1, 2.5)
@@ -438,8 +427,7 @@ def draw_contact(text="Contact me"):
     cell = 2.0
     tw = text_width(text, cell)
     tx = 46 + (w - 46 - 4 - tw) / 2
-    shape, _ = text_shape(text, tx, (h - 7 * cell) / 2, cell, 2.3)
-    c.fill(shape, INK)
+    c.fill(text_shape(text, tx, (h - 7 * cell) / 2, cell, 2.3), INK)
     return c
 
 
