@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Errors.h"
+#include "Form.h"
 #include "Utilities.h"
 
 Application& Application::Instance() {
@@ -24,6 +25,8 @@ void Application::Initialize(const std::wstring& title) {
 int Application::Run() {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // Tab, arrows, Enter, Escape and access keys on shown forms.
+        if (Form::IsDialogKeyMessage(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

@@ -2,6 +2,7 @@
 // by it), an owner, a kind, and the components it owns in creation order.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,12 @@ public:
     const std::vector<Component*>& Components() const { return components_; }
     Component* FindComponent(const std::wstring& name) const;
 
+    // Expires when the component is destroyed: a component linked to another that
+    // may die first (a button and its action) checks it before unlinking.
+    std::weak_ptr<void> LifeToken() const { return alive_; }
+
 private:
+    std::shared_ptr<void> alive_ = std::make_shared<int>(0);
     Component* owner_;
     std::wstring name_;
     ComponentKind kind_;

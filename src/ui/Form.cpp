@@ -1,36 +1,534 @@
 #include "Form.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
+
 #include "Application.h"
+#include "Control.h"
+
+namespace {
+
+constexpr int kFirstControlId = 1000;
+constexpr wchar_t kFormClass[] = L"TarvelForm";
+
+void InitCommonControlsOnce() {
+    static bool done = false;
+    if (done) return;
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES |
+                                             ICC_TAB_CLASSES | ICC_UPDOWN_CLASS |
+                                             ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&icc);
+    done = true;
+}
+
+// Per-monitor DPI functions exist from Windows 10 on; older systems use the screen's.
+UINT WindowDpi(HWND hwnd) {
+    using Fn = UINT(WINAPI*)(HWND);
+    static Fn getDpiForWindow =
+        reinterpret_cast<Fn>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow"));
+    UINT dpi = getDpiForWindow && hwnd ? getDpiForWindow(hwnd) : 0;
+    if (dpi == 0) {
+        HDC screen = GetDC(nullptr);
+        dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
+        ReleaseDC(nullptr, screen);
+    }
+    return dpi ? dpi : 96;
+}
+
+void AdjustForDpi(RECT& r, DWORD style, DWORD exStyle, UINT dpi) {
+    using Fn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static Fn adjust = reinterpret_cast<Fn>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi"));
+    if (!adjust || !adjust(&r, style, FALSE, exStyle, dpi)) AdjustWindowRectEx(&r, style, FALSE, exStyle);
+}
+
+std::vector<HWND> DisableThreadWindows(HWND except) {
+    struct State {
+        HWND except;
+        std::vector<HWND> disabled;
+    } state{except, {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<State*>(lp);
+            if (hwnd != s->except && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
+                EnableWindow(hwnd, FALSE);
+                s->disabled.push_back(hwnd);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&state));
+    return state.disabled;
+}
+
+}  // namespace
 
 Form::Form(std::wstring name, std::wstring caption)
-    : Component(nullptr, std::move(name), ComponentKind::Form), caption_(std::move(caption)) {}
+    : Form(std::move(name), FormDesc{.caption = std::move(caption),
+                                     .border = FormBorder::None,
+                                     .borderIcons = 0}) {}
+
+Form::Form(std::wstring name, FormDesc desc)
+    : Component(nullptr, std::move(name), ComponentKind::Form),
+      desc_(desc),
+      caption_(desc.caption),
+      font_(desc.font),
+      clientWidth_(desc.clientWidth),
+      clientHeight_(desc.clientHeight) {}
+
+Form::~Form() {
+    // While this is still a Form: the last messages of the window reach our handling.
+    DestroyHandle();
+}
 
 void Form::SetCaption(const std::wstring& caption) {
     caption_ = caption;
     if (Handle()) SetWindowTextW(Handle(), caption_.c_str());
 }
 
+// ---- Font ------------------------------------------------------------------------------
+
+void Form::SetFont(const Font& font) {
+    if (font == font_) return;
+    font_ = font;
+    FontChanged();
+}
+
+void Form::SetFontName(const std::wstring& name) {
+    Font f = font_;
+    f.name = name;
+    SetFont(f);
+}
+
+void Form::SetFontSize(int points) {
+    Font f = font_;
+    f.height = Font::HeightForSize(std::clamp(points, -1638, 1638));
+    SetFont(f);
+}
+
+void Form::FontChanged() {
+    for (Control* c : controls_)
+        if (c) c->ParentFontChanged();
+}
+
+HFONT Form::FontHandle(const Font& font) {
+    std::wstring key = font.name + L"|" + std::to_wstring(font.height) + L"|" +
+                       std::to_wstring(font.bold) + std::to_wstring(font.italic) +
+                       std::to_wstring(font.underline) + L"|" + std::to_wstring(dpi_);
+    auto& handle = fonts_[key];
+    if (!handle) {
+        LOGFONTW lf{};
+        lf.lfHeight = std::clamp(MulDiv(font.height, dpi_, 96), -2000, 2000);
+        lf.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
+        lf.lfItalic = font.italic;
+        lf.lfUnderline = font.underline;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        lf.lfQuality = DEFAULT_QUALITY;
+        // A face the system does not know is mapped to the nearest one it has.
+        font.name.copy(lf.lfFaceName, LF_FACESIZE - 1);
+        handle.reset(CreateFontIndirectW(&lf));
+        if (!handle) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    }
+    return handle.get();
+}
+
+// ---- Controls --------------------------------------------------------------------------
+
+int Form::RegisterControl(Control* control) {
+    controls_.push_back(control);
+    // Two ids per control: some kinds have a second window (the spin edit's arrows).
+    return kFirstControlId + 2 * static_cast<int>(controls_.size() - 1);
+}
+
+void Form::UnregisterControl(Control* control) {
+    for (auto& c : controls_)
+        if (c == control) c = nullptr;
+}
+
+Control* Form::ControlById(int id) const {
+    if (id < kFirstControlId) return nullptr;
+    size_t index = static_cast<size_t>(id - kFirstControlId) / 2;
+    return index < controls_.size() ? controls_[index] : nullptr;
+}
+
+Control* Form::FocusedControl() const {
+    HWND focus = GetFocus();
+    for (Control* c : controls_)
+        if (c && c->OwnsWindow(focus)) return c;
+    return nullptr;
+}
+
+bool Form::RouteChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    HWND from = nullptr;
+    int id = 0;
+    switch (message) {
+        case WM_COMMAND:
+            if (!lParam) return false;
+            from = reinterpret_cast<HWND>(lParam);
+            id = LOWORD(wParam);
+            break;
+        case WM_NOTIFY: {
+            auto* header = reinterpret_cast<NMHDR*>(lParam);
+            from = header->hwndFrom;
+            id = static_cast<int>(header->idFrom);
+            break;
+        }
+        case WM_DRAWITEM:
+            from = reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem;
+            id = static_cast<int>(wParam);
+            break;
+        case WM_MEASUREITEM:  // sent while the list is being created: no window yet
+        case WM_COMPAREITEM:
+        case WM_DELETEITEM:
+            id = static_cast<int>(wParam);
+            break;
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_VSCROLL:
+        case WM_HSCROLL:
+        case WM_VKEYTOITEM:
+        case WM_CHARTOITEM:
+            if (!lParam) return false;
+            from = reinterpret_cast<HWND>(lParam);
+            id = GetDlgCtrlID(from);
+            break;
+        default:
+            return false;
+    }
+    Control* control = ControlById(id);
+    if (!control || (from && !control->OwnsWindow(from))) return false;
+    return control->ParentMessage(message, wParam, lParam, result);
+}
+
+// ---- Layout ----------------------------------------------------------------------------
+
+void Form::Realign() {
+    static bool realigning = false;
+    if (realigning) return;
+    realigning = true;
+    RealignChildrenOf(nullptr, RECT{0, 0, clientWidth_, clientHeight_});
+    realigning = false;
+}
+
+void Form::RealignChildrenOf(Control* parent, RECT area) {
+    for (Align a : {Align::Top, Align::Bottom, Align::Left, Align::Right, Align::Client}) {
+        for (Control* c : controls_) {
+            if (!c || c->Parent() != parent || c->GetAlign() != a || !c->Visible()) continue;
+            int w = std::max(0, static_cast<int>(area.right - area.left));
+            int h = std::max(0, static_cast<int>(area.bottom - area.top));
+            switch (a) {
+                case Align::Top:
+                    c->SetBounds(area.left, area.top, w, c->Height());
+                    area.top += c->Height();
+                    break;
+                case Align::Bottom:
+                    c->SetBounds(area.left, area.bottom - c->Height(), w, c->Height());
+                    area.bottom -= c->Height();
+                    break;
+                case Align::Left:
+                    c->SetBounds(area.left, area.top, c->Width(), h);
+                    area.left += c->Width();
+                    break;
+                case Align::Right:
+                    c->SetBounds(area.right - c->Width(), area.top, c->Width(), h);
+                    area.right -= c->Width();
+                    break;
+                default:
+                    c->SetBounds(area.left, area.top, w, h);
+                    break;
+            }
+        }
+    }
+    for (Control* c : controls_)
+        if (c && c->Parent() == parent) RealignChildrenOf(c, c->AlignArea());
+}
+
+void Form::SetClientSize(int width, int height) {
+    clientWidth_ = width;
+    clientHeight_ = height;
+    if (Handle()) PlaceWindow();
+    Realign();
+}
+
+DWORD Form::Style() const {
+    if (desc_.border == FormBorder::None) return WS_POPUP | WS_CLIPCHILDREN;
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
+    if (desc_.borderIcons & BorderIcon::SystemMenu) style |= WS_SYSMENU;
+    if (desc_.borderIcons & BorderIcon::Minimize) style |= WS_MINIMIZEBOX;
+    if (desc_.borderIcons & BorderIcon::Maximize) style |= WS_MAXIMIZEBOX;
+    if (desc_.border == FormBorder::Sizeable) style |= WS_THICKFRAME;
+    return style;
+}
+
+DWORD Form::ExStyle() const {
+    DWORD ex = WS_EX_CONTROLPARENT;
+    if (desc_.taskbarButton) ex |= WS_EX_APPWINDOW;
+    return ex;
+}
+
+void Form::PlaceWindow() {
+    RECT r{0, 0, Scale(clientWidth_), Scale(clientHeight_)};
+    AdjustForDpi(r, Style(), ExStyle(), static_cast<UINT>(dpi_));
+    int w = r.right - r.left, h = r.bottom - r.top;
+    int x = Scale(desc_.left), y = Scale(desc_.top);
+    if (desc_.position == FormPosition::ScreenCenter) {
+        MONITORINFO mi{sizeof mi};
+        GetMonitorInfoW(MonitorFromWindow(Handle(), MONITOR_DEFAULTTOPRIMARY), &mi);
+        x = mi.rcWork.left + (mi.rcWork.right - mi.rcWork.left - w) / 2;
+        y = mi.rcWork.top + (mi.rcWork.bottom - mi.rcWork.top - h) / 2;
+    }
+    SetWindowPos(Handle(), nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::ApplyTabOrder() {
+    std::vector<Control*> parents{nullptr};
+    for (Control* c : controls_)
+        if (c) parents.push_back(c);
+    for (Control* parent : parents) {
+        std::vector<Control*> siblings;
+        for (Control* c : controls_)
+            if (c && c->Parent() == parent && c->Handle()) siblings.push_back(c);
+        if (siblings.empty()) continue;
+        // A control without a tab order (a label, a frame) stays just before the next
+        // control that has one, so a label's access key still leads to its field.
+        std::vector<std::vector<Control*>> runs;
+        std::vector<Control*> run;
+        for (Control* c : siblings) {
+            run.push_back(c);
+            if (c->TabOrder() >= 0) {
+                runs.push_back(std::move(run));
+                run.clear();
+            }
+        }
+        std::stable_sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) {
+            return a.back()->TabOrder() < b.back()->TabOrder();
+        });
+        if (!run.empty()) runs.push_back(std::move(run));
+        siblings.clear();
+        for (const auto& r : runs) siblings.insert(siblings.end(), r.begin(), r.end());
+
+        HWND after = HWND_TOP;
+        bool previousWasRadio = false;
+        for (Control* c : siblings) {
+            SetWindowPos(c->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            after = c->Handle();
+            // Extra windows of a control (the spin edit's arrows) follow it.
+            if (HWND extra = c->ExtraWindow()) {
+                SetWindowPos(extra, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                after = extra;
+            }
+            // Arrow keys move within a run of radio buttons; every other control starts
+            // a group of its own.
+            bool radio = c->IsKindOf(ComponentKind::RadioButton);
+            LONG_PTR style = GetWindowLongPtrW(c->Handle(), GWL_STYLE);
+            bool group = !(radio && previousWasRadio);
+            style = group ? (style | WS_GROUP) : (style & ~static_cast<LONG_PTR>(WS_GROUP));
+            SetWindowLongPtrW(c->Handle(), GWL_STYLE, style);
+            previousWasRadio = radio;
+        }
+    }
+}
+
+// ---- Life cycle ------------------------------------------------------------------------
+
 void Form::Create() {
-    RegisterWindowClass(L"TarvelForm", 0, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-    CreateHandle(L"TarvelForm", caption_.c_str(), WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0, 0,
+    if (Handle()) return;
+    InitCommonControlsOnce();
+    RegisterWindowClass(kFormClass, CS_DBLCLKS, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    CreateHandle(kFormClass, caption_.c_str(), Style(), ExStyle(), 0, 0, 0, 0,
                  Application::Instance().Handle());
+    if (!Handle()) return;
+    dpi_ = static_cast<int>(WindowDpi(Handle()));
+    PlaceWindow();
+
+    tooltip_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                   WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
+                                   GetModuleHandleW(nullptr), nullptr));
+    // A maximum width makes the tooltip break long hints and honour line breaks.
+    if (tooltip_) SendMessageW(tooltip_.get(), TTM_SETMAXTIPWIDTH, 0, Scale(400));
+
+    Realign();
+    for (Control* c : std::vector<Control*>(controls_))
+        if (c) c->CreateWindowTree();
+    // Pages know their size only now; their aligned children follow.
+    Realign();
+    ApplyTabOrder();
+    created_ = true;
     FormCreate();
+}
+
+void Form::Show() {
+    if (!Handle()) Create();
+    if (!Handle()) return;
+    closed_ = false;
+    FormShow();
+    ShowWindow(Handle(), SW_SHOWNORMAL);
+    SetForegroundWindow(Handle());
+}
+
+void Form::Hide() {
+    if (Handle()) ShowWindow(Handle(), SW_HIDE);
+}
+
+bool Form::Visible() const { return Handle() && IsWindowVisible(Handle()); }
+
+int Form::ShowModal() {
+    if (modal_) return ModalResult::None;
+    if (!Handle()) Create();
+    if (!Handle()) return ModalResult::Cancel;
+    modal_ = true;
+    modalResult_ = ModalResult::None;
+    HWND previous = GetActiveWindow();
+    std::vector<HWND> disabled = DisableThreadWindows(Handle());
+    bool quit = false;
+    WPARAM quitCode = 0;
+    try {
+        Show();
+        while (modalResult_ == ModalResult::None && Handle()) {
+            MSG msg;
+            BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+            if (got <= 0) {
+                // The program is ending: leave the loop and pass the request outwards.
+                quit = true;
+                quitCode = msg.wParam;
+                break;
+            }
+            if (IsDialogKeyMessage(msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (modalResult_ == ModalResult::None) modalResult_ = ModalResult::Cancel;
+        // Ending through ModalResult closes the form the same way the close box does.
+        if (!closed_) Close();
+    } catch (...) {
+        for (HWND w : disabled)
+            if (IsWindow(w)) EnableWindow(w, TRUE);
+        Hide();
+        modal_ = false;
+        throw;
+    }
+    // Enable the others before hiding, so the activation goes back to them.
+    for (HWND w : disabled)
+        if (IsWindow(w)) EnableWindow(w, TRUE);
+    Hide();
+    if (previous && previous != Handle() && IsWindow(previous)) SetActiveWindow(previous);
+    modal_ = false;
+    if (quit) PostQuitMessage(static_cast<int>(quitCode));
+    return modalResult_;
 }
 
 void Form::Close() {
     // Modal loops re-enter handlers: a second close request must not run twice.
     if (closed_ || closing_) return;
     closing_ = true;
-    FormClose();
+    try {
+        FormClose();
+    } catch (...) {
+        closing_ = false;
+        throw;
+    }
     closed_ = true;
     closing_ = false;
-    if (isMainForm_) Application::Instance().Terminate();
+    if (modal_) {
+        if (modalResult_ == ModalResult::None) modalResult_ = ModalResult::Cancel;
+    } else if (isMainForm_) {
+        Application::Instance().Terminate();
+    } else {
+        Hide();
+    }
+}
+
+// ---- Keyboard --------------------------------------------------------------------------
+
+bool Form::IsDialogKeyMessage(MSG& msg) {
+    if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST || !msg.hwnd) return false;
+    HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+    auto* form = dynamic_cast<Form*>(Window::FromHandle(root));
+    if (!form || !IsWindowVisible(root) || !IsWindowEnabled(root)) return false;
+    return IsDialogMessageW(root, &msg) != FALSE;
+}
+
+Control* Form::DefaultButton(bool cancel) const {
+    unsigned flag = cancel ? Flag::Cancel : Flag::Default;
+    for (Control* c : controls_)
+        if (c && c->IsKindOf(ComponentKind::Button) && (c->Flags() & flag) && c->Enabled() &&
+            c->Showing())
+            return c;
+    return nullptr;
+}
+
+void Form::DpiChanged(int dpi, const RECT* suggested) {
+    dpi_ = dpi;
+    if (suggested)
+        SetWindowPos(Handle(), nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    for (Control* c : controls_)
+        if (c) c->Refresh();
+    Realign();
 }
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CLOSE) {
-        Close();
-        return 0;
+    switch (message) {
+        case WM_CLOSE:
+            Control::Fire([this] { Close(); });
+            return 0;
+        case WM_NEXTDLGCTL: {
+            HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                         : GetNextDlgTabItem(Handle(), GetFocus(), wParam != 0);
+            if (target) {
+                ::SetFocus(target);
+                if (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+                    SendMessageW(target, EM_SETSEL, 0, -1);
+            }
+            return 0;
+        }
+        case DM_GETDEFID: {
+            // Enter clicks the focused button, else the default one.
+            Control* focused = FocusedControl();
+            Control* target = focused && focused->IsKindOf(ComponentKind::Button)
+                                  ? focused
+                                  : DefaultButton(false);
+            return target ? MAKELRESULT(target->Id(), DC_HASDEFID) : 0;
+        }
+        case WM_COMMAND:
+            if (!lParam && LOWORD(wParam) == IDCANCEL) {
+                // Escape, from the dialog keys.
+                if (Control* cancel = DefaultButton(true))
+                    Control::Fire([cancel] { cancel->Click(); });
+                return 0;
+            }
+            break;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus && IsChild(Handle(), focus)) lastFocus_ = focus;
+            } else if (!HIWORD(wParam)) {
+                HWND target = lastFocus_;
+                if (!target || !IsWindow(target) || !IsChild(Handle(), target) ||
+                    !IsWindowVisible(target) || !IsWindowEnabled(target))
+                    target = GetNextDlgTabItem(Handle(), nullptr, FALSE);
+                ::SetFocus(target ? target : Handle());
+            }
+            return 0;
+        case WM_SIZE:
+            if (created_ && wParam != SIZE_MINIMIZED && desc_.border == FormBorder::Sizeable) {
+                clientWidth_ = Unscale(LOWORD(lParam));
+                clientHeight_ = Unscale(HIWORD(lParam));
+                Realign();
+            }
+            break;
+        case WM_DPICHANGED:
+            DpiChanged(HIWORD(wParam), reinterpret_cast<RECT*>(lParam));
+            return 0;
+        default:
+            break;
     }
+    LRESULT result = 0;
+    if (RouteChildMessage(message, wParam, lParam, result)) return result;
     return DefaultHandling(message, wParam, lParam);
 }

@@ -1,13 +1,32 @@
 #include "Window.h"
 
+#include <commctrl.h>
+
+namespace {
+// Marks windows whose GWLP_USERDATA holds a Window*, so FromHandle never
+// misreads the user data of a window someone else made.
+const wchar_t kObjectProp[] = L"TarvelWindowObject";
+}  // namespace
+
 Window::~Window() { DestroyHandle(); }
 
 void Window::DestroyHandle() {
     if (!handle_) return;
     HWND h = handle_;
-    SetWindowLongPtrW(h, GWLP_USERDATA, 0);
     handle_ = nullptr;
+    RemovePropW(h, kObjectProp);
+    if (subclassed_) {
+        RemoveWindowSubclass(h, SubclassProc, 0);
+        subclassed_ = false;
+    } else {
+        SetWindowLongPtrW(h, GWLP_USERDATA, 0);
+    }
     DestroyWindow(h);
+}
+
+Window* Window::FromHandle(HWND hwnd) {
+    if (!hwnd) return nullptr;
+    return static_cast<Window*>(GetPropW(hwnd, kObjectProp));
 }
 
 void Window::RegisterWindowClass(const wchar_t* className, UINT style, HBRUSH background,
@@ -36,8 +55,29 @@ bool Window::CreateHandle(const wchar_t* className, const wchar_t* title, DWORD 
     return h != nullptr && h == handle_;
 }
 
+bool Window::CreateSubclassedHandle(const wchar_t* className, const wchar_t* title, DWORD style,
+                                    DWORD exStyle, int x, int y, int width, int height,
+                                    HWND parent, HMENU menuOrId) {
+    HWND h = CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent,
+                             menuOrId, GetModuleHandleW(nullptr), nullptr);
+    if (!h) return false;
+    if (!SetWindowSubclass(h, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this))) {
+        DestroyWindow(h);
+        return false;
+    }
+    handle_ = h;
+    subclassed_ = true;
+    SetPropW(h, kObjectProp, this);
+    return true;
+}
+
 LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefaultHandling(message, wParam, lParam);
+}
+
+LRESULT Window::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (subclassed_) return DefSubclassProc(handle_, message, wParam, lParam);
+    return DefWindowProcW(handle_, message, wParam, lParam);
 }
 
 LRESULT CALLBACK Window::StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -46,6 +86,7 @@ LRESULT CALLBACK Window::StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
         self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         self->handle_ = hwnd;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        SetPropW(hwnd, kObjectProp, self);
     } else {
         self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     }
@@ -53,7 +94,22 @@ LRESULT CALLBACK Window::StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     LRESULT result = self->HandleMessage(message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        RemovePropW(hwnd, kObjectProp);
         self->handle_ = nullptr;
     }
     return result;
+}
+
+LRESULT CALLBACK Window::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR, DWORD_PTR refData) {
+    auto* self = reinterpret_cast<Window*>(refData);
+    if (!self || self->handle_ != hwnd) return DefSubclassProc(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, SubclassProc, 0);
+        RemovePropW(hwnd, kObjectProp);
+        self->subclassed_ = false;
+        self->handle_ = nullptr;
+        return DefSubclassProc(hwnd, message, wParam, lParam);
+    }
+    return self->HandleMessage(message, wParam, lParam);
 }

@@ -1,5 +1,6 @@
 // A window object: one static procedure routes every message to the object
-// whose pointer was stored at WM_NCCREATE.
+// whose pointer was stored at WM_NCCREATE. Windows of system classes (buttons,
+// edits, list boxes) are subclassed instead and reach the same HandleMessage.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +14,8 @@ public:
 
     HWND Handle() const { return handle_; }
     void DestroyHandle();
+    // The object behind a window made by CreateHandle or CreateSubclassedHandle.
+    static Window* FromHandle(HWND hwnd);
 
     // Registers (once per process) a window class whose procedure is ours.
     static void RegisterWindowClass(const wchar_t* className, UINT style = 0,
@@ -22,12 +25,17 @@ protected:
     bool CreateHandle(const wchar_t* className, const wchar_t* title, DWORD style, DWORD exStyle,
                       int x, int y, int width, int height, HWND parent = nullptr,
                       HMENU menuOrId = nullptr);
+    // Creates a window of a system class and subclasses it.
+    bool CreateSubclassedHandle(const wchar_t* className, const wchar_t* title, DWORD style,
+                                DWORD exStyle, int x, int y, int width, int height, HWND parent,
+                                HMENU menuOrId);
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) {
-        return DefWindowProcW(handle_, message, wParam, lParam);
-    }
+    LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
     static LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR id, DWORD_PTR refData);
     HWND handle_ = nullptr;
+    bool subclassed_ = false;
 };

@@ -1,0 +1,9 @@
+// Everything a form description needs.
+#pragma once
+
+#include "Control.h"
+#include "Dialogs.h"
+#include "ExtControls.h"
+#include "Form.h"
+#include "ListControls.h"
+#include "StdControls.h"

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Action.h"
+#include "Controls.h"
+#include "UiTestSupport.h"
+
+namespace {
+
+class DialogForm : public Form {
+public:
+    DialogForm()
+        : Form(L"DialogForm", FormDesc{.caption = L"Dialog", .clientWidth = 300, .clientHeight = 120,
+                                       .position = FormPosition::ScreenCenter}) {
+        BOK.SetModalResult(ModalResult::Ok);
+        BCancel.SetModalResult(ModalResult::Cancel);
+    }
+    void FormClose() override {
+        ++closes;
+        if (other) otherEnabledAtClose = IsWindowEnabled(other->Handle()) != FALSE;
+    }
+
+    Label LName{this, L"LName", {.left = 8, .top = 12, .text = L"&Name:"}};
+    SpinEdit SEName{this, L"SEName", {.left = 60, .top = 8, .width = 60, .tabOrder = 2}, 0, 100, 5};
+    CheckBox CBFirst{this, L"CBFirst", {.left = 140, .top = 8, .width = 100, .height = 17, .text = L"First", .tabOrder = 0}};
+    Button BOK{this, L"BOK", {.left = 130, .top = 85, .width = 75, .height = 25, .flags = Flag::Default, .tabOrder = 1}, &ActionOK};
+    Button BCancel{this, L"BCancel", {.left = 215, .top = 85, .width = 75, .height = 25, .text = L"&Cancel", .flags = Flag::Cancel, .tabOrder = 3}};
+    ActionList Actions{this, L"Actions"};
+    Action ActionOK{this, L"ActionOK", L"&OK", [this] { ++okRuns; }};
+
+    Form* other = nullptr;
+    int closes = 0;
+    int okRuns = 0;
+    bool otherEnabledAtClose = true;
+};
+
+class OtherForm : public Form {
+public:
+    OtherForm() : Form(L"OtherForm", FormDesc{.caption = L"Other", .clientWidth = 200, .clientHeight = 80}) {}
+};
+
+class ModalShowing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        other.Show();
+        dialog.other = &other;
+        dialog.Create();
+    }
+    OtherForm other;
+    DialogForm dialog;
+};
+
+TEST_F(ModalShowing, PostedCloseEndsWithCancelAndRunsTheCloseEventOnce) {
+    PostMessageW(dialog.Handle(), WM_CLOSE, 0, 0);
+    PostMessageW(dialog.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(dialog.ShowModal(), ModalResult::Cancel);
+    EXPECT_EQ(dialog.closes, 1);
+    EXPECT_FALSE(dialog.otherEnabledAtClose);  // the other window was disabled meanwhile
+    EXPECT_TRUE(IsWindowEnabled(other.Handle()));
+    EXPECT_FALSE(dialog.Visible());
+    EXPECT_FALSE(dialog.Modal());
+
+    // Shown again, it closes again.
+    PostMessageW(dialog.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(dialog.ShowModal(), ModalResult::Cancel);
+    EXPECT_EQ(dialog.closes, 2);
+}
+
+TEST_F(ModalShowing, ButtonWithAModalResultEndsTheShowing) {
+    PostMessageW(dialog.BOK.Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(dialog.ShowModal(), ModalResult::Ok);
+    EXPECT_EQ(dialog.okRuns, 1);
+    EXPECT_EQ(dialog.closes, 1);  // ending through the result closes the form too
+}
+
+TEST_F(ModalShowing, EscapeAndEnterReachTheCancelAndDefaultButtons) {
+    PostMessageW(dialog.Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(dialog.ShowModal(), ModalResult::Cancel);
+    EXPECT_EQ(dialog.okRuns, 0);
+
+    PostMessageW(dialog.SEName.Handle(), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(dialog.ShowModal(), ModalResult::Ok);
+    EXPECT_EQ(dialog.okRuns, 1);
+}
+
+TEST_F(ModalShowing, QuitRequestEndsTheLoopAndIsPassedOn) {
+    PostQuitMessage(7);
+    EXPECT_EQ(dialog.ShowModal(), ModalResult::Cancel);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
+}
+
+// Closes the error box a handler's error brings up, then the dialog.
+HWND g_dialog = nullptr;
+bool g_errorShown = false;
+
+void CALLBACK CloseErrorBoxThenDialog(HWND, UINT, UINT_PTR, DWORD) {
+    bool boxOpen = false;
+    for (HWND box : test::FindTopWindows(L"#32770", L"", GetCurrentProcessId())) {
+        if (!IsWindowVisible(box)) continue;
+        boxOpen = g_errorShown = true;
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    if (g_errorShown && !boxOpen) PostMessageW(g_dialog, WM_CLOSE, 0, 0);
+}
+
+TEST_F(ModalShowing, HandlerErrorIsShownAndTheShowingGoesOn) {
+    dialog.ActionOK.SetOnExecute([] { throw std::runtime_error("boom"); });
+    dialog.BOK.SetModalResult(0);
+    g_dialog = dialog.Handle();
+    g_errorShown = false;
+    PostMessageW(dialog.BOK.Handle(), BM_CLICK, 0, 0);
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, CloseErrorBoxThenDialog);
+    EXPECT_EQ(dialog.ShowModal(), ModalResult::Cancel);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(g_errorShown);
+    EXPECT_EQ(dialog.closes, 1);
+}
+
+// ---- Keyboard --------------------------------------------------------------------------
+
+class Keyboard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form.Show();
+        ASSERT_TRUE(test::PumpUntil([&] { return GetActiveWindow() == form.Handle(); }, 5000));
+    }
+    bool DialogKey(HWND target, UINT message, WPARAM key) {
+        MSG msg{target, message, key, message == WM_SYSCHAR ? (1 << 29) : 0, 0, {}};
+        return Form::IsDialogKeyMessage(msg);
+    }
+    DialogForm form;
+};
+
+TEST_F(Keyboard, TabFollowsTheDescribedOrder) {
+    std::vector<HWND> order;
+    HWND h = GetNextDlgTabItem(form.Handle(), nullptr, FALSE);
+    for (int i = 0; i < 4 && h; ++i) {
+        order.push_back(h);
+        h = GetNextDlgTabItem(form.Handle(), h, FALSE);
+    }
+    EXPECT_EQ(order, (std::vector<HWND>{form.CBFirst.Handle(), form.BOK.Handle(),
+                                        form.SEName.Handle(), form.BCancel.Handle()}));
+    // The form starts on the first tab stop, and Tab moves on.
+    EXPECT_TRUE(form.CBFirst.Focused());
+    EXPECT_TRUE(DialogKey(GetFocus(), WM_KEYDOWN, VK_TAB));
+    EXPECT_TRUE(form.BOK.Focused());
+}
+
+TEST_F(Keyboard, AccessKeysFocusTheLabelledFieldAndClickButtons) {
+    form.CBFirst.SetFocus();
+    EXPECT_TRUE(DialogKey(GetFocus(), WM_SYSCHAR, 'n'));
+    EXPECT_TRUE(form.SEName.Focused());
+
+    form.CBFirst.SetFocus();
+    EXPECT_TRUE(DialogKey(GetFocus(), WM_SYSCHAR, 'o'));
+    EXPECT_EQ(form.okRuns, 1);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// A temporary installation folder with a Language folder, for tests that apply
+// language files to real (hidden) forms.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestSupport.h"
+#include "Utilities.h"
+
+namespace uitest {
+
+class LanguageFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetAppDirOverride(dir.Path());
+        test::CreateFolders(dir / L"Language\\");
+    }
+    void TearDown() override { SetAppDirOverride(L""); }
+    // Writes Language\<name>.ini with the bytes given (ANSI text or junk).
+    void WriteLanguage(const std::wstring& name, const std::string& text) {
+        test::WriteFileBytes(dir / L"Language\\" + name + L".ini", text);
+    }
+
+    test::TempDir dir;
+};
+
+inline std::wstring WindowText(HWND hwnd) {
+    int length = GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
+    return text;
+}
+
+inline LOGFONTW WindowFont(HWND hwnd) {
+    LOGFONTW lf{};
+    auto font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
+    if (font) GetObjectW(font, sizeof lf, &lf);
+    return lf;
+}
+
+}  // namespace uitest
