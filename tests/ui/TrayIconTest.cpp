@@ -2,11 +2,13 @@
 // mouse messages) and against Wine's real notification area (what a user sees).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "Resources.h"
 #include "TestSupport.h"
 #include "TrayIcon.h"
 
@@ -392,6 +394,23 @@ TEST_F(TrayIconWithFakeShell, DisabledIconIgnoresEveryMouseActionButKeepsItsHint
     EXPECT_TRUE(test::PumpUntil([&] { return events.click == 1; }, 5000));
     EXPECT_EQ(events.move, 1);
     EXPECT_EQ(events.rightClick, 1);
+}
+
+TEST_F(TrayIconWithFakeShell, LoadsTheFramesThatExistAtTheTraysIconSize) {
+    tray.SetIconVisible(true);
+    HINSTANCE self = GetModuleHandleW(nullptr);
+    EXPECT_EQ(tray.LoadIcons(self, IDI_FRAME0 + 200, 8), 0);
+    EXPECT_EQ(tray.IconCount(), 8) << "a failed load keeps the frames there are";
+    EXPECT_EQ(tray.LoadIcons(self, IDI_FRAME0 + 4, 8), 4);
+    EXPECT_EQ(tray.LoadIcons(self, IDI_FRAME0, 8), 8);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(shell.icon, &info));
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    EXPECT_EQ(bitmap.bmWidth, GetSystemMetrics(SM_CXSMICON));
+    EXPECT_TRUE(std::find(frames.begin(), frames.end(), shell.icon) == frames.end());
 }
 
 // ---- Wine's notification area --------------------------------------------------------
