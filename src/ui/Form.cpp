@@ -309,6 +309,11 @@ void Form::ApplyTabOrder() {
         if (!run.empty()) runs.push_back(std::move(run));
         siblings.clear();
         for (const auto& r : runs) siblings.insert(siblings.end(), r.begin(), r.end());
+        // Frames go to the bottom: they take no focus, and the controls they frame
+        // must be painted over them.
+        std::stable_partition(siblings.begin(), siblings.end(), [](Control* c) {
+            return !c->IsKindOf(ComponentKind::RadioGroup);
+        });
 
         HWND after = HWND_TOP;
         bool previousWasRadio = false;

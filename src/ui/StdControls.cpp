@@ -469,4 +469,17 @@ bool RadioButton::ParentMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
 RadioGroup::RadioGroup(Form* owner, std::wstring name, ControlDesc desc)
     : Control(owner, std::move(name), ComponentKind::RadioGroup, std::move(desc)) {}
 
-DWORD RadioGroup::WindowStyle() const { return Control::WindowStyle() | BS_GROUPBOX; }
+DWORD RadioGroup::WindowStyle() const {
+    return Control::WindowStyle() | BS_GROUPBOX | WS_CLIPSIBLINGS;
+}
+
+LRESULT RadioGroup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ERASEBKGND) {
+        // The parent clips its children away, so nobody else paints the inside.
+        RECT client;
+        GetClientRect(Handle(), &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, BrushFor(EffectiveColor()));
+        return 1;
+    }
+    return Control::HandleMessage(message, wParam, lParam);
+}

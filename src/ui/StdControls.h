@@ -186,6 +186,8 @@ private:
 };
 
 // A frame with a caption drawn around other controls (which are not its children).
+// It lies below its siblings and paints only where none of them is, so the controls
+// it frames always show.
 class RadioGroup : public Control {
 public:
     RadioGroup(Form* owner, std::wstring name, ControlDesc desc);
@@ -193,4 +195,5 @@ public:
 protected:
     const wchar_t* WindowClassName() const override { return L"BUTTON"; }
     DWORD WindowStyle() const override;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
