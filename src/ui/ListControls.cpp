@@ -209,6 +209,11 @@ void ComboBox::AfterCreate() {
     SendMessageW(Handle(), CB_SETCURSEL, itemIndex_, 0);
 }
 
+void ComboBox::PushFont() {
+    Control::PushFont();
+    if (Handle() && itemHeight_) SendMessageW(Handle(), CB_SETITEMHEIGHT, 0, Scale(itemHeight_));
+}
+
 HBRUSH ComboBox::ControlColor(HDC dc) { return EditLikeColor(dc, Color(), EffectiveFont()); }
 
 bool ComboBox::ParentMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -323,6 +328,11 @@ void CheckListBox::AfterCreate() {
         SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.text.c_str()));
     SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, ItemHeightPixels());
     SendMessageW(Handle(), LB_SETCURSEL, itemIndex_, 0);
+}
+
+void CheckListBox::PushFont() {
+    Control::PushFont();
+    if (Handle()) SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, ItemHeightPixels());
 }
 
 void CheckListBox::DrawItem(const DRAWITEMSTRUCT& d) {

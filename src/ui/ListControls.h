@@ -90,6 +90,7 @@ protected:
     bool CanFocus() const override { return true; }
     void AfterCreate() override;
     void PushBounds() override;
+    void PushFont() override;
     HBRUSH ControlColor(HDC dc) override;
     bool ParentMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
@@ -130,6 +131,7 @@ protected:
     DWORD WindowExStyle() const override { return WS_EX_CLIENTEDGE; }
     bool CanFocus() const override { return true; }
     void AfterCreate() override;
+    void PushFont() override;
     bool ParentMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 

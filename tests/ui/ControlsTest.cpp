@@ -172,7 +172,7 @@ TEST_F(CheckListBoxes, ChangedTextKeepsTheSelection) {
 class ListsForm : public Form {
 public:
     ListsForm() : Form(L"ListsForm", FormDesc{.caption = L"Lists", .clientWidth = 300, .clientHeight = 200}) {}
-    ListBox LBMusic{this, L"LBMusic", {.left = 16, .top = 10, .width = 140, .height = 150, .flags = Flag::Sorted, .itemHeight = 16}};
+    ListBox LBMusic{this, L"LBMusic", {.left = 16, .top = 10, .width = 140, .height = 150, .flags = Flag::Sorted | Flag::ShowHint, .itemHeight = 16}};
     ComboBox CBScreenSaver{this, L"CBScreenSaver", {.left = 170, .top = 10, .width = 120, .flags = Flag::Sorted, .itemHeight = 16}};
 };
 
@@ -215,6 +215,31 @@ TEST(Lists, SortedListsKeepModelAndWindowInStep) {
     form.CBScreenSaver.Clear();
     EXPECT_EQ(form.CBScreenSaver.ItemIndex(), -1);
     EXPECT_EQ(SendMessageW(form.CBScreenSaver.Handle(), CB_GETCOUNT, 0, 0), 0);
+}
+
+TEST(Lists, HintCanFollowTheItemUnderTheMouse) {
+    ListsForm form;
+    form.Create();
+    for (const wchar_t* name : {L"A rather long name of a piece of music.mid", L"Birds.mid"})
+        form.LBMusic.AddItem(name);
+    // The entry-hint handler of a music list, written against the list's events.
+    int remembered = -1;
+    form.LBMusic.OnMouseMove = [&](int x, int y) {
+        int index = form.LBMusic.ItemAtPos(POINT{x, y}, true);
+        if (index == remembered) return;
+        form.LBMusic.CancelHint();
+        form.LBMusic.SetHint(index >= 0 ? form.LBMusic.Items()[index] : L"");
+        remembered = index;
+    };
+    int h = form.LBMusic.ItemHeight();
+    SendMessageW(form.LBMusic.Handle(), WM_MOUSEMOVE, 0, Point(10, h / 2));
+    EXPECT_EQ(form.LBMusic.Hint(), L"A rather long name of a piece of music.mid");
+    EXPECT_EQ(uitest::TooltipText(form.LBMusic), L"A rather long name of a piece of music.mid");
+    SendMessageW(form.LBMusic.Handle(), WM_MOUSEMOVE, 0, Point(10, h + h / 2));
+    EXPECT_EQ(uitest::TooltipText(form.LBMusic), L"Birds.mid");
+    SendMessageW(form.LBMusic.Handle(), WM_MOUSEMOVE, 0, Point(10, 5 * h));
+    EXPECT_EQ(form.LBMusic.Hint(), L"");
+    EXPECT_EQ(uitest::TooltipText(form.LBMusic), L"");
 }
 
 // ---- Buttons, check boxes and radio buttons ------------------------------------------------

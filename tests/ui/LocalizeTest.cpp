@@ -15,6 +15,7 @@
 
 namespace {
 
+using uitest::TooltipText;
 using uitest::WindowText;
 
 // Descendants that answer to two kind tests each.
@@ -73,17 +74,6 @@ std::wstring CaptionOf(Component& c) {
 std::wstring HintOf(Component& c) {
     auto* control = dynamic_cast<Control*>(&c);
     return control ? control->Hint() : L"";
-}
-
-std::wstring TooltipText(const Control& control) {
-    wchar_t buffer[512] = L"";
-    TTTOOLINFOW ti{};
-    ti.cbSize = TTTOOLINFOW_V2_SIZE;
-    ti.hwnd = GetParent(control.Handle());
-    ti.uId = reinterpret_cast<UINT_PTR>(control.Handle());
-    ti.lpszText = buffer;
-    SendMessageW(control.OwnerForm().HintWindow(), TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&ti));
-    return buffer;
 }
 
 class ApplyLanguageKinds : public uitest::LanguageFolder {

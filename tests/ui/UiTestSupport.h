@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <string>
 
+#include "Control.h"
+#include "Form.h"
 #include "TestSupport.h"
 #include "Utilities.h"
 
@@ -38,6 +43,18 @@ inline LOGFONTW WindowFont(HWND hwnd) {
     auto font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
     if (font) GetObjectW(font, sizeof lf, &lf);
     return lf;
+}
+
+// The text the form's hint window holds for a control.
+inline std::wstring TooltipText(const Control& control) {
+    wchar_t buffer[512] = L"";
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = GetParent(control.Handle());
+    ti.uId = reinterpret_cast<UINT_PTR>(control.Handle());
+    ti.lpszText = buffer;
+    SendMessageW(control.OwnerForm().HintWindow(), TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&ti));
+    return buffer;
 }
 
 }  // namespace uitest
