@@ -57,6 +57,7 @@ inline void DestroyWindowFn(HWND h) { ::DestroyWindow(h); }
 inline void InternetCloseFn(HINTERNET h) { ::InternetCloseHandle(h); }
 inline void FreeLibraryFn(HMODULE h) { ::FreeLibrary(h); }
 inline void MciCloseFn(MCIDEVICEID id) { ::mciSendCommandW(id, MCI_CLOSE, MCI_WAIT, 0); }
+inline void DeleteDCFn(HDC h) { ::DeleteDC(h); }
 }  // namespace handle_detail
 
 using UniqueHandle = UniqueResource<HANDLE, handle_detail::CloseHandleFn>;
@@ -72,4 +73,6 @@ using UniqueHBrush = UniqueResource<HBRUSH, handle_detail::DeleteObjectFn>;
 using UniqueHWnd = UniqueResource<HWND, handle_detail::DestroyWindowFn>;
 using UniqueHInternet = UniqueResource<HINTERNET, handle_detail::InternetCloseFn>;
 using UniqueHModule = UniqueResource<HMODULE, handle_detail::FreeLibraryFn>;
+// A memory device context from CreateCompatibleDC.
+using UniqueHDC = UniqueResource<HDC, handle_detail::DeleteDCFn>;
 using UniqueMciDevice = UniqueResource<MCIDEVICEID, handle_detail::MciCloseFn>;
