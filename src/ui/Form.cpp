@@ -102,6 +102,8 @@ void Form::SetFontName(const std::wstring& name) {
 }
 
 void Form::SetFontSize(int points) {
+    // Sizes are whole points; a height between two of them stays as it is.
+    if (points == FontSize()) return;
     Font f = font_;
     f.height = Font::HeightForSize(std::clamp(points, -1638, 1638));
     SetFont(f);

@@ -380,6 +380,11 @@ TEST_F(FormFonts, SizeThatIsNotANumberKeepsTheCurrentSize) {
     ApplyLanguage(form, L"Lang");
     EXPECT_EQ(form.FontSize(), 9);
     EXPECT_EQ(form.FontName(), L"Microsoft Sans Serif");
+
+    // A height that is no whole number of points survives a file without a size.
+    form.SetFont(Font{.name = L"Tahoma", .height = -14});
+    ApplyLanguage(form, L"Lang");
+    EXPECT_EQ(form.GetFont().height, -14);
 }
 
 }  // namespace
