@@ -179,7 +179,8 @@ void TMainForm::MouseHookMouseMove() { ActionEnableHook.Execute(); }
 
 void TMainForm::RegisterInterruptHotKey() {
     if (hotKey_.Register(Handle())) return;
-    if (!MessagesLoaded()) LoadSettings(CurrentSettings);
+    // The box speaks the language of the settings file.
+    LoadSettings(CurrentSettings);
     MessageBoxW(Handle(), MsgHotKeyRegisterFailed.c_str(), MsgAlert.c_str(),
                 MB_OK | MB_ICONINFORMATION);
 }

@@ -229,30 +229,114 @@ std::string Screenshot(const std::string& name) {
     return path;
 }
 
+namespace {
+struct WindowQuery {
+    const std::wstring* cls;
+    const std::wstring* title;
+    DWORD pid;
+    std::vector<HWND> found;
+};
+
+// Reads window texts without sending messages: a window of a blocked thread of
+// this process must not stall the search.
+BOOL CALLBACK CollectMatchingWindow(HWND hwnd, LPARAM lp) {
+    auto* q = reinterpret_cast<WindowQuery*>(lp);
+    wchar_t cls[256] = L"", text[512] = L"";
+    GetClassNameW(hwnd, cls, 256);
+    if (!q->cls->empty() && _wcsicmp(cls, q->cls->c_str()) != 0) return TRUE;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (q->pid != 0 && q->pid != pid) return TRUE;
+    InternalGetWindowText(hwnd, text, 512);
+    if (!q->title->empty() && _wcsicmp(text, q->title->c_str()) != 0) return TRUE;
+    q->found.push_back(hwnd);
+    return TRUE;
+}
+}  // namespace
+
 std::vector<HWND> FindTopWindows(const std::wstring& className, const std::wstring& title,
                                  DWORD processId) {
-    struct Query {
-        const std::wstring* cls;
-        const std::wstring* title;
-        DWORD pid;
-        std::vector<HWND> found;
-    } q{&className, &title, processId, {}};
-    EnumWindows(
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            auto* q = reinterpret_cast<Query*>(lp);
-            wchar_t cls[256] = L"", text[512] = L"";
-            GetClassNameW(hwnd, cls, 256);
-            GetWindowTextW(hwnd, text, 512);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(hwnd, &pid);
-            if ((q->cls->empty() || _wcsicmp(cls, q->cls->c_str()) == 0) &&
-                (q->title->empty() || _wcsicmp(text, q->title->c_str()) == 0) &&
-                (q->pid == 0 || q->pid == pid))
-                q->found.push_back(hwnd);
-            return TRUE;
-        },
+    WindowQuery q{&className, &title, processId, {}};
+    EnumWindows(CollectMatchingWindow,
         reinterpret_cast<LPARAM>(&q));
     return q.found;
+}
+
+}  // namespace test
+
+#include <mutex>
+
+namespace test {
+
+struct BoxWatcher::State {
+    std::atomic<bool> stop{false};
+    mutable std::mutex lock;
+    std::vector<Box> boxes;
+    std::thread thread;
+};
+
+BoxWatcher::BoxWatcher() : state_(new State) {
+    State* s = state_;
+    s->thread = std::thread([s] {
+        while (!s->stop) {
+            for (HWND box : FindTopWindows(L"#32770", L"", GetCurrentProcessId())) {
+                if (!IsWindowVisible(box)) continue;
+                wchar_t caption[256] = L"", text[1024] = L"";
+                InternalGetWindowText(box, caption, 256);
+                DWORD_PTR ignored;
+                SendMessageTimeoutW(GetDlgItem(box, 0xFFFF), WM_GETTEXT, 1024,
+                                    reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &ignored);
+                {
+                    std::lock_guard<std::mutex> guard(s->lock);
+                    s->boxes.push_back({caption, text});
+                }
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+                // Wait for it to go so one box is not counted twice.
+                for (int i = 0; i < 100 && IsWindow(box) && IsWindowVisible(box); ++i) Sleep(20);
+            }
+            Sleep(20);
+        }
+    });
+}
+
+BoxWatcher::~BoxWatcher() {
+    state_->stop = true;
+    state_->thread.join();
+    delete state_;
+}
+
+std::vector<BoxWatcher::Box> BoxWatcher::Boxes() const {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    return state_->boxes;
+}
+
+}  // namespace test
+
+#include <cmath>
+
+namespace test {
+
+std::string WavTone(double seconds) {
+    auto put = [](std::string& s, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) s += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    const uint32_t rate = 8000;
+    const uint32_t n = static_cast<uint32_t>(rate * seconds);
+    std::string wav = "RIFF";
+    put(wav, 36 + n, 4);
+    wav += "WAVEfmt ";
+    put(wav, 16, 4);
+    put(wav, 1, 2);     // PCM
+    put(wav, 1, 2);     // mono
+    put(wav, rate, 4);  // samples per second
+    put(wav, rate, 4);  // bytes per second
+    put(wav, 1, 2);     // block align
+    put(wav, 8, 2);     // bits per sample
+    wav += "data";
+    put(wav, n, 4);
+    for (uint32_t i = 0; i < n; ++i)
+        wav += static_cast<char>(128 + static_cast<int>(60 * std::sin(i * 2 * 3.14159265 * 440 / rate)));
+    return wav;
 }
 
 }  // namespace test

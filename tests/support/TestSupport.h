@@ -77,3 +77,28 @@ std::vector<HWND> FindTopWindows(const std::wstring& className, const std::wstri
                                  DWORD processId = 0);
 
 }  // namespace test
+
+namespace test {
+
+// Closes every message box this process shows while it lives, as a user pressing
+// OK would, and remembers each box's caption and text.
+class BoxWatcher {
+public:
+    BoxWatcher();
+    ~BoxWatcher();
+    struct Box {
+        std::wstring caption, text;
+    };
+    std::vector<Box> Boxes() const;
+
+private:
+    struct State;
+    State* state_;
+};
+
+}  // namespace test
+
+namespace test {
+// A mono 8-bit PCM tone of the given length, as the bytes of a WAV file.
+std::string WavTone(double seconds);
+}  // namespace test

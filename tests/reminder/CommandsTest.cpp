@@ -1,0 +1,143 @@
+// The tray icon's texts and the menu's commands.
+#include "MainFormFixture.h"
+
+namespace {
+
+TEST_F(MainFormTest, HintAndClickBalloonTellTheTimeLeft) {
+    WriteSettings("WorkPeriod=2\r\n");
+    Start();
+    Tick(30);
+    form->TrayIconMouseMove();
+    EXPECT_EQ(form->TrayIcon.Hint(), L"Tarvel - 00:01:30  left");
+    form->TrayIconClick();
+    const auto& b = form->TrayIcon.LastBalloon();
+    EXPECT_EQ(b.title, L"Tarvel");
+    EXPECT_EQ(b.text, L"00:01:30  left");
+    EXPECT_EQ(b.icon, TrayIcon::BalloonIcon::Info);
+    EXPECT_EQ(b.timeoutSeconds, 10u);
+}
+
+TEST_F(MainFormTest, MenuItemsFollowTheirActions) {
+    Start();
+    std::vector<std::wstring> captions;
+    for (MenuItem* item : form->PopupMenu.Items()) captions.push_back(item->Caption());
+    EXPECT_EQ(captions, (std::vector<std::wstring>{L"Help", L"About", L"-", L"Option", L"Update",
+                                                    L"-", L"Exit"}));
+    EXPECT_EQ(form->PopupMenu.DefaultItem(), &form->PopupReset);
+    // A double click runs the default item: the options dialog.
+    int opened = 0;
+    form->ShowOptionDialog = [&] { ++opened; };
+    form->TrayIconDblClick();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(MainFormTest, DisabledIconIgnoresTheMouseDuringTheRest) {
+    WriteSettings("WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=9\r\n");
+    Start();
+    Tick();
+    int opened = 0;
+    form->ShowOptionDialog = [&] { ++opened; };
+    form->TrayIcon.InjectCallback(WM_LBUTTONDBLCLK);
+    form->TrayIcon.InjectCallback(WM_MOUSEMOVE);
+    form->TrayIcon.InjectCallback(WM_LBUTTONUP);
+    test::PumpFor(600);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(form->TrayIcon.Hint(), L"Tarvel - Have a rest!");
+    EXPECT_FALSE(form->TrayIcon.LastBalloon().shown);
+}
+
+TEST_F(MainFormTest, HelpIsLookedForInTheLanguageCodeFolder) {
+    WriteSettings("Language=Chinese - 2052\r\n");
+    Start();
+    EXPECT_EQ(form->HelpFileName(), dir / L"Help\\2052\\Help.chm");
+    form->ActionHelp.Execute();
+    ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Boxes().empty(); }, 5000));
+    EXPECT_EQ(boxes.Boxes()[0].caption, L"Error");
+    EXPECT_EQ(boxes.Boxes()[0].text, L"Help file missing!");
+    form.reset();
+    WriteSettings("Language=abc\r\n");
+    Start();
+    EXPECT_EQ(form->HelpFileName(), dir / L"Help\\abc\\Help.chm");
+}
+
+TEST_F(MainFormTest, MissingUpdaterIsReportedOnDemandOnly) {
+    WriteSettings("Language=Test\r\n");
+    test::WriteFileBytes(dir / L"Language\\Test.ini",
+                         "[Message]\r\nMsgNoUpdater=Kein Updater\r\nMsgError=Fehler\r\n");
+    Start();
+    form->TimerCheckTimer();
+    EXPECT_FALSE(form->TimerCheck.Enabled());
+    test::PumpFor(300);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    form->ActionUpdate.Execute();
+    ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Boxes().empty(); }, 5000));
+    EXPECT_EQ(boxes.Boxes()[0].caption, L"Fehler");
+    EXPECT_EQ(boxes.Boxes()[0].text, L"Kein Updater");
+}
+
+TEST_F(MainFormTest, UpdaterStartsWithItsQuotedPath) {
+    CopyFileW((ExtractFilePath(GetExeFileName()) + L"ArgsRecorder.exe").c_str(),
+              (dir / L"Updater.exe").c_str(), FALSE);
+    Start();
+    form->ActionUpdate.Execute();
+    ASSERT_TRUE(test::WaitUntil([&] { return test::PathExists(dir / L"args.txt"); }, 10000));
+    Tick(5);  // the automatic check: no LastUpdate yet
+    EXPECT_FALSE(form->TimerCheck.Enabled());
+    const std::string expected = "\"" + test::Narrow(dir / L"Updater.exe") + "\"\n";
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return test::ReadFileBytes(dir / L"args.txt").size() >= 2 * expected.size(); }, 10000));
+    const std::string args = test::ReadFileBytes(dir / L"args.txt");
+    EXPECT_NE(args.find(expected), std::string::npos) << args;
+    EXPECT_NE(args.find("\"" + test::Narrow(dir / L"Updater.exe") + "\" /silent\n"),
+              std::string::npos)
+        << args;
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(MainFormTest, AboutOpensOnceAtATime) {
+    Start();
+    int opened = 0;
+    form->ShowAboutDialog = [&] {
+        ++opened;
+        EXPECT_TRUE(form->AboutFormShowing);
+        form->ActionAbout.Execute();
+    };
+    form->ActionAbout.Execute();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(form->AboutFormShowing);
+}
+
+TEST_F(MainFormTest, ExitSavesTheSettingsAndRemovesTheIcon) {
+    WriteSettings("WorkPeriod=33\r\nAutoRun=0\r\n");
+    Start();
+    WriteSettings("WorkPeriod=44\r\n");  // changed behind its back: the held values win
+    form->ActionExit.Execute();
+    EXPECT_TRUE(form->Closed());
+    EXPECT_FALSE(form->TrayIcon.IconVisible());
+    EXPECT_FALSE(form->HotKeyRegistered());
+    EXPECT_FALSE(form->MouseHook.Active());
+    EXPECT_FALSE(form->KeyboardHook.Active());
+    const std::string text = test::ReadFileBytes(GetSettingsFileName());
+    EXPECT_NE(text.find("WorkPeriod=33"), std::string::npos) << text;
+}
+
+TEST_F(MainFormTest, HotKeyTakenElsewhereIsReportedInTheFilesLanguage) {
+    test::WriteFileBytes(dir / L"Language\\L.ini",
+                         "[Message]\r\nMsgHotKeyRegisterFailed=Taste belegt\r\nMsgAlert=Achtung\r\n");
+    WriteSettings("Language=L\r\n");
+    // Another window holds F4.
+    HWND other = CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(RegisterHotKey(other, 77, 0, VK_F4));
+    Start();
+    UnregisterHotKey(other, 77);
+    DestroyWindow(other);
+    ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Boxes().empty(); }, 5000));
+    EXPECT_EQ(boxes.Boxes()[0].caption, L"Achtung");
+    EXPECT_EQ(boxes.Boxes()[0].text, L"Taste belegt");
+    EXPECT_FALSE(form->HotKeyRegistered());
+    // Ticks that fell due while the box was open were dropped: work starts in full.
+    EXPECT_TRUE(form->WorkTimer.Enabled());
+    EXPECT_EQ(form->WorkTimeLeft, 3000);
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// A real, hidden main form in a temporary installation folder, with the timers'
+// clock in the test's hands and the monitor commands recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "FormMain.h"
+#include "TestSupport.h"
+#include "Timer.h"
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes section "Settings" (and more) of the settings file.
+    void WriteSettings(const std::string& lines);
+    void Start();
+    // Advances the clock second by second, delivering the ticks that fall due.
+    void Tick(int seconds = 1);
+    // Runs the work period out, so that the rest starts on the last tick.
+    void RunWorkOut();
+    std::vector<LPARAM> MonitorCommands() const { return monitor; }
+
+    test::TempDir dir;
+    test::BoxWatcher boxes;
+    std::unique_ptr<TMainForm> form;
+    std::vector<LPARAM> monitor;
+    HWND probe = nullptr;
+    static ULONGLONG now;
+};
