@@ -43,23 +43,24 @@ void AdjustForDpi(RECT& r, DWORD style, DWORD exStyle, UINT dpi) {
     if (!adjust || !adjust(&r, style, FALSE, exStyle, dpi)) AdjustWindowRectEx(&r, style, FALSE, exStyle);
 }
 
+struct DisabledWindows {
+    HWND except;
+    std::vector<HWND> windows;
+};
+
+BOOL CALLBACK DisableWindow(HWND hwnd, LPARAM lp) {
+    auto* state = reinterpret_cast<DisabledWindows*>(lp);
+    if (hwnd != state->except && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
+        EnableWindow(hwnd, FALSE);
+        state->windows.push_back(hwnd);
+    }
+    return TRUE;
+}
+
 std::vector<HWND> DisableThreadWindows(HWND except) {
-    struct State {
-        HWND except;
-        std::vector<HWND> disabled;
-    } state{except, {}};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<State*>(lp);
-            if (hwnd != s->except && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
-                EnableWindow(hwnd, FALSE);
-                s->disabled.push_back(hwnd);
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&state));
-    return state.disabled;
+    DisabledWindows state{except, {}};
+    EnumThreadWindows(GetCurrentThreadId(), DisableWindow, reinterpret_cast<LPARAM>(&state));
+    return state.windows;
 }
 
 }  // namespace
