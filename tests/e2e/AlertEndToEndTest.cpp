@@ -1,0 +1,300 @@
+// The real Tarvel.exe alerting in Wine's virtual desktop: music heard through
+// PulseAudio, and our own screen saver seen on the screen, as a user would.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <string>
+#include <vector>
+
+#include "Settings.h"
+#include "TestSupport.h"
+#include "Utilities.h"
+
+namespace {
+
+constexpr wchar_t SaverClass[] = L"TarvelScreenSaver";
+constexpr wchar_t SaverFileName[] = L"Tarvel.scr";
+
+void Xdo(const std::string& args) { test::RunUnix("xdotool " + args); }
+
+// The streams PulseAudio plays now, by id: each piece Wine plays is a new one.
+std::vector<std::string> SinkInputs() {
+    std::vector<std::string> ids;
+    const test::UnixResult r = test::RunUnix("pactl list short sink-inputs");
+    if (!r.finished || r.exitCode != 0) return ids;
+    size_t at = 0;
+    while (at < r.output.size()) {
+        size_t end = r.output.find('\n', at);
+        if (end == std::string::npos) end = r.output.size();
+        const std::string line = r.output.substr(at, end - at);
+        if (!line.empty()) ids.push_back(line.substr(0, line.find('\t')));
+        at = end + 1;
+    }
+    return ids;
+}
+
+bool Contains(const std::vector<std::string>& ids, const std::string& id) {
+    for (const auto& i : ids)
+        if (i == id) return true;
+    return false;
+}
+
+void Kill(DWORD pid) {
+    UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+    if (!process) return;
+    TerminateProcess(process.get(), 1);
+    WaitForSingleObject(process.get(), 5000);
+}
+
+// Screen savers are started by Tarvel through the shell, not by the test: found by
+// their window and by their file name, also one still starting without a window.
+std::vector<DWORD> SaverProcesses() {
+    std::vector<DWORD> ids;
+    for (HWND w : test::FindTopWindows(SaverClass, L"")) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid) ids.push_back(pid);
+    }
+    HANDLE raw = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (raw == INVALID_HANDLE_VALUE) return ids;
+    UniqueHandle snapshot(raw);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(raw, &entry); more; more = Process32NextW(raw, &entry))
+        if (_wcsicmp(entry.szExeFile, SaverFileName) == 0) ids.push_back(entry.th32ProcessID);
+    return ids;
+}
+
+HWND SaverWindow(DWORD notOfProcess) {
+    for (HWND w : test::FindTopWindows(SaverClass, L"")) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid != notOfProcess && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
+DWORD ProcessOf(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return pid;
+}
+
+// Keys reach the saver only once Wine has moved the X input focus to its window,
+// a little after it has become the foreground window.
+bool HasKeyboard(HWND window) {
+    return GetForegroundWindow() == window &&
+           test::RunUnix("xdotool getwindowfocus getwindowname").output == "Tarvel\n";
+}
+
+// The saver's calm greens and blues; Wine's grey taskbar and the desktop are not.
+bool IsCalmColour(COLORREF c) {
+    const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    return r < g && r <= b && r + g + b > 150;
+}
+
+// Points all over the screen, the taskbar along the bottom edge among them.
+std::vector<POINT> ScreenPoints() {
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    std::vector<POINT> points;
+    for (int row = 0; row <= 4; ++row)
+        for (int column = 0; column <= 4; ++column)
+            points.push_back({5 + (w - 10) * column / 4, 5 + (h - 10) * row / 4});
+    return points;
+}
+
+std::string OffColours(const std::vector<POINT>& points) {
+    std::string text;
+    HDC screen = GetDC(nullptr);
+    for (POINT p : points) {
+        const COLORREF c = GetPixel(screen, p.x, p.y);
+        if (!IsCalmColour(c))
+            text += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")=" +
+                    std::to_string(c);
+    }
+    ReleaseDC(nullptr, screen);
+    return text;
+}
+
+class AlertOnDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::CopyInstallation(dir);
+        // Only the test's own pieces in the Music folder.
+        StringList staged;
+        ListFiles(dir / L"Music\\", staged, L"*.*");
+        for (const auto& name : staged) DeleteFileW((dir / (L"Music\\" + name)).c_str());
+        // The pointer rests in the middle, as it would when the work period ends.
+        Xdo("mousemove 512 384");
+    }
+    void TearDown() override {
+        tarvel.Kill();
+        for (DWORD pid : SaverProcesses()) Kill(pid);
+        if (!saverCopy.empty()) DeleteFileW(saverCopy.c_str());
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
+    }
+    std::wstring SettingsPath() const {
+        std::wstring user;
+        GetLoginUserName(user);
+        return dir / (L"Tarvel - " + user + L".ini");
+    }
+    // A work period of 0 ends at the first tick: the rest starts about a second
+    // after Tarvel does.
+    void WriteSettings(const std::string& keys) {
+        test::WriteFileBytes(SettingsPath(),
+                             "[Settings]\r\nAutoRun=0\r\nAutoUpdate=0\r\nCanInterrupt=0\r\n" + keys);
+    }
+    void Start() {
+        tarvel = test::StartProcess(dir / L"Tarvel.exe");
+        ASSERT_TRUE(tarvel.handle);
+        ASSERT_TRUE(test::WaitUntil(
+            [&] {
+                auto found = test::FindTopWindows(L"TApplication", L"Tarvel", tarvel.id);
+                app = found.empty() ? nullptr : found.front();
+                return app != nullptr;
+            },
+            15000));
+    }
+
+    test::TempDir dir;
+    test::Process tarvel;
+    HWND app = nullptr;
+    std::wstring saverCopy;
+};
+
+TEST_F(AlertOnDesktop, MusicPlaysPieceAfterPieceAndTheFirstMovementAfterTheRestStopsIt) {
+    ASSERT_EQ(test::RunUnix("pactl list short sink-inputs").exitCode, 0) << "no PulseAudio here";
+    ASSERT_TRUE(SinkInputs().empty());
+    test::WriteFileBytes(dir / L"Music\\short.wav", test::WavTone(1.5));
+    // The selected piece is missing at first, so the only file there plays instead.
+    const std::string settings =
+        "RestPeriod=1\r\nAlertMethod=1\r\nPlayMethod=0\r\nMusicFile=long.wav\r\n";
+    WriteSettings("WorkPeriod=0\r\n" + settings);
+    Start();
+
+    std::string piece;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            auto now = SinkInputs();
+            if (!now.empty()) piece = now.front();
+            return !now.empty();
+        },
+        20000))
+        << "no sound when the rest starts";
+    const ULONGLONG restStarted = GetTickCount64();
+
+    // The short piece ends and is played again while the rest lasts.
+    for (int restart = 1; restart <= 2; ++restart) {
+        SCOPED_TRACE(restart);
+        ASSERT_TRUE(test::WaitUntil([&] { return !Contains(SinkInputs(), piece); }, 15000))
+            << "piece " << piece << " never ends";
+        std::string next;
+        EXPECT_TRUE(test::WaitUntil(
+            [&] {
+                auto now = SinkInputs();
+                if (!now.empty()) next = now.front();
+                return !now.empty();
+            },
+            5000))
+            << "the piece is not played again";
+        ASSERT_FALSE(next.empty());
+        EXPECT_NE(next, piece);
+        piece = next;
+    }
+
+    // Now the selected piece is there, longer than what is left of the rest: it
+    // plays on past the rest's end, so only the activity can stop it.
+    test::WriteFileBytes(dir / L"long.wav", test::WavTone(120));
+    ASSERT_TRUE(MoveFileW((dir / L"long.wav").c_str(), (dir / L"Music\\long.wav").c_str()));
+    std::string longPiece;
+    ULONGLONG since = 0;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            auto now = SinkInputs();
+            if (now.size() != 1 || now.front() != longPiece) {
+                longPiece = now.size() == 1 ? now.front() : "";
+                since = GetTickCount64();
+            }
+            // Longer than any short piece lasts.
+            return !longPiece.empty() && GetTickCount64() - since > 5000;
+        },
+        30000))
+        << "the selected piece does not play";
+
+    // Movement during the rest changes nothing.
+    Xdo("mousemove 300 200");
+    // The next work period is long enough that no new rest begins while we look.
+    WriteSettings("WorkPeriod=30\r\n" + settings);
+
+    // The rest of one minute is over on its 61st tick.
+    test::WaitUntil([&] { return GetTickCount64() - restStarted > 63000; }, 70000);
+    ASSERT_TRUE(Contains(SinkInputs(), longPiece)) << "the selected piece no longer plays as the rest ends";
+    ASSERT_TRUE(tarvel.Running());
+
+    // Moved repeatedly: a Tarvel slowed down may not have counted the rest out yet.
+    int moves = 0;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            Xdo(++moves % 2 ? "mousemove 600 400" : "mousemove 400 300");
+            return test::WaitUntil([] { return SinkInputs().empty(); }, 2000);
+        },
+        30000))
+        << "music still plays after the rest";
+    EXPECT_TRUE(tarvel.Running());
+}
+
+TEST_F(AlertOnDesktop, ScreenSaverCoversTheScreenComesBackAndTheCloseMessageEndsTarvel) {
+    saverCopy = GetScreenSaverDir() + SaverFileName;
+    ASSERT_TRUE(CopyFileW((test::DistDir() + SaverFileName).c_str(), saverCopy.c_str(), FALSE))
+        << test::Narrow(saverCopy);
+    WriteSettings("WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=3\r\nSSMethod=0\r\nScreenSaver=" +
+                  test::Narrow(saverCopy) + "\r\n");
+    Start();
+
+    HWND saver = nullptr;
+    ASSERT_TRUE(test::WaitUntil([&] { return (saver = SaverWindow(0)) != nullptr; }, 20000))
+        << "no screen saver when the rest starts";
+    const DWORD firstSaver = ProcessOf(saver);
+    EXPECT_NE(firstSaver, tarvel.id);
+
+    RECT rect{};
+    GetWindowRect(saver, &rect);
+    EXPECT_TRUE(rect.left <= 0 && rect.top <= 0 && rect.right >= 1024 && rect.bottom >= 768)
+        << rect.left << "," << rect.top << " - " << rect.right << "," << rect.bottom;
+    EXPECT_TRUE(GetWindowLongPtrW(saver, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    std::string off;
+    EXPECT_TRUE(test::WaitUntil([&] { return (off = OffColours(ScreenPoints())).empty(); }, 15000))
+        << "not covered by the screen saver at" << off;
+    test::Screenshot("alert-screensaver");
+
+    // A key press ends it, as soon as it holds the keyboard.
+    ASSERT_TRUE(test::WaitUntil([&] { return HasKeyboard(saver); }, 20000));
+    UniqueHandle first(OpenProcess(SYNCHRONIZE, FALSE, firstSaver));
+    ASSERT_TRUE(first);
+    Xdo("key a");
+    ASSERT_EQ(WaitForSingleObject(first.get(), 15000), WAIT_OBJECT_0) << "a key did not end it";
+
+    // The rest goes on, and so does the screen saver.
+    HWND again = nullptr;
+    EXPECT_TRUE(test::WaitUntil([&] { return (again = SaverWindow(firstSaver)) != nullptr; }, 5000))
+        << "the screen saver does not come back";
+    ASSERT_TRUE(tarvel.Running());
+
+    // Closed as Windows closes programs when the session ends, while the saver runs.
+    DWORD_PTR answer = 99;
+    ASSERT_TRUE(SendMessageTimeoutW(app, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 15000, &answer));
+    EXPECT_EQ(answer, 0u);
+    ASSERT_TRUE(tarvel.WaitForExit(15000)) << "Tarvel goes on running";
+    EXPECT_EQ(tarvel.ExitCode(), 0u);
+
+    // Written out in full: keys the test never wrote are there.
+    const std::string text = test::ReadFileBytes(SettingsPath());
+    const std::vector<std::string> keys = {
+        "[Settings]\r\n", "\r\nAlertMethod=3\r\n", "\r\nLanguage=", "\r\nSSMethod=0\r\n",
+        "\r\nScreenSaver=" + test::Narrow(saverCopy) + "\r\n", "\r\nWorkPeriod=0\r\n"};
+    for (const std::string& key : keys)
+        EXPECT_NE(text.find(key), std::string::npos) << key << " in\n" << text;
+}
+
+}  // namespace
