@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -113,7 +114,13 @@ std::wstring UnixToWindowsPath(const std::wstring& unixPath) {
 }
 
 std::wstring DistDir() {
-    std::wstring dist = UnixToWindowsPath(EnvVar(L"TARVEL_DIST"));
+    const std::wstring unixDist = EnvVar(L"TARVEL_DIST");
+    if (unixDist.empty() || unixDist == L"/") {
+        // Without it, a copy of the installation would copy the whole disk.
+        fprintf(stderr, "TARVEL_DIST is not set: run the tests through ctest\n");
+        ExitProcess(2);
+    }
+    std::wstring dist = UnixToWindowsPath(unixDist);
     if (!dist.empty() && dist.back() != L'\\') dist += L'\\';
     return dist;
 }

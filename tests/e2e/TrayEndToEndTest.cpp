@@ -1,0 +1,155 @@
+// The real Tarvel.exe in Wine's virtual desktop, seen and driven as a user would:
+// its tray icon, hint, menu and the work and rest cycle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Settings.h"
+#include "TestSupport.h"
+
+namespace {
+
+// The notification area of the 1024x768 virtual desktop, where our only icon sits.
+const char kTrayCrop[] = "24x24+1002+745";
+constexpr int kIconX = 1013, kIconY = 757;
+
+void Xdo(const std::string& args) { test::RunUnix("xdotool " + args); }
+
+// A fingerprint of what the tray area shows now.
+std::string TrayPicture() {
+    return test::RunUnix(std::string("import -window root -crop ") + kTrayCrop +
+                         " +repage png:- | convert png:- -format '%#' info:")
+        .output;
+}
+
+// Whether the tray picture changes within the given time.
+bool TrayChangesWithin(int ms) {
+    const std::string first = TrayPicture();
+    return test::WaitUntil([&] { return TrayPicture() != first; }, ms);
+}
+
+class TarvelOnDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::CopyInstallation(dir);
+        Xdo("mousemove 400 300");
+    }
+    void TearDown() override {
+        tarvel.Kill();
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
+    }
+    std::wstring SettingsPath() const {
+        std::wstring user;
+        GetLoginUserName(user);
+        return dir / (L"Tarvel - " + user + L".ini");
+    }
+    // Section "Settings" as given; no automatic update check.
+    void WriteSettings(const std::string& settings) {
+        test::WriteFileBytes(SettingsPath(), "[Settings]\r\nAutoUpdate=0\r\n" + settings);
+    }
+    void Run(const std::string& settings) {
+        WriteSettings(settings);
+        tarvel = test::StartProcess(dir / L"Tarvel.exe");
+        ASSERT_TRUE(tarvel.handle);
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return !test::FindTopWindows(L"TApplication", L"Tarvel", tarvel.id).empty(); },
+            15000));
+        // The icon is in the tray once the area shows something else than before.
+        test::WaitUntil([&] { return TrayPicture() != emptyTray; }, 10000);
+    }
+    bool MenuOpen() const {
+        for (HWND w : test::FindTopWindows(L"#32768", L"", tarvel.id))
+            if (IsWindowVisible(w)) return true;
+        return false;
+    }
+    std::wstring VisibleTooltip() const {
+        for (HWND w : test::FindTopWindows(L"tooltips_class32", L"")) {
+            if (!IsWindowVisible(w)) continue;
+            wchar_t text[256] = L"";
+            DWORD_PTR n = 0;
+            SendMessageTimeoutW(w, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                                2000, &n);
+            if (text[0]) return text;
+        }
+        return L"";
+    }
+
+    test::TempDir dir;
+    test::Process tarvel;
+    std::string emptyTray = TrayPicture();
+};
+
+TEST_F(TarvelOnDesktop, IconAnimatesTellsTheTimeAndExitsFromItsMenu) {
+    Run("WorkPeriod=30\r\n");
+    EXPECT_NE(TrayPicture(), emptyTray);
+    EXPECT_TRUE(TrayChangesWithin(4000)) << "the icon does not animate";
+    test::Screenshot("tray-working");
+
+    // Resting the pointer on the icon shows the time left.
+    Xdo("mousemove " + std::to_string(kIconX) + " " + std::to_string(kIconY));
+    Xdo("mousemove " + std::to_string(kIconX + 1) + " " + std::to_string(kIconY));
+    std::wstring hint;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            hint = VisibleTooltip();
+            return hint.find(L"Tarvel - 00:") == 0;
+        },
+        10000))
+        << test::Narrow(hint);
+    EXPECT_NE(hint.find(L"  left"), std::wstring::npos) << test::Narrow(hint);
+
+    // A right click opens the menu; the last item is Exit.
+    Xdo("click 3");
+    ASSERT_TRUE(test::WaitUntil([&] { return MenuOpen(); }, 5000));
+    test::Screenshot("tray-menu");
+    RECT menu{};
+    for (HWND w : test::FindTopWindows(L"#32768", L"", tarvel.id))
+        if (IsWindowVisible(w)) GetWindowRect(w, &menu);
+    Xdo("mousemove " + std::to_string(menu.left + 25) + " " + std::to_string(menu.bottom - 10));
+    Sleep(300);
+    Xdo("click 1");
+    ASSERT_TRUE(tarvel.WaitForExit(15000));
+    EXPECT_TRUE(test::WaitUntil([&] { return TrayPicture() == emptyTray; }, 5000))
+        << "the icon stays after Exit";
+    const std::string text = test::ReadFileBytes(SettingsPath());
+    EXPECT_NE(text.find("WorkPeriod=30\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("AlertMethod=3\r\nAutoRun=1\r\n"), std::string::npos) << text;
+}
+
+TEST_F(TarvelOnDesktop, RestStillsTheIconAndTheNextMovementAfterItStartsWork) {
+    Run("WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=9\r\n");
+    const ULONGLONG started = GetTickCount64();
+    // The rest starts at the first tick: the icon stands still and answers no mouse.
+    Sleep(2500);
+    EXPECT_FALSE(TrayChangesWithin(2500)) << "the icon animates during the rest";
+    Xdo("mousemove " + std::to_string(kIconX) + " " + std::to_string(kIconY));
+    Xdo("click 3");
+    Sleep(1000);
+    test::Screenshot("tray-rest-click");
+    EXPECT_FALSE(MenuOpen()) << "a menu opened during the rest";
+    EXPECT_FALSE(TrayChangesWithin(1500)) << "activity ended the rest";
+    // The rest runs out a minute after it began; the next movement starts work.
+    WriteSettings("WorkPeriod=5\r\nRestPeriod=1\r\nAlertMethod=9\r\n");
+    Sleep(static_cast<DWORD>(65000 - std::min<ULONGLONG>(65000, GetTickCount64() - started)));
+    EXPECT_FALSE(TrayChangesWithin(1500));
+    Xdo("mousemove 300 300");
+    EXPECT_TRUE(TrayChangesWithin(4000)) << "work did not start after the movement";
+}
+
+TEST_F(TarvelOnDesktop, F4EndsTheRestAtOnce) {
+    Run("WorkPeriod=0\r\nRestPeriod=5\r\nAlertMethod=9\r\nCanInterrupt=1\r\n");
+    Sleep(2500);
+    ASSERT_FALSE(TrayChangesWithin(2500)) << "the rest did not start";
+    WriteSettings("WorkPeriod=5\r\nRestPeriod=5\r\nAlertMethod=9\r\n");
+    Xdo("key F4");
+    EXPECT_TRUE(TrayChangesWithin(4000)) << "F4 did not start work";
+}
+
+TEST_F(TarvelOnDesktop, F4DoesNothingWhenInterruptionIsOff) {
+    Run("WorkPeriod=0\r\nRestPeriod=5\r\nAlertMethod=9\r\nCanInterrupt=0\r\n");
+    Sleep(2500);
+    Xdo("key F4");
+    EXPECT_FALSE(TrayChangesWithin(3000)) << "F4 ended the rest";
+}
+
+}  // namespace
