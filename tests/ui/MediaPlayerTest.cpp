@@ -11,32 +11,6 @@
 
 namespace {
 
-void PutLE(std::string& s, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) s += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-// A mono 8-bit PCM tone, as RIFF bytes.
-std::string Wav(double seconds) {
-    const uint32_t rate = 8000;
-    const uint32_t n = static_cast<uint32_t>(rate * seconds);
-    std::string data;
-    for (uint32_t i = 0; i < n; ++i)
-        data += static_cast<char>(128 + static_cast<int>(60 * std::sin(i * 2 * 3.14159 * 440 / rate)));
-    std::string wav = "RIFF";
-    PutLE(wav, 36 + n, 4);
-    wav += "WAVEfmt ";
-    PutLE(wav, 16, 4);
-    PutLE(wav, 1, 2);     // PCM
-    PutLE(wav, 1, 2);     // mono
-    PutLE(wav, rate, 4);  // samples per second
-    PutLE(wav, rate, 4);  // bytes per second
-    PutLE(wav, 1, 2);     // block align
-    PutLE(wav, 8, 2);     // bits per sample
-    wav += "data";
-    PutLE(wav, n, 4);
-    return wav + data;
-}
-
 // One note on one track.
 std::string Midi() {
     std::string track = std::string("\x00\x90\x3C\x40", 4) + std::string("\x60\x80\x3C\x40", 4) +
@@ -60,7 +34,7 @@ protected:
     void SetUp() override {
         test::CreateFolders(dir / L"Music Folder\\");
         music = dir / L"Music Folder\\";
-        test::WriteFileBytes(music + L"short tone.wav", Wav(0.3));
+        test::WriteFileBytes(music + L"short tone.wav", test::WavTone(0.3));
     }
     test::TempDir dir;
     std::wstring music;
@@ -68,7 +42,7 @@ protected:
 };
 
 TEST_F(Player, PlaysAPieceToItsEndThenReportsStoppedAndPlaysAgain) {
-    test::WriteFileBytes(music + L"tone.wav", Wav(2.0));
+    test::WriteFileBytes(music + L"tone.wav", test::WavTone(2.0));
     std::vector<UINT> notified;
     player.OnNotify = [&](UINT code) { notified.push_back(code); };
     player.SetNotify(true);
@@ -113,7 +87,7 @@ TEST_F(Player, WithNoFileOpenTheModeIsNeverStopped) {
 }
 
 TEST_F(Player, OpeningClosesThePreviousPieceAndDestructionClosesTheDevice) {
-    test::WriteFileBytes(music + L"second.wav", Wav(0.3));
+    test::WriteFileBytes(music + L"second.wav", test::WavTone(0.3));
     std::wstring alias;
     {
         MediaPlayer other(nullptr);
@@ -142,7 +116,7 @@ TEST_F(Player, FilesThatCannotBePlayedFailToOpen) {
     test::WriteFileBytes(music + L"text.wav", "This is no sound at all.\r\n");
     test::WriteFileBytes(music + L"notes.txt", "Canon in D\r\n");
     test::WriteFileBytes(music + L"text.mid", "This is no music either.\r\n");
-    test::WriteFileBytes(music + L"no extension", Wav(0.2));
+    test::WriteFileBytes(music + L"no extension", test::WavTone(0.2));
     test::CreateFolders(music + L"Folder.wav\\");
     const std::wstring cases[] = {music + L"missing.wav", music + L"text.wav",
                                   music + L"notes.txt",   music + L"text.mid",
@@ -188,8 +162,8 @@ struct PlaylistCase {
 
 TEST_F(Player, PlaylistsOpenTheFileTheyName) {
     test::CreateFolders(music + L"Sub Dir\\");
-    test::WriteFileBytes(music + L"Sub Dir\\deep tone.wav", Wav(0.3));
-    test::WriteFileBytes(music + L"M\xE9lodie.wav", Wav(0.3));
+    test::WriteFileBytes(music + L"Sub Dir\\deep tone.wav", test::WavTone(0.3));
+    test::WriteFileBytes(music + L"M\xE9lodie.wav", test::WavTone(0.3));
     test::WriteFileBytes(music + L"empty.wav", "");
     test::WriteFileBytes(music + L"other.m3u", "short tone.wav\r\n");
     const std::string absolute = test::Narrow(music + L"short tone.wav");
