@@ -158,16 +158,18 @@ int main(int argc, char** argv) {
     for (int i = 0; status == 0 && i < samples; ++i) {
         test::PumpFor(50);
         if (!BringToRestOver(*form)) {
+            std::fprintf(stderr, "HookLatency: the form did not reach rest over\n");
             status = 1;
             break;
         }
         const LONGLONG start = Now();
         form->ActionEnableHook.Execute();
         handler.push_back(Milliseconds(start, Now()));
-        if (!form->WorkTimer.Enabled()) status = 1;
+        if (!form->WorkTimer.Enabled()) {
+            std::fprintf(stderr, "HookLatency: ActionEnableHook did not restart the work timer\n");
+            status = 1;
+        }
     }
-    if (status != 0 && handler.size() < static_cast<size_t>(samples) && !launchToWork.empty())
-        std::fprintf(stderr, "HookLatency: ActionEnableHook did not restart the work timer\n");
     if (status == 0) {
         std::printf("samples %d\n", samples);
         PrintFigure("launch_to_work", launchToWork);
