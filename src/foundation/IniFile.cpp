@@ -33,9 +33,6 @@ bool ParseIniInteger(const std::wstring& text, int& value) {
     if (i + 1 < text.size() && text[i] == L'0' && (text[i + 1] == L'x' || text[i + 1] == L'X')) {
         hex = true;
         i += 2;
-    } else if (i < text.size() && text[i] == L'$') {
-        hex = true;
-        ++i;
     }
     if (i >= text.size()) return false;
     unsigned long long acc = 0;

@@ -134,11 +134,7 @@ protected:
         if (!saverCopy.empty()) DeleteFileW(saverCopy.c_str());
         RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
     }
-    std::wstring SettingsPath() const {
-        std::wstring user;
-        GetLoginUserName(user);
-        return dir / (L"Tarvel - " + user + L".ini");
-    }
+    std::wstring SettingsPath() const { return test::UserSettingsFile(dir.Path()); }
     // A work period of 0 ends at the first tick: the rest starts about a second
     // after Tarvel does.
     void WriteSettings(const std::string& keys) {
@@ -148,13 +144,8 @@ protected:
     void Start() {
         tarvel = test::StartProcess(dir / L"Tarvel.exe");
         ASSERT_TRUE(tarvel.handle);
-        ASSERT_TRUE(test::WaitUntil(
-            [&] {
-                auto found = test::FindTopWindows(L"TApplication", L"Tarvel", tarvel.id);
-                app = found.empty() ? nullptr : found.front();
-                return app != nullptr;
-            },
-            15000));
+        app = test::WaitForTarvelWindow(tarvel.id);
+        ASSERT_NE(app, nullptr);
     }
 
     test::TempDir dir;

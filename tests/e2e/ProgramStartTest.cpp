@@ -14,22 +14,8 @@ protected:
         RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
     }
     std::wstring Exe() const { return dir / L"Tarvel.exe"; }
-    std::wstring SettingsPath() const {
-        std::wstring user;
-        GetLoginUserName(user);
-        return dir / (L"Tarvel - " + user + L".ini");
-    }
-    HWND AppWindow(DWORD pid) const {
-        HWND found = nullptr;
-        test::WaitUntil(
-            [&] {
-                auto w = test::FindTopWindows(L"TApplication", L"Tarvel", pid);
-                found = w.empty() ? nullptr : w.front();
-                return found != nullptr;
-            },
-            15000);
-        return found;
-    }
+    std::wstring SettingsPath() const { return test::UserSettingsFile(dir.Path()); }
+    HWND AppWindow(DWORD pid) const { return test::WaitForTarvelWindow(pid); }
 
     test::TempDir dir;
     test::Process first, second;

@@ -38,11 +38,7 @@ protected:
         tarvel.Kill();
         RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
     }
-    std::wstring SettingsPath() const {
-        std::wstring user;
-        GetLoginUserName(user);
-        return dir / (L"Tarvel - " + user + L".ini");
-    }
+    std::wstring SettingsPath() const { return test::UserSettingsFile(dir.Path()); }
     // Section "Settings" as given; no automatic update check.
     void WriteSettings(const std::string& settings) {
         test::WriteFileBytes(SettingsPath(), "[Settings]\r\nAutoUpdate=0\r\n" + settings);
@@ -51,9 +47,7 @@ protected:
         WriteSettings(settings);
         tarvel = test::StartProcess(dir / L"Tarvel.exe");
         ASSERT_TRUE(tarvel.handle);
-        ASSERT_TRUE(test::WaitUntil(
-            [&] { return !test::FindTopWindows(L"TApplication", L"Tarvel", tarvel.id).empty(); },
-            15000));
+        ASSERT_NE(test::WaitForTarvelWindow(tarvel.id), nullptr);
         // The icon is in the tray once the area shows something else than before.
         test::WaitUntil([&] { return TrayPicture() != emptyTray; }, 10000);
     }

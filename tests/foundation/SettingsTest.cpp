@@ -81,6 +81,7 @@ TEST_F(SettingsFile, ReadsIntegersAndBooleansTheSharedWay) {
         {"WorkPeriod=-5", 3, true, -5},   {"WorkPeriod=99999999999", 3, true, 50},
         {"WorkPeriod=", 3, true, 50},     {"AlertMethod= 2 ", 2, true, 50},
         {"AlertMethod=12x", 3, true, 50}, {"WorkPeriod=0", 3, true, 0},
+        {"WorkPeriod=$1E", 3, true, 50},  {"AlertMethod=0x", 3, true, 50},
     };
     for (const auto& c : cases) {
         Write(std::string("[Settings]\r\n") + c.line + "\r\n");

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "Utilities.h"
+
 #include <shellapi.h>
 
 #include <atomic>
@@ -344,6 +346,28 @@ std::string WavTone(double seconds) {
     for (uint32_t i = 0; i < n; ++i)
         wav += static_cast<char>(128 + static_cast<int>(60 * std::sin(i * 2 * 3.14159265 * 440 / rate)));
     return wav;
+}
+
+}  // namespace test
+
+namespace test {
+
+std::wstring UserSettingsFile(const std::wstring& installDir) {
+    std::wstring user;
+    const bool known = GetLoginUserName(user);
+    return SettingsFileNameFor(installDir, known, user);
+}
+
+HWND WaitForTarvelWindow(DWORD processId, int timeoutMs) {
+    HWND found = nullptr;
+    WaitUntil(
+        [&] {
+            auto windows = FindTopWindows(L"TApplication", L"Tarvel", processId);
+            found = windows.empty() ? nullptr : windows.front();
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
 }
 
 }  // namespace test

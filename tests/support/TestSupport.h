@@ -102,3 +102,10 @@ namespace test {
 // A mono 8-bit PCM tone of the given length, as the bytes of a WAV file.
 std::string WavTone(double seconds);
 }  // namespace test
+
+namespace test {
+// The settings file of the Wine user in an installation folder.
+std::wstring UserSettingsFile(const std::wstring& installDir);
+// Tarvel's hidden application window in the given process, once it is there.
+HWND WaitForTarvelWindow(DWORD processId, int timeoutMs = 15000);
+}  // namespace test
