@@ -92,16 +92,20 @@ TEST_F(TarvelProgram, UnwritableSettingsStillEndTheProgram) {
     ASSERT_NE(app, nullptr);
     PostMessageW(app, WM_CLOSE, 0, 0);
     // The error box names the file; dismiss it as the user would.
+    // The box may be found before its text is in place: wait for both.
     HWND box = nullptr;
+    wchar_t text[512] = L"";
     ASSERT_TRUE(test::WaitUntil(
         [&] {
-            auto boxes = test::FindTopWindows(L"#32770", L"", first.id);
-            box = boxes.empty() ? nullptr : boxes.front();
-            return box != nullptr;
+            for (HWND w : test::FindTopWindows(L"#32770", L"", first.id)) {
+                if (!IsWindowVisible(w) || !GetDlgItemTextW(w, 0xFFFF, text, 512)) continue;
+                box = w;
+                return true;
+            }
+            return false;
         },
-        15000));
-    wchar_t text[512] = L"";
-    GetDlgItemTextW(box, 0xFFFF, text, 512);
+        15000))
+        << "no error box";
     EXPECT_NE(std::wstring(text).find(L"Unable to write to " + SettingsPath()), std::wstring::npos)
         << test::Narrow(text);
     PostMessageW(box, WM_COMMAND, IDOK, 0);

@@ -292,9 +292,14 @@ BoxWatcher::BoxWatcher() : state_(new State) {
                 if (!IsWindowVisible(box)) continue;
                 wchar_t caption[256] = L"", text[1024] = L"";
                 InternalGetWindowText(box, caption, 256);
-                DWORD_PTR ignored;
-                SendMessageTimeoutW(GetDlgItem(box, 0xFFFF), WM_GETTEXT, 1024,
-                                    reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &ignored);
+                // A box may be found before its text is in place.
+                for (int i = 0; i < 25 && !text[0]; ++i) {
+                    DWORD_PTR ignored;
+                    SendMessageTimeoutW(GetDlgItem(box, 0xFFFF), WM_GETTEXT, 1024,
+                                        reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                                        &ignored);
+                    if (!text[0]) Sleep(20);
+                }
                 {
                     std::lock_guard<std::mutex> guard(s->lock);
                     s->boxes.push_back({caption, text});
