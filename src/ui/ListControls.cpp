@@ -45,6 +45,39 @@ void ItemList::Erase(int index) {
     if (index >= 0 && index < Count()) items_.erase(items_.begin() + index);
 }
 
+namespace {
+constexpr ListMessages kListBoxMessages{LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT,
+                                        LB_SETCURSEL};
+constexpr ListMessages kComboBoxMessages{CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT,
+                                         CB_SETCURSEL};
+}  // namespace
+
+int ItemList::Add(HWND window, const ListMessages& m, const std::wstring& text, int& selected) {
+    int index = Insert(text);
+    if (window) SendMessageW(window, m.insert, index, reinterpret_cast<LPARAM>(text.c_str()));
+    if (selected >= index) ++selected;
+    return index;
+}
+
+void ItemList::Delete(HWND window, const ListMessages& m, int index, int& selected) {
+    if (index < 0 || index >= Count()) return;
+    Erase(index);
+    if (window) SendMessageW(window, m.remove, index, 0);
+    if (selected == index) selected = -1;
+    else if (selected > index) --selected;
+}
+
+void ItemList::Reset(HWND window, const ListMessages& m, int& selected) {
+    Clear();
+    selected = -1;
+    if (window) SendMessageW(window, m.reset, 0, 0);
+}
+
+void ItemList::Select(HWND window, const ListMessages& m, int index, int& selected) const {
+    selected = (index >= 0 && index < Count()) ? index : -1;
+    if (window) SendMessageW(window, m.select, selected, 0);
+}
+
 int ItemList::IndexOf(const std::wstring& text) const {
     for (int i = 0; i < Count(); ++i)
         if (SameTextIgnoringCase(items_[i], text)) return i;
@@ -62,30 +95,14 @@ DWORD ListBox::WindowStyle() const {
 }
 
 int ListBox::AddItem(const std::wstring& text) {
-    int index = items_.Insert(text);
-    if (Handle()) SendMessageW(Handle(), LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(text.c_str()));
-    if (itemIndex_ >= index) ++itemIndex_;
-    return index;
+    return items_.Add(Handle(), kListBoxMessages, text, itemIndex_);
 }
 
-void ListBox::DeleteItem(int index) {
-    if (index < 0 || index >= Count()) return;
-    items_.Erase(index);
-    if (Handle()) SendMessageW(Handle(), LB_DELETESTRING, index, 0);
-    if (itemIndex_ == index) itemIndex_ = -1;
-    else if (itemIndex_ > index) --itemIndex_;
-}
+void ListBox::DeleteItem(int index) { items_.Delete(Handle(), kListBoxMessages, index, itemIndex_); }
 
-void ListBox::Clear() {
-    items_.Clear();
-    itemIndex_ = -1;
-    if (Handle()) SendMessageW(Handle(), LB_RESETCONTENT, 0, 0);
-}
+void ListBox::Clear() { items_.Reset(Handle(), kListBoxMessages, itemIndex_); }
 
-void ListBox::SetItemIndex(int index) {
-    itemIndex_ = (index >= 0 && index < Count()) ? index : -1;
-    if (Handle()) SendMessageW(Handle(), LB_SETCURSEL, itemIndex_, 0);
-}
+void ListBox::SetItemIndex(int index) { items_.Select(Handle(), kListBoxMessages, index, itemIndex_); }
 
 std::wstring ListBox::SelectedText() const {
     return itemIndex_ >= 0 ? Items()[itemIndex_] : std::wstring();
@@ -171,30 +188,14 @@ void ComboBox::PushBounds() {
 }
 
 int ComboBox::AddItem(const std::wstring& text) {
-    int index = items_.Insert(text);
-    if (Handle()) SendMessageW(Handle(), CB_INSERTSTRING, index, reinterpret_cast<LPARAM>(text.c_str()));
-    if (itemIndex_ >= index) ++itemIndex_;
-    return index;
+    return items_.Add(Handle(), kComboBoxMessages, text, itemIndex_);
 }
 
-void ComboBox::DeleteItem(int index) {
-    if (index < 0 || index >= Count()) return;
-    items_.Erase(index);
-    if (Handle()) SendMessageW(Handle(), CB_DELETESTRING, index, 0);
-    if (itemIndex_ == index) itemIndex_ = -1;
-    else if (itemIndex_ > index) --itemIndex_;
-}
+void ComboBox::DeleteItem(int index) { items_.Delete(Handle(), kComboBoxMessages, index, itemIndex_); }
 
-void ComboBox::Clear() {
-    items_.Clear();
-    itemIndex_ = -1;
-    if (Handle()) SendMessageW(Handle(), CB_RESETCONTENT, 0, 0);
-}
+void ComboBox::Clear() { items_.Reset(Handle(), kComboBoxMessages, itemIndex_); }
 
-void ComboBox::SetItemIndex(int index) {
-    itemIndex_ = (index >= 0 && index < Count()) ? index : -1;
-    if (Handle()) SendMessageW(Handle(), CB_SETCURSEL, itemIndex_, 0);
-}
+void ComboBox::SetItemIndex(int index) { items_.Select(Handle(), kComboBoxMessages, index, itemIndex_); }
 
 std::wstring ComboBox::Text() const {
     return itemIndex_ >= 0 ? Items()[itemIndex_] : std::wstring();

@@ -8,6 +8,11 @@
 #include "Control.h"
 
 // The items of a list, sorted or in the order added.
+// The messages that mirror an item list into a list box or a combo box.
+struct ListMessages {
+    UINT insert, remove, reset, select;
+};
+
 class ItemList {
 public:
     explicit ItemList(bool sorted) : sorted_(sorted) {}
@@ -21,6 +26,13 @@ public:
     // First item equal to the text apart from letter case, or -1.
     int IndexOf(const std::wstring& text) const;
     bool Sorted() const { return sorted_; }
+
+    // The same changes made in the list and in its window (when there is one),
+    // keeping a selection index in step with them.
+    int Add(HWND window, const ListMessages& m, const std::wstring& text, int& selected);
+    void Delete(HWND window, const ListMessages& m, int index, int& selected);
+    void Reset(HWND window, const ListMessages& m, int& selected);
+    void Select(HWND window, const ListMessages& m, int index, int& selected) const;
 
 private:
     std::vector<std::wstring> items_;
