@@ -372,3 +372,10 @@ LRESULT Control::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     return DefaultHandling(message, wParam, lParam);
 }
+
+LRESULT Control::EraseBackground(HDC dc) const {
+    RECT client;
+    GetClientRect(Handle(), &client);
+    FillRect(dc, &client, BrushFor(EffectiveColor()));
+    return 1;
+}

@@ -127,6 +127,8 @@ public:
     COLORREF Color() const { return color_; }
     COLORREF EffectiveColor() const;
     void SetColor(COLORREF color);
+    // Paints the whole client area in the background colour (for WM_ERASEBKGND).
+    LRESULT EraseBackground(HDC dc) const;
     // A system cursor (IDC_HAND, IDC_WAIT) over the control; nullptr: the usual one.
     void SetCursor(const wchar_t* cursor) { cursor_ = cursor; }
     const wchar_t* Cursor() const { return cursor_; }

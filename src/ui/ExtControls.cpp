@@ -237,12 +237,7 @@ void TabSheet::CaptionChanged() {
 }
 
 LRESULT TabSheet::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_ERASEBKGND) {
-        RECT client;
-        GetClientRect(Handle(), &client);
-        FillRect(reinterpret_cast<HDC>(wParam), &client, BrushFor(EffectiveColor()));
-        return 1;
-    }
+    if (message == WM_ERASEBKGND) return EraseBackground(reinterpret_cast<HDC>(wParam));
     return Control::HandleMessage(message, wParam, lParam);
 }
 

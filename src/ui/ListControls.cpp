@@ -47,9 +47,9 @@ void ItemList::Erase(int index) {
 
 namespace {
 constexpr ListMessages kListBoxMessages{LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT,
-                                        LB_SETCURSEL};
+                                        LB_SETCURSEL, LB_ADDSTRING};
 constexpr ListMessages kComboBoxMessages{CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT,
-                                         CB_SETCURSEL};
+                                         CB_SETCURSEL, CB_ADDSTRING};
 }  // namespace
 
 int ItemList::Add(HWND window, const ListMessages& m, const std::wstring& text, int& selected) {
@@ -71,6 +71,13 @@ void ItemList::Reset(HWND window, const ListMessages& m, int& selected) {
     Clear();
     selected = -1;
     if (window) SendMessageW(window, m.reset, 0, 0);
+}
+
+void ItemList::Refill(HWND window, const ListMessages& m, int selected) const {
+    SendMessageW(window, m.reset, 0, 0);
+    for (const auto& item : items_)
+        SendMessageW(window, m.add, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    SendMessageW(window, m.select, selected, 0);
 }
 
 void ItemList::Select(HWND window, const ListMessages& m, int index, int& selected) const {
@@ -139,10 +146,7 @@ int ListBox::ItemAtPos(POINT point, bool existing) const {
 }
 
 void ListBox::AfterCreate() {
-    SendMessageW(Handle(), LB_RESETCONTENT, 0, 0);
-    for (const auto& item : Items())
-        SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-    SendMessageW(Handle(), LB_SETCURSEL, itemIndex_, 0);
+    items_.Refill(Handle(), kListBoxMessages, itemIndex_);
 }
 
 void ListBox::PushFont() {
@@ -203,11 +207,8 @@ std::wstring ComboBox::Text() const {
 
 void ComboBox::AfterCreate() {
     PushBounds();
-    SendMessageW(Handle(), CB_RESETCONTENT, 0, 0);
-    for (const auto& item : Items())
-        SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
     if (itemHeight_) SendMessageW(Handle(), CB_SETITEMHEIGHT, 0, Scale(itemHeight_));
-    SendMessageW(Handle(), CB_SETCURSEL, itemIndex_, 0);
+    items_.Refill(Handle(), kComboBoxMessages, itemIndex_);
 }
 
 void ComboBox::PushFont() {

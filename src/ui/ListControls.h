@@ -10,7 +10,7 @@
 // The items of a list, sorted or in the order added.
 // The messages that mirror an item list into a list box or a combo box.
 struct ListMessages {
-    UINT insert, remove, reset, select;
+    UINT insert, remove, reset, select, add;
 };
 
 class ItemList {
@@ -33,6 +33,8 @@ public:
     void Delete(HWND window, const ListMessages& m, int index, int& selected);
     void Reset(HWND window, const ListMessages& m, int& selected);
     void Select(HWND window, const ListMessages& m, int index, int& selected) const;
+    // Puts every item and the selection into a newly created window.
+    void Refill(HWND window, const ListMessages& m, int selected) const;
 
 private:
     std::vector<std::wstring> items_;

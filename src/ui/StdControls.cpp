@@ -474,12 +474,7 @@ DWORD RadioGroup::WindowStyle() const {
 }
 
 LRESULT RadioGroup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_ERASEBKGND) {
-        // The parent clips its children away, so nobody else paints the inside.
-        RECT client;
-        GetClientRect(Handle(), &client);
-        FillRect(reinterpret_cast<HDC>(wParam), &client, BrushFor(EffectiveColor()));
-        return 1;
-    }
+    // The parent clips its children away, so nobody else paints the inside.
+    if (message == WM_ERASEBKGND) return EraseBackground(reinterpret_cast<HDC>(wParam));
     return Control::HandleMessage(message, wParam, lParam);
 }

@@ -1,21 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "AppFolderTest.h"
 #include "TestSupport.h"
 #include "Utilities.h"
 
 namespace {
 
-class MessageTable : public ::testing::Test {
+class MessageTable : public test::AppFolderTest {
 protected:
-    void SetUp() override {
-        SetAppDirOverride(dir.Path());
-        test::CreateFolders(dir / L"Language\\");
-    }
-    void TearDown() override { SetAppDirOverride(L""); }
-    void Language(const wchar_t* name, const std::string& text) {
-        test::WriteFileBytes(dir / L"Language\\" + name + L".ini", text);
-    }
-    test::TempDir dir;
+    void Language(const wchar_t* name, const std::string& text) { WriteLanguage(name, text); }
 };
 
 TEST_F(MessageTable, BuiltInTextsKeepTheirBlanks) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AppFolderTest.h"
 #include "TestSupport.h"
 #include "Utilities.h"
 
@@ -79,15 +80,7 @@ TEST(ListFiles, MissingFolderOrNoMatchAppendsNothing) {
     EXPECT_TRUE(list.empty());
 }
 
-class LanguageFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SetAppDirOverride(dir.Path());
-        test::CreateFolders(dir / L"Language\\");
-    }
-    void TearDown() override { SetAppDirOverride(L""); }
-    test::TempDir dir;
-};
+using LanguageFolder = test::AppFolderTest;
 
 TEST_F(LanguageFolder, ListsIniFilesWithoutTheirExtension) {
     test::WriteFileBytes(dir / L"Language\\A.ini", "");

@@ -7,19 +7,19 @@
 #include "Handles.h"
 #include "IniFile.h"
 #include "Settings.h"
+#include "AppFolderTest.h"
 #include "TestSupport.h"
 
 namespace {
 
-class SettingsFile : public ::testing::Test {
+class SettingsFile : public test::AppFolderTest {
 protected:
     void SetUp() override {
-        SetAppDirOverride(dir.Path());
-        test::CreateFolders(dir / L"Language\\");
+        AppFolderTest::SetUp();
         path = GetSettingsFileName();
     }
     void TearDown() override {
-        SetAppDirOverride(L"");
+        AppFolderTest::TearDown();
         RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, RunValueName().c_str());
     }
     void Write(const std::string& text) { test::WriteFileBytes(path, text); }
@@ -35,7 +35,6 @@ protected:
         return true;
     }
 
-    test::TempDir dir;
     std::wstring path;
 };
 

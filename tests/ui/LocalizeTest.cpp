@@ -79,7 +79,7 @@ std::wstring HintOf(Component& c) {
 class ApplyLanguageKinds : public uitest::LanguageFolder {
 protected:
     void SetUp() override {
-        LanguageFolder::SetUp();
+        AppFolderTest::SetUp();
         form.Create();
     }
     KindsForm form;
@@ -174,7 +174,7 @@ public:
 class ApplyLanguageTexts : public uitest::LanguageFolder {
 protected:
     void SetUp() override {
-        LanguageFolder::SetUp();
+        AppFolderTest::SetUp();
         form.Create();
     }
     void ExpectBuiltInTexts() {
@@ -337,7 +337,7 @@ public:
 class FormFonts : public uitest::LanguageFolder {
 protected:
     void SetUp() override {
-        LanguageFolder::SetUp();
+        AppFolderTest::SetUp();
         form.Create();
     }
     FontForm form;

@@ -12,24 +12,12 @@
 #include "Control.h"
 #include "Form.h"
 #include "TestSupport.h"
+#include "AppFolderTest.h"
 #include "Utilities.h"
 
 namespace uitest {
 
-class LanguageFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SetAppDirOverride(dir.Path());
-        test::CreateFolders(dir / L"Language\\");
-    }
-    void TearDown() override { SetAppDirOverride(L""); }
-    // Writes Language\<name>.ini with the bytes given (ANSI text or junk).
-    void WriteLanguage(const std::wstring& name, const std::string& text) {
-        test::WriteFileBytes(dir / L"Language\\" + name + L".ini", text);
-    }
-
-    test::TempDir dir;
-};
+using LanguageFolder = test::AppFolderTest;
 
 inline std::wstring WindowText(HWND hwnd) {
     int length = GetWindowTextLengthW(hwnd);
