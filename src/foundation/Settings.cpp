@@ -17,35 +17,35 @@ const std::wstring ContactMailLink = TARVEL_CONTACT_MAIL;
 void LoadSettings(TTarvelSettings& s) {
     IniFile file(GetSettingsFileName());
     const wchar_t* sec = SectionSettings;
-    s.AlertMethod = file.ReadInteger(sec, L"AlertMethod", 3);
+    s.AlertMethod = file.ReadInteger(sec, L"AlertMethod", AlertMethods::ScreenSaver);
     s.AutoRun = file.ReadBool(sec, L"AutoRun", true);
     s.AutoUpdate = file.ReadBool(sec, L"AutoUpdate", true);
     s.CanInterrupt = file.ReadBool(sec, L"CanInterrupt", true);
     s.Language = file.ReadString(sec, L"Language", GetDefaultLanguage());
     CurrentLanguage = s.Language;
     s.MusicFile = file.ReadString(sec, L"MusicFile", DefaultMusicFile);
-    s.PlayMethod = file.ReadInteger(sec, L"PlayMethod", 1);
+    s.PlayMethod = file.ReadInteger(sec, L"PlayMethod", PlayMethods::Random);
     s.RestPeriod = file.ReadInteger(sec, L"RestPeriod", 10);
     s.ScreenSaver = file.ReadString(sec, L"ScreenSaver", GetCurrentScreenSaver());
     if (s.ScreenSaver.empty()) s.ScreenSaver = GetCurrentScreenSaver();
-    s.SSMethod = file.ReadInteger(sec, L"SSMethod", 0);
+    s.SSMethod = file.ReadInteger(sec, L"SSMethod", SSMethods::Selected);
     s.WorkPeriod = file.ReadInteger(sec, L"WorkPeriod", 50);
     s.LastUpdate = file.ReadDateTime(SectionUpdate, L"LastUpdate", 0);
     LoadMessages(CurrentLanguage);
 }
 
 void SetDefaultSettings(TTarvelSettings& s) {
-    s.AlertMethod = 3;
+    s.AlertMethod = AlertMethods::ScreenSaver;
     s.AutoRun = true;
     s.AutoUpdate = true;
     s.CanInterrupt = true;
     s.Language = GetDefaultLanguage();
     CurrentLanguage = s.Language;
     s.MusicFile = DefaultMusicFile;
-    s.PlayMethod = 1;
+    s.PlayMethod = PlayMethods::Random;
     s.RestPeriod = 10;
     s.ScreenSaver = GetCurrentScreenSaver();
-    s.SSMethod = 0;
+    s.SSMethod = SSMethods::Selected;
     s.WorkPeriod = 50;
     LoadMessages(CurrentLanguage);
 }

@@ -6,6 +6,18 @@
 
 #include "Utilities.h"
 
+// Values of AlertMethod; any other value alerts with nothing.
+namespace AlertMethods {
+enum : int { MonitorOff = 0, Music = 1, MusicAndMonitorOff = 2, ScreenSaver = 3 };
+}
+// Values of PlayMethod and SSMethod; any value but Random means the selected one.
+namespace PlayMethods {
+enum : int { Selected = 0, Random = 1 };
+}
+namespace SSMethods {
+enum : int { Selected = 0, Random = 1 };
+}
+
 struct TTarvelSettings {
     int AlertMethod = 0;
     bool AutoRun = false;

@@ -240,21 +240,6 @@ void LoadMessages(const std::wstring& language) {
 
 bool MessagesLoaded() { return messagesLoaded; }
 
-// ---- Message pumping --------------------------------------------------------------
-
-bool ProcessMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            return false;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return true;
-}
-
 // ---- Screen-saver, monitor and shell helpers --------------------------------------
 
 namespace {

@@ -54,10 +54,7 @@ extern std::wstring MsgTarvelTitle, MsgError, MsgAlert, MsgTimeLeft, MsgTimeOut,
 void LoadMessages(const std::wstring& language);
 bool MessagesLoaded();
 
-// ---- Message pumping --------------------------------------------------------------
-// Handles every waiting window message. Returns false once the program has been
-// asked to quit (the quit message is posted again for the outer loop).
-bool ProcessMessages();
+#include "MessagePump.h"
 
 // ---- Screen-saver, monitor and shell helpers --------------------------------------
 void SetApplicationWindow(HWND window);

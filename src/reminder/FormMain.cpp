@@ -67,6 +67,8 @@ TMainForm::~TMainForm() {
 void TMainForm::FormCreate() {
     TrayIcon.SetIconVisible(true);
     TrayIcon.SetCycleIcons(true);
+    // The icon answers once start-up is done: a box below waits in a nested loop.
+    TrayIcon.SetEnabled(false);
     RegisterInterruptHotKey();
     RestFinished = false;
     OptionFormShowing = false;
@@ -80,18 +82,23 @@ void TMainForm::FormCreate() {
                           WholeDaysBetween(NowAsDateTime(), CurrentSettings.LastUpdate) >= 15);
     // Counting starts now: ticks that fell due while a start-up box was open are dropped.
     WorkTimer.SetEnabled(true);
+    TrayIcon.SetEnabled(true);
 }
 
 void TMainForm::FormClose() {
+    // The program is ending: from here on nothing may start a rest, a dialog or the
+    // Updater, also not while the error box below waits in its nested loop.
+    WorkTimer.SetEnabled(false);
+    RestTimer.SetEnabled(false);
+    TimerCheck.SetEnabled(false);
+    TrayIcon.SetEnabled(false);
+    InterruptAllowed = false;  // F4 does nothing
     MouseHook.Deactivate();
     KeyboardHook.Deactivate();
     // A settings file that cannot be written is reported; the program still ends.
     Application::Instance().Guard([] { SaveSettings(CurrentSettings); });
     TrayIcon.SetIconVisible(false);
     UnregisterInterruptHotKey();
-    WorkTimer.SetEnabled(false);
-    RestTimer.SetEnabled(false);
-    TimerCheck.SetEnabled(false);
 }
 
 LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -129,17 +136,17 @@ void TMainForm::WorkTimerTimer() {
     InterruptAllowed = CurrentSettings.CanInterrupt;
     RestTimer.SetEnabled(true);
     switch (CurrentSettings.AlertMethod) {
-        case 0:
+        case AlertMethods::MonitorOff:
             TurnMonitorOff();
             break;
-        case 1:
+        case AlertMethods::Music:
             ActionPlayMusic.Execute();
             break;
-        case 2:
+        case AlertMethods::MusicAndMonitorOff:
             ActionPlayMusic.Execute();
             TurnMonitorOff();
             break;
-        case 3:
+        case AlertMethods::ScreenSaver:
             ActionPlayScreenSaver.Execute();
             break;
         default:
@@ -156,8 +163,8 @@ void TMainForm::RestTimerTimer() {
     --RestTimeLeft;
     if (MediaPlayer.Mode() == MediaMode::Stopped) ActionPlayMusic.Execute();
     if (ScreenSaverEnded) ActionPlayScreenSaver.Execute();
-    if (RestTimeLeft % 10 == 0 &&
-        (CurrentSettings.AlertMethod == 0 || CurrentSettings.AlertMethod == 2))
+    if (RestTimeLeft % 10 == 0 && (CurrentSettings.AlertMethod == AlertMethods::MonitorOff ||
+                                   CurrentSettings.AlertMethod == AlertMethods::MusicAndMonitorOff))
         TurnMonitorOff();
 }
 
@@ -309,7 +316,7 @@ int TMainForm::RandomIndex(size_t count) {
 
 void TMainForm::ActionPlayMusicExecute() {
     if (OptionFormShowing && OptionDialogPlayer) OptionDialogPlayer->Close();
-    if (CurrentSettings.PlayMethod == 1) {
+    if (CurrentSettings.PlayMethod == PlayMethods::Random) {
         PickRandomMusic();
     } else if (FileExists(GetMusicDir() + CurrentSettings.MusicFile)) {
         MediaPlayer.SetFileName(GetMusicDir() + CurrentSettings.MusicFile);
@@ -356,7 +363,8 @@ void TMainForm::ActionPlayScreenSaverExecute() {
     const std::wstring selectedPath =
         ExtractFilePath(selected).empty() && !selected.empty() ? folder + selected : selected;
     std::wstring choice;
-    if (CurrentSettings.SSMethod != 1 && !selected.empty() && FileExists(selectedPath))
+    if (CurrentSettings.SSMethod != SSMethods::Random && !selected.empty() &&
+        FileExists(selectedPath))
         choice = selectedPath;
     else if (std::wstring name = PickRandomScreenSaver(); !name.empty())
         choice = folder + name;
@@ -364,7 +372,15 @@ void TMainForm::ActionPlayScreenSaverExecute() {
     if (choice.empty()) return;
     screenSaverRunning_ = true;
     bool ended = false;
+    const uint64_t activityBefore = ActivitySeen();
     RunScreenSaver(choice, ended);
     screenSaverRunning_ = false;
-    ScreenSaverEnded = ended;
+    // Only a screen saver the user ended (with a key or the mouse) is replaced. One
+    // that ended by itself (another one already holds the screen, or it failed)
+    // counts as not started: starting it again every second would only flicker.
+    ScreenSaverEnded = ended && ActivitySeen() != activityBefore;
+}
+
+uint64_t TMainForm::ActivitySeen() const {
+    return KeyboardHook.EventsSeen() + MouseHook.EventsSeen();
 }

@@ -2,6 +2,7 @@
 // icon and its commands. Everything happens in its handlers, on the main thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -114,6 +115,8 @@ protected:
 
 private:
     void StartUpdater(const std::wstring& parameters);
+    // Key and mouse events the hooks have seen so far.
+    uint64_t ActivitySeen() const;
     int RandomIndex(size_t count);
 
     HotKey hotKey_{L"TarvelHotKey", 0, VK_F4};

@@ -1,8 +1,49 @@
 #include "Application.h"
 
+#include <memory>
+
+#include "Barrier.h"
 #include "Errors.h"
 #include "Form.h"
 #include "Utilities.h"
+
+namespace {
+// Carries a worker thread's error text (an owned std::wstring*) to the window.
+constexpr UINT MsgWorkerError = WM_APP + 50;
+
+std::wstring FromAnsi(const char* text) {
+    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (n <= 1) return L"";
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
+    wide.resize(static_cast<size_t>(n - 1));
+    return wide;
+}
+}  // namespace
+
+std::wstring CurrentExceptionText() noexcept {
+    try {
+        try {
+            throw;
+        } catch (const TarvelError& e) {
+            return e.Message();
+        } catch (const std::exception& e) {
+            std::wstring text = FromAnsi(e.what());
+            return text.empty() ? L"Unknown error" : text;
+        } catch (...) {
+            return L"Unknown error";
+        }
+    } catch (...) {
+        return std::wstring();  // no memory left even for the text
+    }
+}
+
+void ReportCurrentException() noexcept {
+    try {
+        Application::Instance().ReportError(CurrentExceptionText());
+    } catch (...) {
+    }
+}
 
 Application& Application::Instance() {
     static Application app;
@@ -11,6 +52,7 @@ Application& Application::Instance() {
 
 void Application::Initialize(const std::wstring& title) {
     title_ = title;
+    threadId_ = GetCurrentThreadId();
     if (Handle()) return;
     RegisterWindowClass(L"TApplication");
     CreateHandle(L"TApplication", title.c_str(),
@@ -24,12 +66,7 @@ void Application::Initialize(const std::wstring& title) {
 
 int Application::Run() {
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        // Tab, arrows, Enter, Escape and access keys on shown forms.
-        if (Form::IsDialogKeyMessage(msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchOneMessage(msg);
     return static_cast<int>(msg.wParam);
 }
 
@@ -45,14 +82,27 @@ void Application::BringToFront() {
 }
 
 void Application::ShowError(const std::wstring& text) {
+    if (errorBoxOpen_) return;
+    errorBoxOpen_ = true;
     MessageBoxW(Handle(), text.c_str(), title_.c_str(), MB_OK | MB_ICONSTOP);
+    errorBoxOpen_ = false;
 }
 
-void Application::Guard(const std::function<void()>& handler) {
+void Application::ReportError(const std::wstring& text) {
+    if (!Handle() || GetCurrentThreadId() == threadId_) {
+        ShowError(text);
+        return;
+    }
+    auto owned = std::make_unique<std::wstring>(text);
+    if (PostMessageW(Handle(), MsgWorkerError, 0, reinterpret_cast<LPARAM>(owned.get())))
+        owned.release();
+}
+
+void Application::Guard(const std::function<void()>& handler) noexcept {
     try {
-        handler();
-    } catch (const TarvelError& e) {
-        ShowError(e.Message());
+        if (handler) handler();
+    } catch (...) {
+        ReportCurrentException();
     }
 }
 
@@ -62,6 +112,11 @@ LRESULT Application::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (closeHandler_) closeHandler_();
             else Terminate();
             return 0;
+        case MsgWorkerError: {
+            std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lParam));
+            if (text) ShowError(*text);
+            return 0;
+        }
         case WM_QUERYENDSESSION:
             return TRUE;
         case WM_ENDSESSION:

@@ -24,10 +24,15 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
     void BringToFront();
-    // Shows an error raised by a handler in the standard error box.
+    // Shows an error raised by a handler in the standard error box. One box at a
+    // time: errors raised while one is open (a handler that fails every second) are
+    // dropped, so boxes never stack.
     void ShowError(const std::wstring& text);
+    bool ErrorBoxOpen() const { return errorBoxOpen_; }
+    // ShowError from any thread: a worker passes the text to the user-interface thread.
+    void ReportError(const std::wstring& text);
     // Runs a handler, reporting any error it raises the standard way.
-    void Guard(const std::function<void()>& handler);
+    void Guard(const std::function<void()>& handler) noexcept;
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -37,4 +42,6 @@ private:
     std::wstring title_;
     std::function<void()> closeHandler_;
     bool terminated_ = false;
+    bool errorBoxOpen_ = false;
+    DWORD threadId_ = 0;  // the user-interface thread
 };

@@ -293,12 +293,7 @@ void Control::Fire(const std::function<void()>& handler) {
     if (!handler) return;
     // A copy: the handler may replace itself.
     auto run = handler;
-    try {
-        Application::Instance().Guard(run);
-    } catch (const std::exception& e) {
-        std::string what = e.what();
-        Application::Instance().ShowError(std::wstring(what.begin(), what.end()));
-    }
+    Application::Instance().Guard(run);
 }
 
 void Control::TrackMouse() {

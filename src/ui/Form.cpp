@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "Application.h"
+#include "Barrier.h"
 #include "Control.h"
+#include "MessagePump.h"
 
 namespace {
 
@@ -51,8 +53,11 @@ struct DisabledWindows {
 BOOL CALLBACK DisableWindow(HWND hwnd, LPARAM lp) {
     auto* state = reinterpret_cast<DisabledWindows*>(lp);
     if (hwnd != state->except && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
-        EnableWindow(hwnd, FALSE);
-        state->windows.push_back(hwnd);
+        return Barrier(FALSE, [&] {
+            state->windows.push_back(hwnd);  // first, so a window is never left disabled
+            EnableWindow(hwnd, FALSE);
+            return TRUE;
+        });
     }
     return TRUE;
 }
@@ -209,11 +214,11 @@ bool Form::RouteChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
 // ---- Layout ----------------------------------------------------------------------------
 
 void Form::Realign() {
-    static bool realigning = false;
-    if (realigning) return;
-    realigning = true;
+    // Placing a control can resize a container, which asks for this again.
+    if (realigning_) return;
+    realigning_ = true;
     RealignChildrenOf(nullptr, RECT{0, 0, clientWidth_, clientHeight_});
-    realigning = false;
+    realigning_ = false;
 }
 
 void Form::RealignChildrenOf(Control* parent, RECT area) {
@@ -345,6 +350,8 @@ void Form::ApplyTabOrder() {
 void Form::Create() {
     if (Handle()) return;
     InitCommonControlsOnce();
+    // Tab, arrows, Enter, Escape and access keys on shown forms, in every loop.
+    SetMessageFilter(&Form::IsDialogKeyMessage);
     RegisterWindowClass(kFormClass, CS_DBLCLKS, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
     CreateHandle(kFormClass, caption_.c_str(), Style(), ExStyle(), 0, 0, 0, 0,
                  Application::Instance().Handle());
@@ -366,7 +373,21 @@ void Form::Create() {
     Realign();
     ApplyTabOrder();
     created_ = true;
-    FormCreate();
+    // A close request that comes while the creation event waits in a nested loop
+    // (a box) is carried out once the event has finished.
+    creating_ = true;
+    try {
+        FormCreate();
+    } catch (...) {
+        creating_ = false;
+        closePending_ = false;
+        throw;
+    }
+    creating_ = false;
+    if (closePending_) {
+        closePending_ = false;
+        Close();
+    }
 }
 
 void Form::Show() {
@@ -405,9 +426,7 @@ int Form::ShowModal() {
                 quitCode = msg.wParam;
                 break;
             }
-            if (IsDialogKeyMessage(msg)) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
+            DispatchOneMessage(msg);
         }
         if (modalResult_ == ModalResult::None) modalResult_ = ModalResult::Cancel;
         // Ending through ModalResult closes the form the same way the close box does.
@@ -430,6 +449,10 @@ int Form::ShowModal() {
 }
 
 void Form::Close() {
+    if (creating_) {
+        closePending_ = true;
+        return;
+    }
     // Modal loops re-enter handlers: a second close request must not run twice.
     if (closed_ || closing_) return;
     closing_ = true;

@@ -79,8 +79,10 @@ public:
     int GetModalResult() const { return modalResult_; }
     void SetModalResult(int result) { modalResult_ = result; }
     // Runs the close event (once per showing); ends a modal showing with Cancel,
-    // hides a shown form, and ends the program when this is the main form.
+    // hides a shown form, and ends the program when this is the main form. Asked
+    // while the creation event runs, it waits until that event has finished.
     void Close();
+    bool ClosePending() const { return closePending_; }
     bool Closed() const { return closed_; }
     void SetMainForm(bool isMain) { isMainForm_ = isMain; }
 
@@ -138,4 +140,7 @@ private:
     bool modal_ = false;
     int modalResult_ = 0;
     bool created_ = false;
+    bool realigning_ = false;
+    bool creating_ = false;      // the creation event runs
+    bool closePending_ = false;  // a close request came meanwhile
 };

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "Barrier.h"
 #include "Handles.h"
 #include "Window.h"
 
@@ -66,6 +67,8 @@ std::wstring SystemHook::Activate() {
     if (!sink_->Handle()) return L"The hook's message window cannot be created: " +
                                  SystemMessage(GetLastError());
     UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    stop_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!ready || !stop_) return L"The hook cannot be started: " + SystemMessage(GetLastError());
     DWORD error = 0;
     thread_ = std::thread(&SystemHook::ThreadMain, this, ready.get(), &error);
     WaitForSingleObject(ready.get(), INFINITE);
@@ -83,7 +86,9 @@ std::wstring SystemHook::Activate() {
 void SystemHook::Deactivate() {
     if (!thread_.joinable()) return;
     active_ = false;
-    PostThreadMessageW(hookThreadId_, MsgStop, 0, 0);
+    // An event, not a thread message: a post can fail (a full queue), a wait never
+    // misses the event.
+    SetEvent(stop_.get());
     thread_.join();
     hookThreadId_ = 0;
     // Events posted before the hook went away are not delivered.
@@ -99,24 +104,35 @@ bool SystemHook::Post(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void SystemHook::ThreadMain(HANDLE ready, DWORD* error) {
-    MSG msg;
-    PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // the queue, for WM_QUIT
     hookThreadId_ = GetCurrentThreadId();
     currentHook = this;
     UniqueHHook hook(SetWindowsHookExW(hookType_, HookProc, GetModuleHandleW(nullptr), 0));
     *error = hook ? 0 : (GetLastError() ? GetLastError() : ERROR_HOOK_NOT_INSTALLED);
     SetEvent(ready);  // error and ready belong to Activate: not touched after this
-    if (!hook) return;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (msg.message == MsgStop && !msg.hwnd) break;
-        DispatchMessageW(&msg);
-    }
+    if (hook) Barrier([this] { RunHookLoop(); });
     currentHook = nullptr;
+}
+
+// Hook calls arrive while the thread waits for messages; the stop event ends the wait.
+void SystemHook::RunHookLoop() {
+    HANDLE stop = stop_.get();
+    for (;;) {
+        const DWORD woke = MsgWaitForMultipleObjects(1, &stop, FALSE, INFINITE, QS_ALLINPUT);
+        if (woke != WAIT_OBJECT_0 + 1) return;  // stopped, or the wait failed
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) return;
+            DispatchMessageW(&msg);
+        }
+    }
 }
 
 LRESULT CALLBACK SystemHook::HookProc(int code, WPARAM wParam, LPARAM lParam) {
     // Only post and pass on: a slow hook is removed by the system.
-    if (code == HC_ACTION && currentHook) currentHook->OnHookEvent(wParam, lParam);
+    if (code == HC_ACTION && currentHook) {
+        ++currentHook->eventsSeen_;
+        Barrier([&] { currentHook->OnHookEvent(wParam, lParam); });
+    }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 

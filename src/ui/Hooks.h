@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "Component.h"
+#include "Handles.h"
 
 class SystemHook : public Component {
 public:
@@ -29,6 +30,9 @@ public:
     bool Active() const { return active_; }
     // The thread the hook runs on (0 while inactive); for tests.
     DWORD HookThreadId() const { return hookThreadId_; }
+    // Events the hook has seen since it was made, delivered or not: tells whether
+    // the user did anything while the main thread was busy.
+    uint64_t EventsSeen() const { return eventsSeen_; }
 
 protected:
     SystemHook(Component* owner, std::wstring name, ComponentKind kind, int hookType);
@@ -36,7 +40,6 @@ protected:
     static constexpr UINT MsgKey = WM_APP + 10;
     static constexpr UINT MsgClick = WM_APP + 11;
     static constexpr UINT MsgMove = WM_APP + 12;
-    static constexpr UINT MsgStop = WM_APP + 13;  // to the hook thread: unhook and end
 
     // On the hook thread: what to post for one event.
     virtual void OnHookEvent(WPARAM wParam, LPARAM lParam) = 0;
@@ -49,11 +52,14 @@ private:
     class Sink;
     static LRESULT CALLBACK HookProc(int code, WPARAM wParam, LPARAM lParam);
     void ThreadMain(HANDLE ready, DWORD* error);
+    void RunHookLoop();
 
     int hookType_;
     std::unique_ptr<Sink> sink_;
     std::thread thread_;
+    UniqueHandle stop_;  // set: the hook thread unhooks and ends
     std::atomic<DWORD> hookThreadId_{0};
+    std::atomic<uint64_t> eventsSeen_{0};
     std::atomic<bool> active_{false};
 };
 

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "Barrier.h"
+
 namespace {
 // Marks windows whose GWLP_USERDATA holds a Window*, so FromHandle never
 // misreads the user data of a window someone else made.
@@ -91,7 +93,8 @@ LRESULT CALLBACK Window::StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
         self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     }
     if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-    LRESULT result = self->HandleMessage(message, wParam, lParam);
+    LRESULT result =
+        Barrier(LRESULT{0}, [&] { return self->HandleMessage(message, wParam, lParam); });
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         RemovePropW(hwnd, kObjectProp);
@@ -111,5 +114,5 @@ LRESULT CALLBACK Window::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LP
         self->handle_ = nullptr;
         return DefSubclassProc(hwnd, message, wParam, lParam);
     }
-    return self->HandleMessage(message, wParam, lParam);
+    return Barrier(LRESULT{0}, [&] { return self->HandleMessage(message, wParam, lParam); });
 }

@@ -145,17 +145,26 @@ protected:
     }
     void TearDown() override {
         StopCloser();
+        SetEnvironmentVariableW(L"TARVEL_FAKESAVER_MUTEX", nullptr);
         for (HWND w : test::FindTopWindows(L"FakeSaver", L"")) PostMessageW(w, WM_CLOSE, 0, 0);
         test::WaitUntil([] { return test::FindTopWindows(L"FakeSaver", L"").empty(); }, 5000);
         for (const auto& s : savers) DeleteFileW(s.c_str());
         SetEnvironmentVariableW(L"TARVEL_FAKESAVER_LOG", nullptr);
         AlertTest::TearDown();
     }
-    // Ends every stand-in screen saver that shows up, as a user would.
-    void CloseSaversAsTheyAppear() {
-        closer = std::thread([this] {
+    // Ends every stand-in screen saver that shows up. Given the form's mouse hook, as
+    // a user would: the pointer moves (and the hook sees it) first.
+    void CloseSaversAsTheyAppear(const MouseHook* userSeenBy = nullptr) {
+        closer = std::thread([this, userSeenBy] {
             while (!stop) {
-                for (HWND w : test::FindTopWindows(L"FakeSaver", L"")) PostMessageW(w, WM_CLOSE, 0, 0);
+                for (HWND w : test::FindTopWindows(L"FakeSaver", L"")) {
+                    if (userSeenBy) {
+                        const uint64_t seen = userSeenBy->EventsSeen();
+                        test::RunUnix("xdotool mousemove_relative -- 3 0");
+                        test::WaitUntil([&] { return userSeenBy->EventsSeen() != seen; }, 5000);
+                    }
+                    PostMessageW(w, WM_CLOSE, 0, 0);
+                }
                 Sleep(30);
             }
         });
@@ -188,7 +197,7 @@ TEST_F(ScreenSaverAlert, SelectedSaverRunsAgainEachTickWhileTheRestLasts) {
     WriteSettings("WorkPeriod=0\r\nRestPeriod=0\r\nAlertMethod=3\r\nSSMethod=0\r\nScreenSaver=" +
                   test::Narrow(savers[1]) + "\r\n");
     Start();
-    CloseSaversAsTheyAppear();
+    CloseSaversAsTheyAppear(&form->MouseHook);
     Tick();  // the rest starts and waits for the screen saver
     EXPECT_TRUE(form->ScreenSaverEnded);
     EXPECT_EQ(Starts(), (std::vector<std::string>{"TarvelFakeB.scr /S"}));
@@ -201,6 +210,21 @@ TEST_F(ScreenSaverAlert, SelectedSaverRunsAgainEachTickWhileTheRestLasts) {
     Tick(3);
     EXPECT_TRUE(form->RestFinished);
     EXPECT_EQ(Starts().size(), 3u);
+}
+
+TEST_F(ScreenSaverAlert, OneThatEndsByItselfIsNotStartedAgain) {
+    // A screen saver already holds the screen: every new one ends at once, with no
+    // key or mouse activity.
+    UniqueHandle running(CreateMutexW(nullptr, TRUE, L"Tarvel Screen Saver"));
+    SetEnvironmentVariableW(L"TARVEL_FAKESAVER_MUTEX", L"Tarvel Screen Saver");
+    WriteSettings("WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=3\r\nScreenSaver=TarvelFakeA.scr\r\n");
+    Start();
+    Tick();
+    EXPECT_FALSE(form->ScreenSaverEnded);
+    Tick(25);
+    EXPECT_EQ(Starts().size(), 1u);
+    EXPECT_TRUE(form->RestTimer.Enabled());
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(ScreenSaverAlert, BareOrMissingSelectionsAreResolved) {

@@ -1,6 +1,6 @@
 #include "MainFormFixture.h"
 
-ULONGLONG MainFormTest::now = 0;
+std::atomic<ULONGLONG> MainFormTest::now{0};
 
 namespace {
 std::vector<LPARAM>* recording = nullptr;
@@ -21,7 +21,7 @@ void MainFormTest::SetUp() {
     test::CreateFolders(dir / L"Music\\Info\\");
     test::CreateFolders(dir / L"Help\\");
     now = 1000000;
-    Timer::SetClockForTests([] { return now; });
+    Timer::SetClockForTests([] { return now.load(); });
     WNDCLASSW wc{};
     wc.lpfnWndProc = ProbeProc;
     wc.hInstance = GetModuleHandleW(nullptr);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,5 +33,6 @@ protected:
     std::unique_ptr<TMainForm> form;
     std::vector<LPARAM> monitor;
     HWND probe = nullptr;
-    static ULONGLONG now;
+    // The timers' clock; tests also move it from other threads.
+    static std::atomic<ULONGLONG> now;
 };

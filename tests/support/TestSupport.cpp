@@ -281,6 +281,7 @@ struct BoxWatcher::State {
     std::atomic<bool> stop{false};
     mutable std::mutex lock;
     std::vector<Box> boxes;
+    std::function<void(HWND)> whileOpen;
     std::thread thread;
 };
 
@@ -300,10 +301,13 @@ BoxWatcher::BoxWatcher() : state_(new State) {
                                         &ignored);
                     if (!text[0]) Sleep(20);
                 }
+                std::function<void(HWND)> action;
                 {
                     std::lock_guard<std::mutex> guard(s->lock);
                     s->boxes.push_back({caption, text});
+                    action = s->whileOpen;
                 }
+                if (action) action(box);
                 PostMessageW(box, WM_COMMAND, IDOK, 0);
                 // Wait for it to go so one box is not counted twice.
                 for (int i = 0; i < 100 && IsWindow(box) && IsWindowVisible(box); ++i) Sleep(20);
@@ -317,6 +321,11 @@ BoxWatcher::~BoxWatcher() {
     state_->stop = true;
     state_->thread.join();
     delete state_;
+}
+
+void BoxWatcher::WhileOpen(std::function<void(HWND)> action) {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    state_->whileOpen = std::move(action);
 }
 
 std::vector<BoxWatcher::Box> BoxWatcher::Boxes() const {

@@ -90,6 +90,9 @@ public:
         std::wstring caption, text;
     };
     std::vector<Box> Boxes() const;
+    // Runs on the watcher's thread while each box is still open, before it is closed:
+    // what a user does while a box waits.
+    void WhileOpen(std::function<void(HWND box)> action);
 
 private:
     struct State;

@@ -151,6 +151,19 @@ TEST_F(Keyboard, TabFollowsTheDescribedOrder) {
     EXPECT_TRUE(form.BOK.Focused());
 }
 
+TEST_F(Keyboard, DialogKeysWorkWhileTheProgramWaitsForAnotherProgram) {
+    // The wait that runs a screen saver keeps handling messages; a dialog that is
+    // open then must still take Tab and Enter.
+    const std::wstring sleeper = ExtractFilePath(GetExeFileName()) + test::Widen(SLEEPER_EXE);
+    form.CBFirst.SetFocus();
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+    ASSERT_TRUE(ShellExecuteAndWait(sleeper, L"300"));
+    EXPECT_TRUE(form.BOK.Focused());
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(ShellExecuteAndWait(sleeper, L"300"));
+    EXPECT_EQ(form.okRuns, 1);
+}
+
 TEST_F(Keyboard, AccessKeysFocusTheLabelledFieldAndClickButtons) {
     form.CBFirst.SetFocus();
     EXPECT_TRUE(DialogKey(GetFocus(), WM_SYSCHAR, 'n'));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <variant>
@@ -100,8 +101,8 @@ TEST(TimerRealClock, TicksGoOnWhileAHandlerShowsAModalBox) {
 
 // ---- Stepped clock ------------------------------------------------------------------
 
-ULONGLONG fakeNow = 0;
-ULONGLONG FakeClock() { return fakeNow; }
+std::atomic<ULONGLONG> fakeNow{0};
+ULONGLONG FakeClock() { return fakeNow.load(); }
 
 class SteppedTimer : public ::testing::Test {
 protected:

@@ -1,0 +1,33 @@
+// Every entry from Windows into our code (window and subclass procedures, hook
+// procedures, thread entries) runs behind a barrier: the 32-bit compiler's
+// exceptions cannot unwind through Win32 frames, so none may leave our code.
+#pragma once
+
+#include <string>
+
+// The text of the exception being handled; call only inside a catch block.
+std::wstring CurrentExceptionText() noexcept;
+
+// Shows the exception being handled in the application's error box (from a worker
+// thread the text is passed to the user-interface thread). Call only inside a catch block.
+void ReportCurrentException() noexcept;
+
+// Runs f; an exception it raises is reported and fallback returned instead.
+template <class R, class F>
+R Barrier(R fallback, F&& f) noexcept {
+    try {
+        return f();
+    } catch (...) {
+        ReportCurrentException();
+        return fallback;
+    }
+}
+
+template <class F>
+void Barrier(F&& f) noexcept {
+    try {
+        f();
+    } catch (...) {
+        ReportCurrentException();
+    }
+}
