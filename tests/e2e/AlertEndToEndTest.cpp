@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,32 @@ TEST_F(AlertOnDesktop, ScreenSaverCoversTheScreenComesBackAndTheCloseMessageEnds
         "\r\nScreenSaver=" + test::Narrow(saverCopy) + "\r\n", "\r\nWorkPeriod=0\r\n"};
     for (const std::string& key : keys)
         EXPECT_NE(text.find(key), std::string::npos) << key << " in\n" << text;
+}
+
+TEST_F(AlertOnDesktop, AScreenSaverAlreadyRunningIsNotStartedAgainAndAgain) {
+    saverCopy = GetScreenSaverDir() + SaverFileName;
+    ASSERT_TRUE(CopyFileW((test::DistDir() + SaverFileName).c_str(), saverCopy.c_str(), FALSE));
+    // The user made it the system's screen saver and walked away: it already runs,
+    // and a second one ends at once.
+    test::Process system = test::StartProcess(saverCopy, L"/S");
+    ASSERT_TRUE(test::WaitUntil([&] { return SaverWindow(0) != nullptr; }, 20000));
+    WriteSettings("WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=3\r\nSSMethod=0\r\nScreenSaver=" +
+                  test::Narrow(saverCopy) + "\r\n");
+    Start();
+
+    std::set<DWORD> started;
+    const ULONGLONG end = GetTickCount64() + 12000;
+    while (GetTickCount64() < end) {
+        for (DWORD pid : SaverProcesses())
+            if (pid != system.id) started.insert(pid);
+        Sleep(20);
+    }
+    EXPECT_LE(started.size(), 1u) << "screen savers started during 11 s of rest";
+    EXPECT_TRUE(system.Running());
+    ASSERT_TRUE(tarvel.Running());
+    PostMessageW(app, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(tarvel.WaitForExit(15000));
+    system.Kill();
 }
 
 }  // namespace

@@ -112,4 +112,37 @@ TEST_F(TarvelProgram, UnwritableSettingsStillEndTheProgram) {
     EXPECT_TRUE(first.WaitForExit(15000));
 }
 
+TEST_F(TarvelProgram, CloseMessageDuringTheStartUpBoxEndsTheProgramAfterIt) {
+    // Another program holds F4: start-up says so in a box.
+    HWND other = CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(RegisterHotKey(other, 1, 0, VK_F4));
+    test::WriteFileBytes(SettingsPath(), "[Settings]\r\nWorkPeriod=12\r\nAutoRun=0\r\n");
+    first = test::StartProcess(Exe());
+    HWND app = AppWindow(first.id);
+    ASSERT_NE(app, nullptr);
+    HWND box = nullptr;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            for (HWND w : test::FindTopWindows(L"#32770", L"", first.id))
+                if (IsWindowVisible(w)) box = w;
+            return box != nullptr;
+        },
+        15000))
+        << "no box at start-up";
+    test::Screenshot("startup-hotkey-box");
+    // The Updater (or the end of the session) asks Tarvel to close meanwhile.
+    DWORD_PTR answer = 99;
+    ASSERT_TRUE(SendMessageTimeoutW(app, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 15000, &answer));
+    EXPECT_EQ(answer, 0u);
+    Sleep(500);
+    EXPECT_TRUE(first.Running()) << "closed in the middle of its start-up";
+    EXPECT_TRUE(IsWindowVisible(box));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(first.WaitForExit(15000));
+    EXPECT_EQ(first.ExitCode(), 0u);
+    EXPECT_NE(test::ReadFileBytes(SettingsPath()).find("WorkPeriod=12\r\n"), std::string::npos);
+    UnregisterHotKey(other, 1);
+    DestroyWindow(other);
+}
+
 }  // namespace
