@@ -4,7 +4,6 @@
 
 #include <windows.h>
 #include <wininet.h>
-#include <mmsystem.h>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -56,7 +55,6 @@ inline void DeleteObjectFn(HGDIOBJ h) { ::DeleteObject(h); }
 inline void DestroyWindowFn(HWND h) { ::DestroyWindow(h); }
 inline void InternetCloseFn(HINTERNET h) { ::InternetCloseHandle(h); }
 inline void FreeLibraryFn(HMODULE h) { ::FreeLibrary(h); }
-inline void MciCloseFn(MCIDEVICEID id) { ::mciSendCommandW(id, MCI_CLOSE, MCI_WAIT, 0); }
 inline void DeleteDCFn(HDC h) { ::DeleteDC(h); }
 }  // namespace handle_detail
 
@@ -75,4 +73,3 @@ using UniqueHInternet = UniqueResource<HINTERNET, handle_detail::InternetCloseFn
 using UniqueHModule = UniqueResource<HMODULE, handle_detail::FreeLibraryFn>;
 // A memory device context from CreateCompatibleDC.
 using UniqueHDC = UniqueResource<HDC, handle_detail::DeleteDCFn>;
-using UniqueMciDevice = UniqueResource<MCIDEVICEID, handle_detail::MciCloseFn>;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Errors.h"
+#include "LazyImport.h"
 
 std::wstring IniFile::ReadString(const std::wstring& section, const std::wstring& key,
                                  const std::wstring& def) const {
@@ -109,9 +110,37 @@ void IniFile::WriteDateTime(const std::wstring& section, const std::wstring& key
     WriteString(section, key, DateTimeToText(value));
 }
 
+namespace {
+// The date conversions live in oleaut32, which brings the COM runtime with it:
+// loaded for each conversion and released after, so an idle program maps none of it.
+class DateFunctions {
+public:
+    DateFunctions() : oleaut_(L"oleaut32.dll") {}
+
+    bool ToSystemTime(double value, SYSTEMTIME& st) const {
+        auto* fn = oleaut_.Proc<decltype(::VariantTimeToSystemTime)>("VariantTimeToSystemTime");
+        return fn && fn(value, &st);
+    }
+    bool FromSystemTime(SYSTEMTIME& st, double& value) const {
+        auto* fn = oleaut_.Proc<decltype(::SystemTimeToVariantTime)>("SystemTimeToVariantTime");
+        return fn && fn(&st, &value);
+    }
+    bool FromText(wchar_t* text, double& value) const {
+        auto* fn = oleaut_.Proc<decltype(::VarDateFromStr)>("VarDateFromStr");
+        DATE date = 0;
+        if (!fn || FAILED(fn(text, LOCALE_USER_DEFAULT, 0, &date))) return false;
+        value = date;
+        return true;
+    }
+
+private:
+    DllModule oleaut_;
+};
+}  // namespace
+
 std::wstring DateTimeToText(double value) {
     SYSTEMTIME st{};
-    if (!VariantTimeToSystemTime(value, &st)) return L"";
+    if (!DateFunctions().ToSystemTime(value, st)) return L"";
     wchar_t date[128] = L"", time[128] = L"";
     GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, date, 128);
     std::wstring text = date;
@@ -127,17 +156,14 @@ std::wstring DateTimeToText(double value) {
 bool TextToDateTime(const std::wstring& text, double& value) {
     if (text.empty()) return false;
     std::wstring copy = text;
-    DATE date = 0;
-    if (FAILED(VarDateFromStr(copy.data(), LOCALE_USER_DEFAULT, 0, &date))) return false;
-    value = date;
-    return true;
+    return DateFunctions().FromText(copy.data(), value);
 }
 
 double NowAsDateTime() {
     SYSTEMTIME st;
     GetLocalTime(&st);
     double value = 0;
-    SystemTimeToVariantTime(&st, &value);
+    DateFunctions().FromSystemTime(st, value);
     // SystemTimeToVariantTime drops milliseconds; add them back for precision.
     return value + st.wMilliseconds / 86400000.0;
 }

@@ -1,8 +1,6 @@
 #include "Settings.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "BuildConfig.h"
 #include "Errors.h"
@@ -13,6 +11,18 @@ const std::wstring HomePageUrl = std::wstring(TARVEL_UPDATE_ORIGIN) + L"/Tarvel3
 const std::wstring SiteURL = std::wstring(TARVEL_UPDATE_ORIGIN) + L"/Tarvel3/";
 const std::wstring UpdateURL = std::wstring(TARVEL_UPDATE_ORIGIN) + L"/Tarvel3/Update/";
 const std::wstring ContactMailLink = TARVEL_CONTACT_MAIL;
+
+namespace {
+ScreenSaverLookup screenSaverLookup = nullptr;
+
+// The system's screen saver goes through the shell (and with it OLE): asked only
+// when the settings hold none.
+std::wstring SystemScreenSaver() {
+    return screenSaverLookup ? screenSaverLookup() : GetCurrentScreenSaver();
+}
+}  // namespace
+
+void SetScreenSaverLookup(ScreenSaverLookup lookup) { screenSaverLookup = lookup; }
 
 void LoadSettings(TTarvelSettings& s) {
     IniFile file(GetSettingsFileName());
@@ -26,8 +36,8 @@ void LoadSettings(TTarvelSettings& s) {
     s.MusicFile = file.ReadString(sec, L"MusicFile", DefaultMusicFile);
     s.PlayMethod = file.ReadInteger(sec, L"PlayMethod", PlayMethods::Random);
     s.RestPeriod = file.ReadInteger(sec, L"RestPeriod", 10);
-    s.ScreenSaver = file.ReadString(sec, L"ScreenSaver", GetCurrentScreenSaver());
-    if (s.ScreenSaver.empty()) s.ScreenSaver = GetCurrentScreenSaver();
+    s.ScreenSaver = file.ReadString(sec, L"ScreenSaver", L"");
+    if (s.ScreenSaver.empty()) s.ScreenSaver = SystemScreenSaver();
     s.SSMethod = file.ReadInteger(sec, L"SSMethod", SSMethods::Selected);
     s.WorkPeriod = file.ReadInteger(sec, L"WorkPeriod", 50);
     s.LastUpdate = file.ReadDateTime(SectionUpdate, L"LastUpdate", 0);
@@ -44,7 +54,7 @@ void SetDefaultSettings(TTarvelSettings& s) {
     s.MusicFile = DefaultMusicFile;
     s.PlayMethod = PlayMethods::Random;
     s.RestPeriod = 10;
-    s.ScreenSaver = GetCurrentScreenSaver();
+    s.ScreenSaver = SystemScreenSaver();
     s.SSMethod = SSMethods::Selected;
     s.WorkPeriod = 50;
     LoadMessages(CurrentLanguage);

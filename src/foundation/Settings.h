@@ -39,6 +39,10 @@ void LoadSettings(TTarvelSettings& settings);
 void SetDefaultSettings(TTarvelSettings& settings);
 void SaveSettings(TTarvelSettings settings);
 StringList LoadMusicInfo();
+// Tests replace (and count) the lookup of the system's screen saver that fills an
+// empty or missing value; nullptr restores GetCurrentScreenSaver.
+using ScreenSaverLookup = std::wstring (*)();
+void SetScreenSaverLookup(ScreenSaverLookup lookup);
 
 // Absolute whole days between two date-times, the fraction dropped.
 int WholeDaysBetween(double a, double b);

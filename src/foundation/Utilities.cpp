@@ -314,6 +314,8 @@ std::wstring GetCurrentScreenSaver() {
     wchar_t value[MAX_PATH] = L"";
     GetPrivateProfileStringW(L"boot", L"SCRNSAVE.EXE", L"", value, MAX_PATH, L"system.ini");
     const std::wstring configured = value;
+    // Nothing configured names no file: the shell (and the OLE it loads) is not asked.
+    if (configured.empty()) return L"";
     const std::wstring folder = GetScreenSaverDir();
     std::wstring name = GetFileDisplayName(configured);
     if (!name.empty() && FileExists(folder + name)) return name;

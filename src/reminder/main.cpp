@@ -1,7 +1,6 @@
 // Tarvel's entry: one instance per logon, a hidden application window and a
 // hidden main form, then the message loop.
 #include <windows.h>
-#include <commctrl.h>
 
 #include "Application.h"
 #include "FormMain.h"
@@ -10,9 +9,6 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     UniqueHandle mutex(CreateMutexW(nullptr, TRUE, L"Tarvel 3"));
     if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
-
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
 
     Application& app = Application::Instance();
     app.Initialize(L"Tarvel");

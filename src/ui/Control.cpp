@@ -87,8 +87,9 @@ void Control::SetHint(const std::wstring& hint) {
 }
 
 void Control::UpdateTooltip() {
-    HWND tip = form_->HintWindow();
-    if (!tip || !Handle() || !ShowsHint()) return;
+    if (!Handle() || !ShowsHint()) return;
+    HWND tip = form_->EnsureHintWindow();
+    if (!tip) return;
     std::wstring text = TooltipText(hint_);
     TTTOOLINFOW ti{};
     ti.cbSize = TTTOOLINFOW_V2_SIZE;

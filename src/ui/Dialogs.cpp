@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Form.h"
+#include "LazyImport.h"
 
 OpenDialog::OpenDialog(Form* owner, std::wstring name)
     : Component(owner, std::move(name), ComponentKind::OpenDialog), form_(owner) {}
@@ -34,7 +35,9 @@ bool OpenDialog::Execute() {
     ofn.lpstrInitialDir = initialDir_.empty() ? nullptr : initialDir_.c_str();
     ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
                 OFN_ENABLESIZING | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameW(&ofn)) return false;
+    // comdlg32 is loaded when the first dialog opens, not at every start.
+    static const LazyImport<decltype(::GetOpenFileNameW)> open{L"comdlg32.dll", "GetOpenFileNameW"};
+    if (!open || !open.get()(&ofn)) return false;
     fileName_ = file.data();
     filterIndex_ = static_cast<int>(ofn.nFilterIndex);
     return true;

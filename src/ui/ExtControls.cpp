@@ -58,8 +58,9 @@ void Image::Paint(HDC dc, const RECT&) {
         int w = Scale(pictureSize_.cx), h = Scale(pictureSize_.cy);
         if (Transparent()) {
             COLORREF key = GetPixel(memory.get(), 0, pictureSize_.cy - 1);
-            TransparentBlt(dc, 0, 0, w, h, memory.get(), 0, 0, pictureSize_.cx, pictureSize_.cy,
-                           key);
+            // gdi32's own entry: msimg32's TransparentBlt only forwards to it.
+            GdiTransparentBlt(dc, 0, 0, w, h, memory.get(), 0, 0, pictureSize_.cx,
+                              pictureSize_.cy, key);
         } else {
             SetStretchBltMode(dc, HALFTONE);
             StretchBlt(dc, 0, 0, w, h, memory.get(), 0, 0, pictureSize_.cx, pictureSize_.cy,

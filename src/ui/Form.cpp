@@ -1,11 +1,10 @@
 #include "Form.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 
 #include "Application.h"
 #include "Barrier.h"
+#include "CommonControls.h"
 #include "Control.h"
 #include "MessagePump.h"
 
@@ -13,16 +12,6 @@ namespace {
 
 constexpr int kFirstControlId = 1000;
 constexpr wchar_t kFormClass[] = L"TarvelForm";
-
-void InitCommonControlsOnce() {
-    static bool done = false;
-    if (done) return;
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES |
-                                             ICC_TAB_CLASSES | ICC_UPDOWN_CLASS |
-                                             ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
-    InitCommonControlsEx(&icc);
-    done = true;
-}
 
 // Per-monitor DPI functions exist from Windows 10 on; older systems use the screen's.
 UINT WindowDpi(HWND hwnd) {
@@ -70,6 +59,19 @@ std::vector<HWND> DisableThreadWindows(HWND except) {
 
 }  // namespace
 
+// The form's hint window. It is owned by the form's window, which takes it along
+// when destroyed; being a Window, it notices that and is not destroyed again.
+class Form::HintTooltip : public Window {
+public:
+    explicit HintTooltip(Form& form) {
+        CreateSubclassedHandle(TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                               WS_EX_TOPMOST, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, form.Handle(), nullptr);
+        // A maximum width makes the tooltip break long hints and honour line breaks.
+        if (Handle()) SendMessageW(Handle(), TTM_SETMAXTIPWIDTH, 0, form.Scale(400));
+    }
+};
+
 Form::Form(std::wstring name, std::wstring caption)
     : Form(std::move(name), FormDesc{.caption = std::move(caption),
                                      .border = FormBorder::None,
@@ -86,6 +88,16 @@ Form::Form(std::wstring name, FormDesc desc)
 Form::~Form() {
     // While this is still a Form: the last messages of the window reach our handling.
     DestroyHandle();
+}
+
+HWND Form::HintWindow() const { return tooltip_ ? tooltip_->Handle() : nullptr; }
+
+HWND Form::EnsureHintWindow() {
+    if (!HintWindow() && Handle()) {
+        CommonControls::Initialize();
+        tooltip_ = std::make_unique<HintTooltip>(*this);
+    }
+    return HintWindow();
 }
 
 void Form::SetCaption(const std::wstring& caption) {
@@ -349,7 +361,8 @@ void Form::ApplyTabOrder() {
 
 void Form::Create() {
     if (Handle()) return;
-    InitCommonControlsOnce();
+    // A form without controls (the hidden main form) needs nothing of comctl32.
+    if (!controls_.empty()) CommonControls::Initialize();
     // Tab, arrows, Enter, Escape and access keys on shown forms, in every loop.
     SetMessageFilter(&Form::IsDialogKeyMessage);
     RegisterWindowClass(kFormClass, CS_DBLCLKS, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
@@ -358,13 +371,6 @@ void Form::Create() {
     if (!Handle()) return;
     dpi_ = static_cast<int>(WindowDpi(Handle()));
     PlaceWindow();
-
-    tooltip_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                   WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
-                                   GetModuleHandleW(nullptr), nullptr));
-    // A maximum width makes the tooltip break long hints and honour line breaks.
-    if (tooltip_) SendMessageW(tooltip_.get(), TTM_SETMAXTIPWIDTH, 0, Scale(400));
 
     Realign();
     for (Control* c : std::vector<Control*>(controls_))

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,9 @@ public:
     const std::vector<Control*>& Controls() const { return controls_; }
     Control* ControlById(int id) const;
     Control* FocusedControl() const;
-    HWND HintWindow() const { return tooltip_.get(); }
+    // The window that shows the controls' hints; none until a control first needs it.
+    HWND HintWindow() const;
+    HWND EnsureHintWindow();
 
     // ---- Used by controls ---------------------------------------------------------------
     int RegisterControl(Control* control);  // returns the control's id
@@ -132,7 +135,8 @@ private:
     int dpi_ = 96;
     std::vector<Control*> controls_;
     std::map<std::wstring, UniqueHFont> fonts_;
-    UniqueHWnd tooltip_;
+    class HintTooltip;
+    std::unique_ptr<HintTooltip> tooltip_;
     HWND lastFocus_ = nullptr;
     bool closed_ = false;
     bool closing_ = false;

@@ -4,15 +4,25 @@
 #include <cwctype>
 
 #include "Errors.h"
+#include "LazyImport.h"
 #include "Window.h"
 
 namespace {
 
 std::atomic<unsigned> playerCount{0};
 
+// winmm, and the sound drivers it starts, are loaded when the first piece is
+// opened: an idle program plays nothing.
+MCIERROR SendMci(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWORD_PTR parms) {
+    static const LazyImport<decltype(::mciSendCommandW)> send{L"winmm.dll", "mciSendCommandW"};
+    return send ? send.get()(device, message, flags, parms) : MCIERR_DEVICE_NOT_INSTALLED;
+}
+
 std::wstring MciErrorText(MCIERROR error) {
+    static const LazyImport<decltype(::mciGetErrorStringW)> errorString{L"winmm.dll",
+                                                                        "mciGetErrorStringW"};
     wchar_t text[256] = L"";
-    if (mciGetErrorStringW(error, text, ARRAYSIZE(text)) && text[0]) return text;
+    if (errorString && errorString.get()(error, text, ARRAYSIZE(text)) && text[0]) return text;
     return L"MCI error " + std::to_wstring(error) + L".";
 }
 
@@ -90,6 +100,8 @@ std::wstring FirstEntry(const std::wstring& text) {
 [[noreturn]] void Fail(const std::wstring& text) { throw TarvelError(text); }
 
 }  // namespace
+
+void media_detail::CloseMciDevice(MCIDEVICEID device) { SendMci(device, MCI_CLOSE, MCI_WAIT, 0); }
 
 // Receives MCI's end-of-play reports on the thread that owns the player.
 class MediaPlayer::NotifyWindow : public Window {
@@ -185,7 +197,7 @@ void MediaPlayer::Open() {
         flags |= MCI_OPEN_TYPE;
     }
     const MCIERROR error =
-        mciSendCommandW(0, MCI_OPEN, flags, reinterpret_cast<DWORD_PTR>(&parms));
+        SendMci(0, MCI_OPEN, flags, reinterpret_cast<DWORD_PTR>(&parms));
     if (error) Fail(L"The media file \"" + fileName_ + L"\" cannot be opened: " + MciErrorText(error));
     device_.reset(parms.wDeviceID);
     openedFile_ = target;
@@ -201,9 +213,9 @@ void MediaPlayer::Play() {
     position.dwItem = MCI_STATUS_POSITION;
     MCI_PLAY_PARMS play{};
     DWORD flags = 0;
-    if (!mciSendCommandW(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT,
+    if (!SendMci(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT,
                          reinterpret_cast<DWORD_PTR>(&length)) &&
-        !mciSendCommandW(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT,
+        !SendMci(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT,
                          reinterpret_cast<DWORD_PTR>(&position)) &&
         length.dwReturn > 0 && position.dwReturn >= length.dwReturn) {
         play.dwFrom = 0;
@@ -214,7 +226,7 @@ void MediaPlayer::Play() {
         flags |= MCI_NOTIFY;
     }
     const MCIERROR error =
-        mciSendCommandW(device, MCI_PLAY, flags, reinterpret_cast<DWORD_PTR>(&play));
+        SendMci(device, MCI_PLAY, flags, reinterpret_cast<DWORD_PTR>(&play));
     if (error) Fail(L"The media file \"" + openedFile_ + L"\" cannot be played: " + MciErrorText(error));
 }
 
@@ -228,7 +240,7 @@ MediaMode MediaPlayer::Mode() const {
     if (!device_) return MediaMode::NotOpen;
     MCI_STATUS_PARMS status{};
     status.dwItem = MCI_STATUS_MODE;
-    if (mciSendCommandW(device_.get(), MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT,
+    if (SendMci(device_.get(), MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT,
                         reinterpret_cast<DWORD_PTR>(&status)))
         return MediaMode::NotReady;
     switch (status.dwReturn) {

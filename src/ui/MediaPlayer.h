@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <functional>
 #include <memory>
@@ -12,6 +13,12 @@
 
 #include "Component.h"
 #include "Handles.h"
+
+namespace media_detail {
+void CloseMciDevice(MCIDEVICEID device);
+}
+// An open MCI device, closed with MCI_CLOSE.
+using UniqueMciDevice = UniqueResource<MCIDEVICEID, media_detail::CloseMciDevice>;
 
 enum class MediaMode {
     NotOpen,  // no file open: never reported as Stopped

@@ -1,6 +1,6 @@
 #include "Window.h"
 
-#include <commctrl.h>
+#include "CommonControls.h"
 
 #include "Barrier.h"
 
@@ -18,7 +18,7 @@ void Window::DestroyHandle() {
     handle_ = nullptr;
     RemovePropW(h, kObjectProp);
     if (subclassed_) {
-        RemoveWindowSubclass(h, SubclassProc, 0);
+        CommonControls::RemoveSubclass(h, SubclassProc, 0);
         subclassed_ = false;
     } else {
         SetWindowLongPtrW(h, GWLP_USERDATA, 0);
@@ -63,7 +63,7 @@ bool Window::CreateSubclassedHandle(const wchar_t* className, const wchar_t* tit
     HWND h = CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent,
                              menuOrId, GetModuleHandleW(nullptr), nullptr);
     if (!h) return false;
-    if (!SetWindowSubclass(h, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this))) {
+    if (!CommonControls::SetSubclass(h, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this))) {
         DestroyWindow(h);
         return false;
     }
@@ -78,7 +78,7 @@ LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT Window::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (subclassed_) return DefSubclassProc(handle_, message, wParam, lParam);
+    if (subclassed_) return CommonControls::DefSubclass(handle_, message, wParam, lParam);
     return DefWindowProcW(handle_, message, wParam, lParam);
 }
 
@@ -106,13 +106,13 @@ LRESULT CALLBACK Window::StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
 LRESULT CALLBACK Window::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR, DWORD_PTR refData) {
     auto* self = reinterpret_cast<Window*>(refData);
-    if (!self || self->handle_ != hwnd) return DefSubclassProc(hwnd, message, wParam, lParam);
+    if (!self || self->handle_ != hwnd) return CommonControls::DefSubclass(hwnd, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(hwnd, SubclassProc, 0);
+        CommonControls::RemoveSubclass(hwnd, SubclassProc, 0);
         RemovePropW(hwnd, kObjectProp);
         self->subclassed_ = false;
         self->handle_ = nullptr;
-        return DefSubclassProc(hwnd, message, wParam, lParam);
+        return CommonControls::DefSubclass(hwnd, message, wParam, lParam);
     }
     return Barrier(LRESULT{0}, [&] { return self->HandleMessage(message, wParam, lParam); });
 }

@@ -101,6 +101,46 @@ TEST_F(SettingsFile, EmptyScreenSaverTakesTheSystemOne) {
     EXPECT_EQ(CurrentLanguage, L"Klingon");
 }
 
+// The system's screen saver is looked up (through the shell) only for an empty or
+// missing value.
+int screenSaverLookups = 0;
+std::wstring CountedScreenSaver() {
+    ++screenSaverLookups;
+    return L"System.scr";
+}
+
+TEST_F(SettingsFile, ScreenSaverDefaultIsLookedUpOnlyWhenTheValueIsMissingOrEmpty) {
+    struct Case {
+        const char* file;  // nullptr: no settings file
+        const wchar_t* screenSaver;
+        int lookups;
+    };
+    const Case cases[] = {
+        {nullptr, L"System.scr", 1},
+        {"[Settings]\r\nWorkPeriod=5\r\n", L"System.scr", 1},
+        {"[Settings]\r\nScreenSaver=\r\n", L"System.scr", 1},
+        {"[Settings]\r\nScreenSaver=  \r\n", L"System.scr", 1},
+        {"[Settings]\r\nScreenSaver=Mine.scr\r\n", L"Mine.scr", 0},
+        {"[Settings]\r\nScreenSaver=C:\\Savers\\Other.scr\r\n", L"C:\\Savers\\Other.scr", 0},
+    };
+    SetScreenSaverLookup(CountedScreenSaver);
+    for (const auto& c : cases) {
+        DeleteFileW(path.c_str());
+        if (c.file) Write(c.file);
+        screenSaverLookups = 0;
+        TTarvelSettings s;
+        LoadSettings(s);
+        EXPECT_EQ(s.ScreenSaver, c.screenSaver) << (c.file ? c.file : "no file");
+        EXPECT_EQ(screenSaverLookups, c.lookups) << (c.file ? c.file : "no file");
+    }
+    screenSaverLookups = 0;
+    TTarvelSettings d;
+    SetDefaultSettings(d);
+    EXPECT_EQ(d.ScreenSaver, L"System.scr");
+    EXPECT_EQ(screenSaverLookups, 1);
+    SetScreenSaverLookup(nullptr);
+}
+
 TEST_F(SettingsFile, GarbageYieldsDefaultsWithoutHarm) {
     std::string junk = std::string("\x01\x00\x80[Settings\r\n", 14) + "[Settings]\r\nWorkPeriod=12\r\nWorkPeriod=13\r\n";
     junk += "AlertMethod=" + std::string(5000, '9') + "\r\n";
@@ -188,6 +228,25 @@ TEST(IniValues, DateTimeRoundTripsToTheSecond) {
     EXPECT_EQ(back, value);
     EXPECT_FALSE(TextToDateTime(L"", back));
     EXPECT_FALSE(TextToDateTime(L"soon", back));
+    EXPECT_EQ(back, value) << "a failed conversion leaves the value alone";
+}
+
+TEST(IniValues, DateConversionsKeepWorkingWhileTheirLibraryComesAndGoes) {
+    // Each conversion loads the date functions and releases them after.
+    SYSTEMTIME st{2031, 7, 0, 4, 8, 30, 15, 0};
+    double value;
+    ASSERT_TRUE(SystemTimeToVariantTime(&st, &value));
+    const std::wstring text = DateTimeToText(value);
+    ASSERT_NE(text, L"");
+    for (int i = 0; i < 50; ++i) {
+        double back = 0;
+        ASSERT_TRUE(TextToDateTime(text, back)) << i;
+        EXPECT_NEAR(back, value, 0.5 / 86400);
+        EXPECT_EQ(DateTimeToText(back), text);
+        const double now = NowAsDateTime();
+        EXPECT_GT(now, 45000.0);  // after 2023
+        EXPECT_LT(now, 80000.0);
+    }
 }
 
 TEST(IniValues, WholeDaysAreAbsoluteAndCut) {

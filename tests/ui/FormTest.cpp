@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -172,6 +173,57 @@ TEST_F(Keyboard, AccessKeysFocusTheLabelledFieldAndClickButtons) {
     form.CBFirst.SetFocus();
     EXPECT_TRUE(DialogKey(GetFocus(), WM_SYSCHAR, 'o'));
     EXPECT_EQ(form.okRuns, 1);
+}
+
+// ---- Hint window -----------------------------------------------------------------------
+
+class HintForm : public Form {
+public:
+    explicit HintForm(bool withHint)
+        : Form(L"HintForm", FormDesc{.caption = L"Hints", .clientWidth = 200, .clientHeight = 80}),
+          tipFlags(withHint ? Flag::ShowHint : 0u) {}
+    const unsigned tipFlags;
+    Label LPlain{this, L"LPlain", {.left = 8, .top = 8, .text = L"Plain", .hint = L"never shown"}};
+    Label LTip{this, L"LTip", {.left = 8, .top = 40, .text = L"Tip", .flags = tipFlags,
+                               .hint = L"Visit us"}};
+};
+
+TEST(HintWindow, IsMadeOnlyWhenAControlFirstShowsAHint) {
+    OtherForm bare;  // as the hidden main form: no controls at all
+    bare.Create();
+    EXPECT_EQ(bare.HintWindow(), nullptr);
+
+    HintForm plain(false);
+    plain.Create();
+    EXPECT_EQ(plain.HintWindow(), nullptr);
+
+    HintForm hinted(true);
+    EXPECT_EQ(hinted.HintWindow(), nullptr);
+    hinted.Create();
+    ASSERT_NE(hinted.HintWindow(), nullptr);
+    EXPECT_EQ(uitest::TooltipText(hinted.LTip), L"Visit us");
+    hinted.LTip.SetHint(L"Line one\rLine two");
+    EXPECT_EQ(uitest::TooltipText(hinted.LTip), L"Line one\r\nLine two");
+    EXPECT_EQ(uitest::TooltipText(hinted.LPlain), L"");
+}
+
+TEST(HintWindow, GoesWithTheFormsWindowAndIsNotDestroyedTwice) {
+    HintForm form(true);
+    form.Create();
+    HWND tip = form.HintWindow();
+    ASSERT_TRUE(IsWindow(tip));
+    // The form's window takes its owned hint window along; the form must not keep
+    // (and later destroy) the dead handle.
+    DestroyWindow(form.Handle());
+    EXPECT_FALSE(IsWindow(tip));
+    EXPECT_EQ(form.HintWindow(), nullptr);
+
+    auto owned = std::make_unique<HintForm>(true);
+    owned->Create();
+    tip = owned->HintWindow();
+    ASSERT_TRUE(IsWindow(tip));
+    owned.reset();
+    EXPECT_FALSE(IsWindow(tip));
 }
 
 }  // namespace

@@ -127,6 +127,13 @@ TEST_F(Player, FilesThatCannotBePlayedFailToOpen) {
         EXPECT_NE(OpenError(player), L"") << test::Narrow(file);
         EXPECT_EQ(player.Mode(), MediaMode::NotOpen) << test::Narrow(file);
     }
+    // MCI's own words say why (not just its error number).
+    player.SetFileName(music + L"text.wav");
+    const std::wstring error = OpenError(player);
+    const std::wstring lead = L"The media file \"" + music + L"text.wav\" cannot be opened: ";
+    ASSERT_EQ(error.compare(0, lead.size(), lead), 0) << test::Narrow(error);
+    EXPECT_GT(error.size(), lead.size());
+    EXPECT_EQ(error.find(L"MCI error "), std::wstring::npos) << test::Narrow(error);
     // An earlier piece is closed by the failed open too.
     player.SetFileName(music + L"short tone.wav");
     player.Open();
