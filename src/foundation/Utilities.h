@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationWindow.h"
+
 using StringList = std::vector<std::wstring>;
 
 // ---- Installation layout and paths -------------------------------------------------
@@ -60,8 +62,7 @@ bool MessagesLoaded();
 bool ProcessMessages();
 
 // ---- Screen-saver, monitor and shell helpers --------------------------------------
-void SetApplicationWindow(HWND window);
-HWND GetApplicationWindow();
+// Both send to the application window (ApplicationWindow.h).
 void TurnMonitorOff();
 void TurnMonitorOn();
 // Hook for tests: called after every wait slice that timed out.

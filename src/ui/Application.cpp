@@ -1,8 +1,8 @@
 #include "Application.h"
 
+#include "ApplicationWindow.h"
 #include "Errors.h"
 #include "Form.h"
-#include "Utilities.h"
 
 Application& Application::Instance() {
     static Application app;
