@@ -8,6 +8,7 @@
 
 #include "Errors.h"
 #include "LazyImport.h"
+#include "Numbers.h"
 
 std::wstring IniFile::ReadString(const std::wstring& section, const std::wstring& key,
                                  const std::wstring& def) const {
@@ -26,42 +27,9 @@ bool IniFile::KeyExists(const std::wstring& section, const std::wstring& key) co
     return ReadString(section, key, kMissing) != kMissing;
 }
 
-bool ParseIniInteger(const std::wstring& text, int& value) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
-    bool hex = false;
-    if (i + 1 < text.size() && text[i] == L'0' && (text[i + 1] == L'x' || text[i + 1] == L'X')) {
-        hex = true;
-        i += 2;
-    }
-    if (i >= text.size()) return false;
-    unsigned long long acc = 0;
-    for (; i < text.size(); ++i) {
-        wchar_t c = text[i];
-        unsigned digit;
-        if (c >= L'0' && c <= L'9') digit = c - L'0';
-        else if (hex && c >= L'a' && c <= L'f') digit = c - L'a' + 10;
-        else if (hex && c >= L'A' && c <= L'F') digit = c - L'A' + 10;
-        else return false;
-        acc = acc * (hex ? 16 : 10) + digit;
-        if (acc > 0xFFFFFFFFull) return false;
-    }
-    if (hex) {
-        // Hexadecimal text covers the full 32-bit pattern, as 0xFFFFFFFF = -1.
-        int v = static_cast<int>(static_cast<unsigned>(acc));
-        value = negative ? -v : v;
-        return true;
-    }
-    if (!negative && acc > 0x7FFFFFFFull) return false;
-    if (negative && acc > 0x80000000ull) return false;
-    value = negative ? static_cast<int>(-static_cast<long long>(acc)) : static_cast<int>(acc);
-    return true;
-}
-
 int IniFile::ReadInteger(const std::wstring& section, const std::wstring& key, int def) const {
     int value;
-    return ParseIniInteger(ReadString(section, key, L""), value) ? value : def;
+    return ParseInteger(ReadString(section, key, L""), value) ? value : def;
 }
 
 bool IniFile::ReadBool(const std::wstring& section, const std::wstring& key, bool def) const {

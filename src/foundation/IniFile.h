@@ -33,9 +33,6 @@ private:
     std::wstring fileName_;
 };
 
-// Integer text as the settings files write it: decimal, or hexadecimal after "0x".
-bool ParseIniInteger(const std::wstring& text, int& value);
-
 // Date-time values (days since 30 December 1899) as text in the user's locale.
 std::wstring DateTimeToText(double value);
 bool TextToDateTime(const std::wstring& text, double& value);

@@ -243,19 +243,15 @@ bool MessagesLoaded() { return messagesLoaded; }
 // ---- Screen-saver, monitor and shell helpers --------------------------------------
 
 namespace {
-HWND applicationWindow = nullptr;
 WaitSliceObserver waitSliceObserver = nullptr;
 }  // namespace
 
-void SetApplicationWindow(HWND window) { applicationWindow = window; }
-HWND GetApplicationWindow() { return applicationWindow; }
-
 void TurnMonitorOff() {
-    SendMessageW(applicationWindow, WM_SYSCOMMAND, SC_MONITORPOWER, 2);
+    SendMessageW(GetApplicationWindow(), WM_SYSCOMMAND, SC_MONITORPOWER, 2);
 }
 
 void TurnMonitorOn() {
-    SendMessageW(applicationWindow, WM_SYSCOMMAND, SC_MONITORPOWER, static_cast<LPARAM>(-1));
+    SendMessageW(GetApplicationWindow(), WM_SYSCOMMAND, SC_MONITORPOWER, static_cast<LPARAM>(-1));
 }
 
 void SetWaitSliceObserver(WaitSliceObserver observer) { waitSliceObserver = observer; }

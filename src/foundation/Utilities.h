@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationWindow.h"
+
 using StringList = std::vector<std::wstring>;
 
 // ---- Installation layout and paths -------------------------------------------------
@@ -57,8 +59,7 @@ bool MessagesLoaded();
 #include "MessagePump.h"
 
 // ---- Screen-saver, monitor and shell helpers --------------------------------------
-void SetApplicationWindow(HWND window);
-HWND GetApplicationWindow();
+// Both send to the application window (ApplicationWindow.h).
 void TurnMonitorOff();
 void TurnMonitorOn();
 // Hook for tests: called after every wait slice that timed out.

@@ -9,6 +9,7 @@
 #include "Application.h"
 #include "Errors.h"
 #include "IniFile.h"
+#include "LanguageFile.h"
 #include "Localize.h"
 
 TTarvelSettings CurrentSettings;
@@ -113,7 +114,7 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void TMainForm::ActionStartUpExecute() {
     LoadSettings(CurrentSettings);
-    ApplyLanguage(*this, CurrentLanguage);
+    ApplyLanguage(*this, LanguageFile(CurrentLanguage));
     RestTimeLeft = std::min(MinutesToSeconds(CurrentSettings.RestPeriod), MaxCount);
     WorkTimeLeft = std::min(MinutesToSeconds(CurrentSettings.WorkPeriod), MaxCount);
     InterruptAllowed = false;
@@ -241,7 +242,7 @@ void TMainForm::OptionDialogClosed(const std::wstring& languageBefore) {
         RestTimeLeft = MinutesToSeconds(CurrentSettings.RestPeriod);
     }
     if (CurrentLanguage != languageBefore) {
-        ApplyLanguage(*this, CurrentLanguage);
+        ApplyLanguage(*this, LanguageFile(CurrentLanguage));
         LoadMessages(CurrentLanguage);
     }
 }

@@ -2,10 +2,11 @@
 
 #include <memory>
 
+#include "ApplicationWindow.h"
 #include "Barrier.h"
+#include "MessagePump.h"
 #include "Errors.h"
 #include "Form.h"
-#include "Utilities.h"
 
 namespace {
 // Carries a worker thread's error text (an owned std::wstring*) to the window.

@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "Form.h"
-#include "IniFile.h"
+#include "Numbers.h"
 
 // ---- Image -----------------------------------------------------------------------------
 
@@ -267,7 +267,7 @@ int SpinEdit::Clamp(long long value) const {
 int SpinEdit::Value() const {
     size_t start = text_.find_first_not_of(L" \t");
     int value;
-    if (start == std::wstring::npos || !ParseIniInteger(text_.substr(start), value)) return min_;
+    if (start == std::wstring::npos || !ParseInteger(text_.substr(start), value)) return min_;
     return value;
 }
 

@@ -6,29 +6,29 @@
 #include "Action.h"
 #include "Control.h"
 #include "Form.h"
-#include "IniFile.h"
 #include "Menu.h"
+#include "Numbers.h"
 #include "StdControls.h"
-#include "Utilities.h"
 
 namespace {
 
 class LanguageSection {
 public:
-    LanguageSection(const std::wstring& file, std::wstring section)
-        : file_(file), section_(std::move(section)) {}
+    LanguageSection(const TextSource& source, std::wstring section)
+        : source_(source), section_(std::move(section)) {}
 
     // A key read by name (any letter case); the current text when it is missing.
     std::wstring Read(const std::wstring& key, const std::wstring& current) const {
-        return file_.ReadString(section_, key, current);
+        return source_.ReadText(section_, key, current);
     }
     int ReadInteger(const std::wstring& key, int current) const {
-        return file_.ReadInteger(section_, key, current);
+        int value;
+        return ParseInteger(Read(key, L""), value) ? value : current;
     }
     // Values of every key whose name contains `part` (letter case counts), in the
-    // order of the file.
+    // order of the source.
     std::vector<std::wstring> ValuesOfKeysContaining(const std::wstring& part) const {
-        if (!keys_) keys_ = file_.ReadSectionKeys(section_);
+        if (!keys_) keys_ = source_.SectionKeys(section_);
         std::vector<std::wstring> values;
         for (const auto& key : *keys_)
             if (key.find(part) != std::wstring::npos) values.push_back(Read(key, L""));
@@ -36,7 +36,7 @@ public:
     }
 
 private:
-    IniFile file_;
+    const TextSource& source_;
     std::wstring section_;
     mutable std::optional<std::vector<std::wstring>> keys_;
 };
@@ -67,9 +67,9 @@ void ApplyPictureHint(const LanguageSection& texts, Control& picture) {
 
 }  // namespace
 
-void ApplyLanguage(Form& form, const std::wstring& language) {
+void ApplyLanguage(Form& form, const TextSource& source) {
     const std::wstring& formName = form.Name();
-    LanguageSection texts(GetLanguageDir() + language + L".ini", formName);
+    LanguageSection texts(source, formName);
 
     form.SetCaption(texts.Read(formName + L".Caption", form.Caption()));
     form.SetFontName(texts.Read(formName + L".Font.Name", form.FontName()));

@@ -1,12 +1,12 @@
-// Puts the texts and the font of a language file into a form.
+// Puts translated texts and the font into a form.
 #pragma once
 
-#include <string>
+#include "TextSource.h"
 
 class Form;
 
-// Reads section <form name> of Language\<language>.ini. Every text that the file
-// does not give stays as it is, so a second language applied over a first keeps the
-// first's texts where the second has none. Nothing here fails: a missing or broken
-// file changes nothing (except that memos turn navy and are rebuilt).
-void ApplyLanguage(Form& form, const std::wstring& language);
+// Reads the section named after the form. Every text that the source does not give
+// stays as it is, so a second language applied over a first keeps the first's texts
+// where the second has none. Nothing here fails: an empty source changes nothing
+// (except that memos turn navy and are rebuilt).
+void ApplyLanguage(Form& form, const TextSource& source);

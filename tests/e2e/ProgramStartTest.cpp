@@ -108,6 +108,9 @@ TEST_F(TarvelProgram, UnwritableSettingsStillEndTheProgram) {
         << "no error box";
     EXPECT_NE(std::wstring(text).find(L"Unable to write to " + SettingsPath()), std::wstring::npos)
         << test::Narrow(text);
+    const test::MessageBoxContents shown = test::ReadMessageBox(box);
+    EXPECT_EQ(shown.icon, test::BoxIcon::Error);
+    EXPECT_EQ(shown.buttons, test::OkButton);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(first.WaitForExit(15000));
 }

@@ -54,6 +54,8 @@ TEST_F(MainFormTest, HelpIsLookedForInTheLanguageCodeFolder) {
     ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Boxes().empty(); }, 5000));
     EXPECT_EQ(boxes.Boxes()[0].caption, L"Error");
     EXPECT_EQ(boxes.Boxes()[0].text, L"Help file missing!");
+    EXPECT_EQ(boxes.Boxes()[0].icon, test::BoxIcon::Error);
+    EXPECT_EQ(boxes.Boxes()[0].buttons, test::OkButton);
     form.reset();
     WriteSettings("Language=abc\r\n");
     Start();
@@ -73,6 +75,8 @@ TEST_F(MainFormTest, MissingUpdaterIsReportedOnDemandOnly) {
     ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Boxes().empty(); }, 5000));
     EXPECT_EQ(boxes.Boxes()[0].caption, L"Fehler");
     EXPECT_EQ(boxes.Boxes()[0].text, L"Kein Updater");
+    EXPECT_EQ(boxes.Boxes()[0].icon, test::BoxIcon::Error);
+    EXPECT_EQ(boxes.Boxes()[0].buttons, test::OkButton);
 }
 
 TEST_F(MainFormTest, UpdaterStartsWithItsQuotedPath) {
@@ -134,6 +138,8 @@ TEST_F(MainFormTest, HotKeyTakenElsewhereIsReportedInTheFilesLanguage) {
     ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Boxes().empty(); }, 5000));
     EXPECT_EQ(boxes.Boxes()[0].caption, L"Achtung");
     EXPECT_EQ(boxes.Boxes()[0].text, L"Taste belegt");
+    EXPECT_EQ(boxes.Boxes()[0].icon, test::BoxIcon::Information);
+    EXPECT_EQ(boxes.Boxes()[0].buttons, test::OkButton);
     EXPECT_FALSE(form->HotKeyRegistered());
     // Ticks that fell due while the box was open were dropped: work starts in full.
     EXPECT_TRUE(form->WorkTimer.Enabled());

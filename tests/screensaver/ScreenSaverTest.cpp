@@ -403,6 +403,9 @@ TEST(ScreenSaverSettings, SaysThereAreNoneAndEndsWhenDismissed) {
         EXPECT_STREQ(caption, L"Tarvel");
         EXPECT_NE(std::wstring(text).find(L"no settings"), std::wstring::npos)
             << test::Narrow(text);
+        const test::MessageBoxContents shown = test::ReadMessageBox(box);
+        EXPECT_EQ(shown.icon, test::BoxIcon::Information);
+        EXPECT_EQ(shown.buttons, test::OkButton);
         EXPECT_EQ(GetWindow(box, GW_OWNER), owner);
         if (owner) {
             EXPECT_FALSE(IsWindowEnabled(owner)) << "the box is modal to its owner";

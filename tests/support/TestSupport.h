@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,15 +81,30 @@ std::vector<HWND> FindTopWindows(const std::wstring& className, const std::wstri
 
 namespace test {
 
+enum class BoxIcon { None, Error, Warning, Information, Question, Other };
+std::ostream& operator<<(std::ostream& out, BoxIcon icon);
+
+// The buttons of a message box by their command ids, left to right.
+using BoxButtons = std::vector<int>;
+inline const BoxButtons OkButton{IDOK};
+inline const BoxButtons YesNoButtons{IDYES, IDNO};
+
+struct MessageBoxContents {
+    std::wstring caption, text;
+    BoxIcon icon = BoxIcon::None;
+    BoxButtons buttons;
+};
+// What a message box shows. The icon is one of the system's shared icons: this
+// process's boxes are told by handle, another's by what the screen shows.
+MessageBoxContents ReadMessageBox(HWND box);
+
 // Closes every message box this process shows while it lives, as a user pressing
-// OK would, and remembers each box's caption and text.
+// OK would (No where there is no OK), and remembers what each box showed.
 class BoxWatcher {
 public:
     BoxWatcher();
     ~BoxWatcher();
-    struct Box {
-        std::wstring caption, text;
-    };
+    using Box = MessageBoxContents;
     std::vector<Box> Boxes() const;
     // Runs on the watcher's thread while each box is still open, before it is closed:
     // what a user does while a box waits.

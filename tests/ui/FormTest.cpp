@@ -98,11 +98,13 @@ TEST_F(ModalShowing, QuitRequestEndsTheLoopAndIsPassedOn) {
 // Closes the error box a handler's error brings up, then the dialog.
 HWND g_dialog = nullptr;
 bool g_errorShown = false;
+test::MessageBoxContents g_errorBox;
 
 void CALLBACK CloseErrorBoxThenDialog(HWND, UINT, UINT_PTR, DWORD) {
     bool boxOpen = false;
     for (HWND box : test::FindTopWindows(L"#32770", L"", GetCurrentProcessId())) {
         if (!IsWindowVisible(box)) continue;
+        if (!g_errorShown) g_errorBox = test::ReadMessageBox(box);
         boxOpen = g_errorShown = true;
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
@@ -119,6 +121,9 @@ TEST_F(ModalShowing, HandlerErrorIsShownAndTheShowingGoesOn) {
     EXPECT_EQ(dialog.ShowModal(), ModalResult::Cancel);
     KillTimer(nullptr, timer);
     EXPECT_TRUE(g_errorShown);
+    EXPECT_EQ(g_errorBox.text, L"boom");
+    EXPECT_EQ(g_errorBox.icon, test::BoxIcon::Error);
+    EXPECT_EQ(g_errorBox.buttons, test::OkButton);
     EXPECT_EQ(dialog.closes, 1);
 }
 

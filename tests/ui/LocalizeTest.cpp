@@ -9,6 +9,7 @@
 
 #include "Action.h"
 #include "Controls.h"
+#include "LanguageFile.h"
 #include "Localize.h"
 #include "Menu.h"
 #include "UiTestSupport.h"
@@ -93,7 +94,7 @@ TEST_F(ApplyLanguageKinds, EachKindTakesOnlyItsOwnTexts) {
     }
     WriteLanguage(L"Lang", file);
 
-    ApplyLanguage(form, L"Lang");
+    ApplyLanguage(form, LanguageFile(L"Lang"));
 
     struct Expected {
         Component& component;
@@ -145,7 +146,7 @@ TEST_F(ApplyLanguageKinds, DescendantPassesEveryTestItMatchesInOrder) {
     WriteLanguage(L"Lang",
                   "[KindsForm]\r\nXMemo.Caption=Cap\r\nXMemo.Hint=memo hint\r\nXMemo.Line1=one\r\n"
                   "XLabel.Caption=Pic\r\nXLabel.Hint=A\r\nXLabel.Hint2=B\r\n");
-    ApplyLanguage(form, L"Lang");
+    ApplyLanguage(form, LanguageFile(L"Lang"));
     EXPECT_EQ(form.XMemo.Lines(), std::vector<std::wstring>{L"one"});
     EXPECT_EQ(form.XMemo.Hint(), L"memo hint");
     EXPECT_EQ(form.XMemo.EffectiveFont().color, RGB(0, 0, 128));
@@ -155,7 +156,7 @@ TEST_F(ApplyLanguageKinds, DescendantPassesEveryTestItMatchesInOrder) {
 
 TEST_F(ApplyLanguageKinds, DescendantMemoWithoutLinesKeepsTheCaptionItGot) {
     WriteLanguage(L"Lang", "[KindsForm]\r\nXMemo.Caption=Cap\r\n");
-    ApplyLanguage(form, L"Lang");
+    ApplyLanguage(form, LanguageFile(L"Lang"));
     EXPECT_EQ(form.XMemo.Text(), L"Cap");
     EXPECT_EQ(WindowText(form.XMemo.Handle()), L"Cap");
 }
@@ -196,7 +197,7 @@ TEST_F(ApplyLanguageTexts, MemoLinesComeInFileOrderFoundCaseSensitively) {
                   "[TextsForm]\r\nMThanks.Line2=second\r\nmthanks.line3=not a line\r\n"
                   "MThanks.Line1=first\r\nOldMThanks.Line9=contains the name\r\n"
                   "ltitle.CAPTION=Any case\r\n");
-    ApplyLanguage(form, L"Lang");
+    ApplyLanguage(form, LanguageFile(L"Lang"));
     EXPECT_EQ(form.MThanks.Lines(),
               (std::vector<std::wstring>{L"second", L"first", L"contains the name"}));
     EXPECT_EQ(WindowText(form.MThanks.Handle()), L"second\r\nfirst\r\ncontains the name");
@@ -218,7 +219,7 @@ TEST_F(ApplyLanguageTexts, FileWithoutTheFormsKeysChangesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.file) WriteLanguage(L"Lang", c.file);
-        ApplyLanguage(form, L"Lang");
+        ApplyLanguage(form, LanguageFile(L"Lang"));
         ExpectBuiltInTexts();
     }
 }
@@ -239,7 +240,7 @@ TEST_F(ApplyLanguageTexts, PictureHintJoinsMatchingKeysWithCarriageReturns) {
         SCOPED_TRACE(c.what);
         form.IVorda.SetHint(c.before);
         WriteLanguage(L"Lang", std::string("[TextsForm]\r\n") + c.keys);
-        ApplyLanguage(form, L"Lang");
+        ApplyLanguage(form, LanguageFile(L"Lang"));
         EXPECT_EQ(form.IVorda.Hint(), c.after);
     }
     // The hint window shows the lines one below the other.
@@ -252,8 +253,8 @@ TEST_F(ApplyLanguageTexts, SecondLanguageKeepsTheFirstsTextsWhereItHasNone) {
     WriteLanguage(L"A", "[TextsForm]\r\nTextsForm.Caption=A form\r\nLTitle.Caption=A title\r\n"
                         "PText.Caption=A panel\r\nMThanks.Line1=A thanks\r\n");
     WriteLanguage(L"B", "[TextsForm]\r\nPText.Caption=B panel\r\n");
-    ApplyLanguage(form, L"A");
-    ApplyLanguage(form, L"B");
+    ApplyLanguage(form, LanguageFile(L"A"));
+    ApplyLanguage(form, LanguageFile(L"B"));
     EXPECT_EQ(form.Caption(), L"A form");
     EXPECT_EQ(WindowText(form.Handle()), L"A form");
     EXPECT_EQ(form.LTitle.Caption(), L"A title");
@@ -263,7 +264,7 @@ TEST_F(ApplyLanguageTexts, SecondLanguageKeepsTheFirstsTextsWhereItHasNone) {
 
 TEST_F(ApplyLanguageTexts, LongValuesAreCutTo2047Characters) {
     WriteLanguage(L"Lang", "[TextsForm]\r\nLTitle.Caption=" + std::string(5000, 'x') + "\r\n");
-    ApplyLanguage(form, L"Lang");
+    ApplyLanguage(form, LanguageFile(L"Lang"));
     EXPECT_EQ(form.LTitle.Caption(), std::wstring(2047, L'x'));
 }
 
@@ -271,12 +272,12 @@ TEST_F(ApplyLanguageTexts, HostileFilesDoNotHurt) {
     std::string junk;
     for (int i = 0; i < 20000; ++i) junk += static_cast<char>((i * 7919 + i / 13) % 256);
     WriteLanguage(L"Junk", junk);
-    ApplyLanguage(form, L"Junk");
+    ApplyLanguage(form, LanguageFile(L"Junk"));
     ExpectBuiltInTexts();
 
     WriteLanguage(L"Long", "[TextsForm]\r\nLTitle.Caption=" + std::string(100000, 'y') + "\r\n" +
                                std::string(70000, 'k') + "=v\r\nPText.Caption=after\r\n");
-    ApplyLanguage(form, L"Long");
+    ApplyLanguage(form, LanguageFile(L"Long"));
     EXPECT_EQ(form.LTitle.Caption(), std::wstring(2047, L'y'));
     EXPECT_EQ(form.PText.Caption(), L"after");
 }
@@ -290,7 +291,7 @@ TEST_F(ApplyLanguageTexts, KeysBeyondTheNameBufferAreNotLines) {
     }
     file += "PText.Caption=read by name\r\n";
     WriteLanguage(L"Many", file);
-    ApplyLanguage(form, L"Many");
+    ApplyLanguage(form, LanguageFile(L"Many"));
     std::vector<std::wstring> lines = form.MThanks.Lines();
     ASSERT_GT(lines.size(), 100u);
     EXPECT_LT(lines.size(), 3000u);
@@ -301,21 +302,21 @@ TEST_F(ApplyLanguageTexts, KeysBeyondTheNameBufferAreNotLines) {
 TEST_F(ApplyLanguageTexts, MissingLanguageFolderChangesNothing) {
     test::TempDir bare;
     SetAppDirOverride(bare.Path());
-    ApplyLanguage(form, L"Lang");
+    ApplyLanguage(form, LanguageFile(L"Lang"));
     ExpectBuiltInTexts();
 }
 
 TEST_F(ApplyLanguageTexts, UnknownFontAndWildSizesAreTaken) {
     WriteLanguage(L"Lang", "[TextsForm]\r\nTextsForm.Font.Name=No Such Font 123\r\n"
                            "TextsForm.Font.Size=999999\r\n");
-    ApplyLanguage(form, L"Lang");
+    ApplyLanguage(form, LanguageFile(L"Lang"));
     EXPECT_EQ(form.FontName(), L"No Such Font 123");
     EXPECT_EQ(form.FontSize(), 1638);
     EXPECT_NE(SendMessageW(form.LTitle.Handle(), WM_GETFONT, 0, 0), 0);
     EXPECT_GT(form.LTitle.Width(), 0);
 
     WriteLanguage(L"Bad", "[TextsForm]\r\nTextsForm.Font.Size=twelve\r\n");
-    ApplyLanguage(form, L"Bad");
+    ApplyLanguage(form, LanguageFile(L"Bad"));
     EXPECT_EQ(form.FontSize(), 1638);
 }
 
@@ -347,7 +348,7 @@ TEST_F(FormFonts, ComponentsFollowTheFormUnlessTheyHaveAFaceOfTheirOwn) {
     EXPECT_EQ(form.FontSize(), 9);
     int widthBefore = form.LOnForm.Width();
     WriteLanguage(L"Lang", "[FontForm]\r\nFontForm.Font.Name=Courier New\r\nFontForm.Font.Size=24\r\n");
-    ApplyLanguage(form, L"Lang");
+    ApplyLanguage(form, LanguageFile(L"Lang"));
 
     EXPECT_EQ(form.FontName(), L"Courier New");
     EXPECT_EQ(form.FontSize(), 24);
@@ -377,13 +378,13 @@ TEST_F(FormFonts, ComponentsFollowTheFormUnlessTheyHaveAFaceOfTheirOwn) {
 
 TEST_F(FormFonts, SizeThatIsNotANumberKeepsTheCurrentSize) {
     WriteLanguage(L"Lang", "[FontForm]\r\nFontForm.Font.Size=12pt\r\n");
-    ApplyLanguage(form, L"Lang");
+    ApplyLanguage(form, LanguageFile(L"Lang"));
     EXPECT_EQ(form.FontSize(), 9);
     EXPECT_EQ(form.FontName(), L"Microsoft Sans Serif");
 
     // A height that is no whole number of points survives a file without a size.
     form.SetFont(Font{.name = L"Tahoma", .height = -14});
-    ApplyLanguage(form, L"Lang");
+    ApplyLanguage(form, LanguageFile(L"Lang"));
     EXPECT_EQ(form.GetFont().height, -14);
 }
 

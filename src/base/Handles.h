@@ -56,6 +56,7 @@ inline void DestroyWindowFn(HWND h) { ::DestroyWindow(h); }
 inline void InternetCloseFn(HINTERNET h) { ::InternetCloseHandle(h); }
 inline void FreeLibraryFn(HMODULE h) { ::FreeLibrary(h); }
 inline void DeleteDCFn(HDC h) { ::DeleteDC(h); }
+inline void ReleaseScreenDCFn(HDC h) { ::ReleaseDC(nullptr, h); }
 }  // namespace handle_detail
 
 using UniqueHandle = UniqueResource<HANDLE, handle_detail::CloseHandleFn>;
@@ -73,3 +74,5 @@ using UniqueHInternet = UniqueResource<HINTERNET, handle_detail::InternetCloseFn
 using UniqueHModule = UniqueResource<HMODULE, handle_detail::FreeLibraryFn>;
 // A memory device context from CreateCompatibleDC.
 using UniqueHDC = UniqueResource<HDC, handle_detail::DeleteDCFn>;
+// The whole screen's device context from GetDC(nullptr).
+using UniqueScreenDC = UniqueResource<HDC, handle_detail::ReleaseScreenDCFn>;
