@@ -6,6 +6,18 @@ WINE64=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
 [ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver)
 
+# 32-bit Wine, when installed, runs the 32-bit programs under qemu's emulation.
+# Never call the plain `wine` then: it starts every program, 64-bit ones too,
+# through this 32-bit loader first (a minute under emulation).
+WINE32=/usr/lib/wine/wine
+
+# A prefix made before 32-bit Wine was installed has no 32-bit side.
+winenv_prefix_ready() {
+  [ -f "$WINEPREFIX/.tarvel-ready" ] || return 1
+  [ -x "$WINE32" ] && [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ] && return 1
+  return 0
+}
+
 # winenv_start BUILD_DIR [own-display]
 #   own-display: "xvfb" forces a private Xvfb; "auto" uses $DISPLAY when set.
 winenv_start() {
@@ -45,9 +57,13 @@ winenv_start() {
     for i in $(seq 1 50); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break; sleep 0.1; done
   fi
 
-  if [ ! -f "$WINEPREFIX/.tarvel-ready" ]; then
+  if ! winenv_prefix_ready; then
+    local started=$SECONDS
+    if [ -x "$WINE32" ]; then echo "winenv: creating a Wine prefix with its 32-bit side (minutes)"; fi
     rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
     "$WINE64" wineboot -i >/dev/null 2>&1 || true
+    # Waits for the 32-bit half too, which wineboot leaves running under emulation.
     "$WINESERVER" -w
     # A virtual desktop gives hooks, hot keys and the tray icon real X input.
     "$WINE64" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f >/dev/null 2>&1
@@ -58,6 +74,7 @@ winenv_start() {
     "$WINE64" reg add 'HKCR\scrfile\shell\config\command' /ve /d '"%1"' /f >/dev/null 2>&1
     "$WINESERVER" -w
     touch "$WINEPREFIX/.tarvel-ready"
+    if [ -x "$WINE32" ]; then echo "winenv: prefix ready after $((SECONDS - started)) s"; fi
   fi
   "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
   # Start Wine's services and the desktop now, detached from our output: started

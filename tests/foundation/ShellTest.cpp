@@ -94,6 +94,9 @@ namespace {
 
 int slices = 0;
 void CountSlice() { ++slices; }
+int ticks = 0;
+// CALLBACK: a plain lambda has the wrong calling convention on 32-bit Windows.
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { ++ticks; }
 
 std::wstring Sleeper() { return ExtractFilePath(GetExeFileName()) + test::Widen(SLEEPER_EXE); }
 
@@ -108,10 +111,8 @@ protected:
 
 TEST_F(ShellWait, WaitsForTheProgramWhileHandlingMessages) {
     // A timer message must be handled while the started program runs.
-    int ticks = 0;
-    static int* tickCounter;
-    tickCounter = &ticks;
-    UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) { ++*tickCounter; });
+    ticks = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, CountTick);
     const ULONGLONG start = GetTickCount64();
     EXPECT_TRUE(ShellExecuteAndWait(Sleeper(), L"600"));
     const ULONGLONG took = GetTickCount64() - start;
