@@ -309,7 +309,12 @@ struct Canvas {
     uint32_t* bits = nullptr;
     Canvas(HDC dc, int width, int height) {
         BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;  // top-down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
         void* p = nullptr;
         bitmap.reset(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0));
         bits = static_cast<uint32_t*>(p);
