@@ -25,7 +25,8 @@ winenv_start() {
   build=$(realpath -m "$1")
   export WINEPREFIX="$build/wineprefix"
   export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  # No crash debugger: a test program that crashes fails at once instead of hanging.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
   export TARVEL_RUNTIME="$build/runtime"
   mkdir -p "$TARVEL_RUNTIME"
   WINENV_PIDS=()

@@ -23,8 +23,10 @@ bool ParseInteger(const std::wstring& text, int& value) {
     }
     if (hex) {
         // Hexadecimal text covers the full 32-bit pattern, as 0xFFFFFFFF = -1.
-        int v = static_cast<int>(static_cast<unsigned>(acc));
-        value = negative ? -v : v;
+        // Negated as unsigned: -0x80000000 stays INT_MIN instead of overflowing.
+        unsigned bits = static_cast<unsigned>(acc);
+        if (negative) bits = 0u - bits;
+        value = static_cast<int>(bits);
         return true;
     }
     if (!negative && acc > 0x7FFFFFFFull) return false;

@@ -3,15 +3,15 @@
 #include <windowsx.h>
 
 #include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <vector>
 
 #include "Barrier.h"
 #include "Handles.h"
 #include "Window.h"
 
 namespace {
-
-// The hook procedure gets no context: each hook thread hosts exactly one hook.
-thread_local SystemHook* currentHook = nullptr;
 
 std::wstring SystemMessage(DWORD code) {
     wchar_t* buffer = nullptr;
@@ -61,36 +61,148 @@ SystemHook::SystemHook(Component* owner, std::wstring name, ComponentKind kind, 
 
 SystemHook::~SystemHook() { Deactivate(); }
 
+// One thread hosts every low-level hook of the process (under Wine each thread
+// costs about a megabyte). It only waits: hook calls arrive while it waits for
+// messages, and the activating thread's requests arrive through an event.
+class SystemHook::Host {
+public:
+    static Host& Instance() {
+        static Host host;
+        return host;
+    }
+
+    // Installs the hook on the host thread, starting the thread for the first one.
+    DWORD Add(SystemHook* hook) {
+        return Run([this, hook]() -> DWORD {
+            Slot& slot = SlotOf(hook->hookType_);
+            if (!slot.handle) {
+                slot.handle.reset(SetWindowsHookExW(hook->hookType_, slot.proc,
+                                                    GetModuleHandleW(nullptr), 0));
+                if (!slot.handle) return GetLastError() ? GetLastError() : ERROR_HOOK_NOT_INSTALLED;
+            }
+            slot.hooks.push_back(hook);
+            hook->hookThreadId_ = GetCurrentThreadId();
+            return 0;
+        });
+    }
+
+    // Takes the hook away; once it returns, the hook sees no more events. The last
+    // one ends the thread.
+    void Remove(SystemHook* hook) {
+        Run([this, hook]() -> DWORD {
+            Slot& slot = SlotOf(hook->hookType_);
+            std::erase(slot.hooks, hook);
+            if (slot.hooks.empty()) slot.handle.reset();
+            hook->hookThreadId_ = 0;
+            return 0;
+        });
+    }
+
+    // Hooks still active when the program ends: the thread stops before this goes.
+    ~Host() {
+        if (!thread_) return;
+        SetEvent(stop_.get());
+        WaitForSingleObject(thread_.get(), 2000);
+    }
+
+private:
+    struct Slot {
+        HOOKPROC proc;
+        UniqueHHook handle;
+        std::vector<SystemHook*> hooks;  // touched on the host thread only
+    };
+
+    Slot& SlotOf(int hookType) { return hookType == WH_MOUSE_LL ? mouse_ : keyboard_; }
+
+    // Runs a request on the host thread and waits for it; ends the thread when no
+    // hook is left. Requests come one at a time.
+    DWORD Run(std::function<DWORD()> request) {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!thread_ && !Start()) return GetLastError() ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY;
+        request_ = std::move(request);
+        SetEvent(requestReady_.get());
+        WaitForSingleObject(requestDone_.get(), INFINITE);
+        if (mouse_.hooks.empty() && keyboard_.hooks.empty()) {
+            SetEvent(stop_.get());
+            WaitForSingleObject(thread_.get(), INFINITE);
+            thread_.reset();
+        }
+        return result_;
+    }
+
+    bool Start() {
+        if (!requestReady_) requestReady_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        if (!requestDone_) requestDone_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        if (!stop_) stop_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        if (!requestReady_ || !requestDone_ || !stop_) return false;
+        ResetEvent(stop_.get());
+        thread_.reset(CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr));
+        return static_cast<bool>(thread_);
+    }
+
+    static DWORD WINAPI ThreadMain(void* self) {
+        Barrier([self] { static_cast<Host*>(self)->Loop(); });
+        return 0;
+    }
+
+    void Loop() {
+        HANDLE waits[2] = {stop_.get(), requestReady_.get()};
+        for (;;) {
+            const DWORD woke = MsgWaitForMultipleObjects(2, waits, FALSE, INFINITE, QS_ALLINPUT);
+            if (woke == WAIT_OBJECT_0 + 1) {
+                result_ = Barrier(DWORD{ERROR_NOT_ENOUGH_MEMORY}, [this] { return request_(); });
+                SetEvent(requestDone_.get());
+            } else if (woke == WAIT_OBJECT_0 + 2) {
+                // Sent messages, hook calls among them, are handled inside PeekMessage.
+                MSG msg;
+                while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            } else {
+                return;  // stopped, or the wait failed
+            }
+        }
+    }
+
+    // Only post and pass on: a slow hook is removed by the system.
+    static LRESULT Dispatch(Slot& slot, int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HC_ACTION)
+            for (SystemHook* hook : slot.hooks) {
+                ++hook->eventsSeen_;
+                Barrier([&] { hook->OnHookEvent(wParam, lParam); });
+            }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static LRESULT CALLBACK MouseProc(int code, WPARAM wParam, LPARAM lParam) {
+        return Dispatch(Instance().mouse_, code, wParam, lParam);
+    }
+    static LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam) {
+        return Dispatch(Instance().keyboard_, code, wParam, lParam);
+    }
+
+    std::mutex lock_;
+    UniqueHandle thread_, requestReady_, requestDone_, stop_;
+    std::function<DWORD()> request_;
+    DWORD result_ = 0;
+    Slot mouse_{MouseProc, {}, {}};
+    Slot keyboard_{KeyboardProc, {}, {}};
+};
+
 std::wstring SystemHook::Activate() {
     if (active_) return L"";
     if (!sink_) sink_ = std::make_unique<Sink>(*this);
     if (!sink_->Handle()) return L"The hook's message window cannot be created: " +
                                  SystemMessage(GetLastError());
-    UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    stop_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!ready || !stop_) return L"The hook cannot be started: " + SystemMessage(GetLastError());
-    DWORD error = 0;
-    thread_ = std::thread(&SystemHook::ThreadMain, this, ready.get(), &error);
-    WaitForSingleObject(ready.get(), INFINITE);
-    if (error) {
-        thread_.join();
-        hookThreadId_ = 0;
+    if (const DWORD error = Host::Instance().Add(this))
         return (hookType_ == WH_MOUSE_LL ? L"The mouse hook cannot be installed: "
                                          : L"The keyboard hook cannot be installed: ") +
                SystemMessage(error);
-    }
     active_ = true;
     return L"";
 }
 
 void SystemHook::Deactivate() {
-    if (!thread_.joinable()) return;
+    if (!active_) return;
     active_ = false;
-    // An event, not a thread message: a post can fail (a full queue), a wait never
-    // misses the event.
-    SetEvent(stop_.get());
-    thread_.join();
-    hookThreadId_ = 0;
+    Host::Instance().Remove(this);
     // Events posted before the hook went away are not delivered.
     MSG msg;
     if (sink_ && sink_->Handle())
@@ -101,39 +213,6 @@ void SystemHook::Deactivate() {
 
 bool SystemHook::Post(UINT message, WPARAM wParam, LPARAM lParam) {
     return sink_ && PostMessageW(sink_->Handle(), message, wParam, lParam);
-}
-
-void SystemHook::ThreadMain(HANDLE ready, DWORD* error) {
-    hookThreadId_ = GetCurrentThreadId();
-    currentHook = this;
-    UniqueHHook hook(SetWindowsHookExW(hookType_, HookProc, GetModuleHandleW(nullptr), 0));
-    *error = hook ? 0 : (GetLastError() ? GetLastError() : ERROR_HOOK_NOT_INSTALLED);
-    SetEvent(ready);  // error and ready belong to Activate: not touched after this
-    if (hook) Barrier([this] { RunHookLoop(); });
-    currentHook = nullptr;
-}
-
-// Hook calls arrive while the thread waits for messages; the stop event ends the wait.
-void SystemHook::RunHookLoop() {
-    HANDLE stop = stop_.get();
-    for (;;) {
-        const DWORD woke = MsgWaitForMultipleObjects(1, &stop, FALSE, INFINITE, QS_ALLINPUT);
-        if (woke != WAIT_OBJECT_0 + 1) return;  // stopped, or the wait failed
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) return;
-            DispatchMessageW(&msg);
-        }
-    }
-}
-
-LRESULT CALLBACK SystemHook::HookProc(int code, WPARAM wParam, LPARAM lParam) {
-    // Only post and pass on: a slow hook is removed by the system.
-    if (code == HC_ACTION && currentHook) {
-        ++currentHook->eventsSeen_;
-        Barrier([&] { currentHook->OnHookEvent(wParam, lParam); });
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 // ---- Mouse ----------------------------------------------------------------------------

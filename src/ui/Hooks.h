@@ -1,7 +1,7 @@
-// System-wide keyboard and mouse activity through low-level hooks. Each hook
-// lives on a thread of its own that does nothing but run a message loop, so a
+// System-wide keyboard and mouse activity through low-level hooks. The hooks
+// live on one thread of their own that does nothing but wait for messages, so a
 // busy main thread (a modal dialog, an MCI open) can never make the system drop
-// the hook. The hook procedure only posts a message to a window of the thread
+// a hook. The hook procedure only posts a message to a window of the thread
 // that activated the hook and passes every event on: nothing is ever filtered.
 // The events are raised on that (main) thread.
 #pragma once
@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "Component.h"
 #include "Handles.h"
@@ -25,7 +24,8 @@ public:
     // Installs the hook; returns an error text, empty when the hook runs.
     // Calling it again while active does nothing.
     std::wstring Activate();
-    // Removes the hook and ends its thread; events still waiting are dropped.
+    // Removes the hook (the last one ends the hook thread); events still waiting
+    // are dropped.
     void Deactivate();
     bool Active() const { return active_; }
     // The thread the hook runs on (0 while inactive); for tests.
@@ -50,14 +50,10 @@ protected:
 
 private:
     class Sink;
-    static LRESULT CALLBACK HookProc(int code, WPARAM wParam, LPARAM lParam);
-    void ThreadMain(HANDLE ready, DWORD* error);
-    void RunHookLoop();
+    class Host;
 
     int hookType_;
     std::unique_ptr<Sink> sink_;
-    std::thread thread_;
-    UniqueHandle stop_;  // set: the hook thread unhooks and ends
     std::atomic<DWORD> hookThreadId_{0};
     std::atomic<uint64_t> eventsSeen_{0};
     std::atomic<bool> active_{false};

@@ -29,6 +29,8 @@ TEST(ParseInteger, TakesDecimalAndHexadecimalTextOnly) {
         {L"0xFFFFFFFF", true, -1},
         {L"0x80000000", true, -2147483647 - 1},
         {L"-0x10", true, -16},
+        {L"-0x80000000", true, -2147483647 - 1},
+        {L"-0xFFFFFFFF", true, 1},
         {L"0x100000000", false, untouched},
         {L"0x", false, untouched},
         {L"0xG", false, untouched},

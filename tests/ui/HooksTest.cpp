@@ -209,6 +209,25 @@ TEST_F(Hooks, DeactivationEndsTheThreadAndStopsEventsEvenThoseWaiting) {
     EXPECT_TRUE(keys.empty());
 }
 
+TEST_F(Hooks, BothHooksShareOneThreadThatEndsWithTheLastOne) {
+    ASSERT_EQ(mouse.Activate(), L"");
+    ASSERT_EQ(keyboard.Activate(), L"");
+    const DWORD hookThread = mouse.HookThreadId();
+    EXPECT_EQ(keyboard.HookThreadId(), hookThread);
+
+    // The keyboard hook goes on without the mouse hook.
+    mouse.Deactivate();
+    EXPECT_EQ(keyboard.HookThreadId(), hookThread);
+    Xdo("key c");
+    ASSERT_TRUE(test::PumpUntil([&] { return !keys.empty(); }, 10000));
+
+    HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, hookThread);
+    ASSERT_NE(thread, nullptr);
+    keyboard.Deactivate();
+    EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0) << "the hook thread goes on";
+    CloseHandle(thread);
+}
+
 TEST_F(Hooks, ActivateAndDeactivateCanBeRepeated) {
     ASSERT_EQ(mouse.Activate(), L"");
     const DWORD first = mouse.HookThreadId();
