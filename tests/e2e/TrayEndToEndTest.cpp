@@ -103,7 +103,8 @@ TEST_F(TarvelOnDesktop, IconAnimatesTellsTheTimeAndExitsFromItsMenu) {
     Sleep(300);
     Xdo("click 1");
     ASSERT_TRUE(tarvel.WaitForExit(15000));
-    EXPECT_TRUE(test::WaitUntil([&] { return TrayPicture() == emptyTray; }, 5000))
+    // Wine's desktop redraws the area on its own time: slow on a busy machine.
+    EXPECT_TRUE(test::WaitUntil([&] { return TrayPicture() == emptyTray; }, 15000))
         << "the icon stays after Exit";
     const std::string text = test::ReadFileBytes(SettingsPath());
     EXPECT_NE(text.find("WorkPeriod=30\r\n"), std::string::npos) << text;
