@@ -6,6 +6,7 @@
 #include "Errors.h"
 #include "Handles.h"
 #include "IniFile.h"
+#include "Text.h"
 
 const std::wstring HomePageUrl = std::wstring(TARVEL_UPDATE_ORIGIN) + L"/Tarvel3/index.htm";
 const std::wstring SiteURL = std::wstring(TARVEL_UPDATE_ORIGIN) + L"/Tarvel3/";
@@ -107,11 +108,7 @@ StringList LoadMusicInfo() {
     // ANSI text; CR LF, a lone CR or a lone LF each end a line.
     std::string line;
     auto flush = [&] {
-        int n = MultiByteToWideChar(CP_ACP, 0, line.data(), static_cast<int>(line.size()),
-                                    nullptr, 0);
-        std::wstring wide(n, L'\0');
-        MultiByteToWideChar(CP_ACP, 0, line.data(), static_cast<int>(line.size()), wide.data(), n);
-        lines.push_back(std::move(wide));
+        lines.push_back(AnsiToWide(line));
         line.clear();
     };
     for (size_t i = 0; i < bytes.size(); ++i) {

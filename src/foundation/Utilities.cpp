@@ -5,6 +5,7 @@
 
 #include "Handles.h"
 #include "IniFile.h"
+#include "MessagePump.h"
 
 // ---- Installation layout and paths -------------------------------------------------
 

@@ -56,8 +56,6 @@ extern std::wstring MsgTarvelTitle, MsgError, MsgAlert, MsgTimeLeft, MsgTimeOut,
 void LoadMessages(const std::wstring& language);
 bool MessagesLoaded();
 
-#include "MessagePump.h"
-
 // ---- Screen-saver, monitor and shell helpers --------------------------------------
 // Both send to the application window (ApplicationWindow.h).
 void TurnMonitorOff();

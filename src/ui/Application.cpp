@@ -4,22 +4,14 @@
 
 #include "ApplicationWindow.h"
 #include "Barrier.h"
-#include "MessagePump.h"
 #include "Errors.h"
 #include "Form.h"
+#include "MessagePump.h"
+#include "Text.h"
 
 namespace {
 // Carries a worker thread's error text (an owned std::wstring*) to the window.
 constexpr UINT MsgWorkerError = WM_APP + 50;
-
-std::wstring FromAnsi(const char* text) {
-    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 1) return L"";
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
-    wide.resize(static_cast<size_t>(n - 1));
-    return wide;
-}
 }  // namespace
 
 std::wstring CurrentExceptionText() noexcept {
@@ -29,7 +21,7 @@ std::wstring CurrentExceptionText() noexcept {
         } catch (const TarvelError& e) {
             return e.Message();
         } catch (const std::exception& e) {
-            std::wstring text = FromAnsi(e.what());
+            std::wstring text = AnsiToWide(e.what());
             return text.empty() ? L"Unknown error" : text;
         } catch (...) {
             return L"Unknown error";

@@ -15,7 +15,6 @@
 #include <string>
 
 #include "Component.h"
-#include "Handles.h"
 
 class SystemHook : public Component {
 public:

@@ -1,8 +1,7 @@
 #include "Window.h"
 
-#include "CommonControls.h"
-
 #include "Barrier.h"
+#include "CommonControls.h"
 
 namespace {
 // Marks windows whose GWLP_USERDATA holds a Window*, so FromHandle never

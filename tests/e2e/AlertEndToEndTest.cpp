@@ -82,13 +82,6 @@ DWORD ProcessOf(HWND window) {
     return pid;
 }
 
-// Keys reach the saver only once Wine has moved the X input focus to its window,
-// a little after it has become the foreground window.
-bool HasKeyboard(HWND window) {
-    return GetForegroundWindow() == window &&
-           test::RunUnix("xdotool getwindowfocus getwindowname").output == "Tarvel\n";
-}
-
 // The saver's calm greens and blues; Wine's grey taskbar and the desktop are not.
 bool IsCalmColour(COLORREF c) {
     const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
@@ -261,7 +254,7 @@ TEST_F(AlertOnDesktop, ScreenSaverCoversTheScreenComesBackAndTheCloseMessageEnds
     test::Screenshot("alert-screensaver");
 
     // A key press ends it, as soon as it holds the keyboard.
-    ASSERT_TRUE(test::WaitUntil([&] { return HasKeyboard(saver); }, 20000));
+    ASSERT_TRUE(test::WaitUntil([&] { return test::HasKeyboard(saver); }, 20000));
     UniqueHandle first(OpenProcess(SYNCHRONIZE, FALSE, firstSaver));
     ASSERT_TRUE(first);
     Xdo("key a");

@@ -93,19 +93,10 @@ TEST_F(TarvelProgram, UnwritableSettingsStillEndTheProgram) {
     PostMessageW(app, WM_CLOSE, 0, 0);
     // The error box names the file; dismiss it as the user would.
     // The box may be found before its text is in place: wait for both.
-    HWND box = nullptr;
+    HWND box = test::WaitForMessageBox(first.id);
+    ASSERT_NE(box, nullptr) << "no error box";
     wchar_t text[512] = L"";
-    ASSERT_TRUE(test::WaitUntil(
-        [&] {
-            for (HWND w : test::FindTopWindows(L"#32770", L"", first.id)) {
-                if (!IsWindowVisible(w) || !GetDlgItemTextW(w, 0xFFFF, text, 512)) continue;
-                box = w;
-                return true;
-            }
-            return false;
-        },
-        15000))
-        << "no error box";
+    GetDlgItemTextW(box, 0xFFFF, text, 512);
     EXPECT_NE(std::wstring(text).find(L"Unable to write to " + SettingsPath()), std::wstring::npos)
         << test::Narrow(text);
     const test::MessageBoxContents shown = test::ReadMessageBox(box);
@@ -117,21 +108,14 @@ TEST_F(TarvelProgram, UnwritableSettingsStillEndTheProgram) {
 
 TEST_F(TarvelProgram, CloseMessageDuringTheStartUpBoxEndsTheProgramAfterIt) {
     // Another program holds F4: start-up says so in a box.
-    HWND other = CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(RegisterHotKey(other, 1, 0, VK_F4));
+    test::HeldHotKey other(VK_F4);
+    ASSERT_TRUE(other.Held());
     test::WriteFileBytes(SettingsPath(), "[Settings]\r\nWorkPeriod=12\r\nAutoRun=0\r\n");
     first = test::StartProcess(Exe());
     HWND app = AppWindow(first.id);
     ASSERT_NE(app, nullptr);
-    HWND box = nullptr;
-    ASSERT_TRUE(test::WaitUntil(
-        [&] {
-            for (HWND w : test::FindTopWindows(L"#32770", L"", first.id))
-                if (IsWindowVisible(w)) box = w;
-            return box != nullptr;
-        },
-        15000))
-        << "no box at start-up";
+    HWND box = test::WaitForMessageBox(first.id);
+    ASSERT_NE(box, nullptr) << "no box at start-up";
     test::Screenshot("startup-hotkey-box");
     // The Updater (or the end of the session) asks Tarvel to close meanwhile.
     DWORD_PTR answer = 99;
@@ -144,8 +128,6 @@ TEST_F(TarvelProgram, CloseMessageDuringTheStartUpBoxEndsTheProgramAfterIt) {
     EXPECT_TRUE(first.WaitForExit(15000));
     EXPECT_EQ(first.ExitCode(), 0u);
     EXPECT_NE(test::ReadFileBytes(SettingsPath()).find("WorkPeriod=12\r\n"), std::string::npos);
-    UnregisterHotKey(other, 1);
-    DestroyWindow(other);
 }
 
 }  // namespace

@@ -9,18 +9,11 @@
 
 namespace {
 
-// The notification area of the 1024x768 virtual desktop, where our only icon sits.
-const char kTrayCrop[] = "24x24+1002+745";
+// Where our only icon sits in the notification area of the 1024x768 virtual desktop.
 constexpr int kIconX = 1013, kIconY = 757;
 
 void Xdo(const std::string& args) { test::RunUnix("xdotool " + args); }
-
-// A fingerprint of what the tray area shows now.
-std::string TrayPicture() {
-    return test::RunUnix(std::string("import -window root -crop ") + kTrayCrop +
-                         " +repage png:- | convert png:- -format '%#' info:")
-        .output;
-}
+using test::TrayPicture;
 
 // Whether the tray picture changes within the given time.
 bool TrayChangesWithin(int ms) {

@@ -16,7 +16,6 @@ namespace {
 // several minutes on a busy one.
 constexpr int StartMs = 8 * 60 * 1000;
 constexpr int ExitMs = 2 * 60 * 1000;
-const char TrayCrop[] = "24x24+1002+745";  // notification area of the 1024x768 desktop
 
 std::wstring X86Dist() {
     const std::wstring unixDist = test::EnvVar(L"TARVEL_X86_DIST");
@@ -24,12 +23,6 @@ std::wstring X86Dist() {
     std::wstring dist = test::UnixToWindowsPath(unixDist);
     if (dist.back() != L'\\') dist += L'\\';
     return dist;
-}
-
-std::string TrayPicture() {
-    return test::RunUnix(std::string("import -window root -crop ") + TrayCrop +
-                         " +repage png:- | convert png:- -format '%#' info:")
-        .output;
 }
 
 bool IsWow64(const test::Process& process) {
@@ -66,7 +59,7 @@ TEST_F(X86Program, TarvelShowsItsTrayIconAndSavesItsSettingsOnClose) {
     const std::wstring settings = test::UserSettingsFile(dir.Path());
     // No automatic update check: it would start a third 32-bit process.
     test::WriteFileBytes(settings, "[Settings]\r\nAutoUpdate=0\r\nAutoRun=0\r\nWorkPeriod=30\r\n");
-    const std::string emptyTray = TrayPicture();
+    const std::string emptyTray = test::TrayPicture();
 
     const ULONGLONG started = GetTickCount64();
     process = test::StartProcess(dir / L"Tarvel.exe");
@@ -76,7 +69,7 @@ TEST_F(X86Program, TarvelShowsItsTrayIconAndSavesItsSettingsOnClose) {
     ASSERT_NE(app, nullptr) << "no TApplication window; running: " << process.Running();
     PrintSeconds("32-bit Tarvel.exe: its window", started);
     EXPECT_FALSE(IsWindowVisible(app));
-    EXPECT_TRUE(test::WaitUntil([&] { return TrayPicture() != emptyTray; }, 60000))
+    EXPECT_TRUE(test::WaitUntil([&] { return test::TrayPicture() != emptyTray; }, 60000))
         << "no tray icon";
     PrintSeconds("32-bit Tarvel.exe: its tray icon", started);
     test::Screenshot("x86-tarvel");
@@ -113,12 +106,7 @@ TEST_F(X86Program, ScreenSaverCoversTheScreenAndEndsOnAKeyPress) {
     EXPECT_EQ(rect.bottom - rect.top, GetSystemMetrics(SM_CYVIRTUALSCREEN));
     EXPECT_TRUE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
     // Keys reach it once Wine has moved the X focus to its window.
-    ASSERT_TRUE(test::WaitUntil(
-        [&] {
-            return GetForegroundWindow() == window &&
-                   test::RunUnix("xdotool getwindowfocus getwindowname").output == "Tarvel\n";
-        },
-        60000))
+    ASSERT_TRUE(test::WaitUntil([&] { return test::HasKeyboard(window); }, 60000))
         << "the saver never got the keyboard";
     test::Screenshot("x86-screensaver");
 

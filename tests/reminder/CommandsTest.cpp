@@ -130,11 +130,10 @@ TEST_F(MainFormTest, HotKeyTakenElsewhereIsReportedInTheFilesLanguage) {
                          "[Message]\r\nMsgHotKeyRegisterFailed=Taste belegt\r\nMsgAlert=Achtung\r\n");
     WriteSettings("Language=L\r\n");
     // Another window holds F4.
-    HWND other = CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(RegisterHotKey(other, 77, 0, VK_F4));
+    test::HeldHotKey other(VK_F4);
+    ASSERT_TRUE(other.Held());
     Start();
-    UnregisterHotKey(other, 77);
-    DestroyWindow(other);
+    other.Release();
     ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Boxes().empty(); }, 5000));
     EXPECT_EQ(boxes.Boxes()[0].caption, L"Achtung");
     EXPECT_EQ(boxes.Boxes()[0].text, L"Taste belegt");

@@ -61,8 +61,8 @@ TEST_F(WhileABoxWaits, ClosingWithAnUnwritableSettingsFileStartsNothing) {
 TEST_F(WhileABoxWaits, CloseRequestsDuringStartUpWaitForItsEnd) {
     WriteSettings("WorkPeriod=7\r\n");
     // Another window holds F4: start-up shows its box.
-    HWND other = CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(RegisterHotKey(other, 77, 0, VK_F4));
+    test::HeldHotKey other(VK_F4);
+    ASSERT_TRUE(other.Held());
     form = std::make_unique<TMainForm>();
     form->ShowOptionDialog = [this] { ++dialogs; };
     std::atomic<bool> sawBox{false};
@@ -76,8 +76,7 @@ TEST_F(WhileABoxWaits, CloseRequestsDuringStartUpWaitForItsEnd) {
     });
 
     form->Create();
-    UnregisterHotKey(other, 77);
-    DestroyWindow(other);
+    other.Release();
 
     ASSERT_TRUE(sawBox);
     EXPECT_EQ(dialogs, 0);

@@ -79,13 +79,7 @@ bool IsCalmColour(COLORREF c) {
     return r < g && r <= b && r + g + b > 150;
 }
 
-// Keys reach the saver only once it holds the X input focus: Wine gives each
-// top-level window an X window of its own and moves the focus there a little
-// after the window has become the foreground window.
-bool HasKeyboard(HWND window) {
-    return GetForegroundWindow() == window &&
-           test::RunUnix("xdotool getwindowfocus getwindowname").output == "Tarvel\n";
-}
+using test::HasKeyboard;
 
 std::wstring VersionString(const std::wstring& file, const wchar_t* name) {
     DWORD ignored = 0;

@@ -507,4 +507,43 @@ HWND WaitForTarvelWindow(DWORD processId, int timeoutMs) {
     return found;
 }
 
+HWND WaitForMessageBox(DWORD processId, int timeoutMs) {
+    HWND found = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND w : FindTopWindows(L"#32770", L"", processId)) {
+                wchar_t text[8] = L"";
+                if (!IsWindowVisible(w) || !GetDlgItemTextW(w, 0xFFFF, text, 8)) continue;
+                found = w;
+                return true;
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+std::string TrayPicture() {
+    return RunUnix("import -window root -crop 24x24+1002+745 +repage png:- | "
+                   "convert png:- -format '%#' info:")
+        .output;
+}
+
+bool HasKeyboard(HWND tarvelWindow) {
+    return GetForegroundWindow() == tarvelWindow &&
+           RunUnix("xdotool getwindowfocus getwindowname").output == "Tarvel\n";
+}
+
+HeldHotKey::HeldHotKey(UINT virtualKey)
+    : window_(CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                            nullptr)),
+      held_(window_ && RegisterHotKey(window_, 77, 0, virtualKey)) {}
+
+void HeldHotKey::Release() {
+    if (held_) UnregisterHotKey(window_, 77);
+    held_ = false;
+    if (window_) DestroyWindow(window_);
+    window_ = nullptr;
+}
+
 }  // namespace test

@@ -127,4 +127,29 @@ namespace test {
 std::wstring UserSettingsFile(const std::wstring& installDir);
 // Tarvel's hidden application window in the given process, once it is there.
 HWND WaitForTarvelWindow(DWORD processId, int timeoutMs = 15000);
+// A visible message box of the given process whose text is in place, once it is there.
+HWND WaitForMessageBox(DWORD processId, int timeoutMs = 15000);
+
+// A fingerprint of what the notification area of Wine's 1024x768 desktop shows now
+// (where Tarvel's icon, the only one, sits).
+std::string TrayPicture();
+// Keys reach one of our windows only once it is the foreground window and Wine has
+// moved the X input focus to it, a little later. Tarvel's windows are titled "Tarvel".
+bool HasKeyboard(HWND tarvelWindow);
+
+// Another program holding a hot key (for this test, a hidden window of its own)
+// until released or destroyed.
+class HeldHotKey {
+public:
+    explicit HeldHotKey(UINT virtualKey);
+    ~HeldHotKey() { Release(); }
+    HeldHotKey(const HeldHotKey&) = delete;
+    HeldHotKey& operator=(const HeldHotKey&) = delete;
+    bool Held() const { return held_; }
+    void Release();
+
+private:
+    HWND window_ = nullptr;
+    bool held_ = false;
+};
 }  // namespace test
