@@ -2,6 +2,8 @@
 // its text in the standard error box.
 #pragma once
 
+#include <windows.h>
+
 #include <exception>
 #include <string>
 
@@ -14,3 +16,6 @@ public:
 private:
     std::wstring message_;
 };
+
+// The system's text for an error code (GetLastError), without the line break.
+std::wstring SystemErrorText(DWORD code);

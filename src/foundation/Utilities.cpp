@@ -3,6 +3,8 @@
 #include <shellapi.h>
 #include <winver.h>
 
+#include <random>
+
 #include "Handles.h"
 #include "IniFile.h"
 #include "MessagePump.h"
@@ -323,4 +325,10 @@ std::wstring GetCurrentScreenSaver() {
     if (!name.empty() && (dir.empty() || SameText(dir, folder)) && FileExists(folder + name))
         return name;
     return L"";
+}
+
+int RandomIndex(size_t count) {
+    static std::mt19937 generator(static_cast<unsigned>(GetTickCount64()) ^
+                                  static_cast<unsigned>(GetCurrentProcessId()));
+    return static_cast<int>(std::uniform_int_distribution<size_t>(0, count - 1)(generator));
 }

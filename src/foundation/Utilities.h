@@ -39,6 +39,9 @@ bool DirectoryExists(const std::wstring& path);
 std::wstring ExtractFileName(const std::wstring& path);
 std::wstring ExtractFilePath(const std::wstring& path);  // folder part with its backslash
 bool SameText(const std::wstring& a, const std::wstring& b);
+// A uniformly chosen index below count (count > 0), from a generator seeded
+// from the clock once per process.
+int RandomIndex(size_t count);
 
 // ---- Language names ---------------------------------------------------------------
 extern std::wstring CurrentLanguage;

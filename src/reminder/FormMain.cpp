@@ -309,12 +309,6 @@ void TMainForm::TimerCheckTimer() {
 
 // ---- Alert actions ---------------------------------------------------------------------------
 
-int TMainForm::RandomIndex(size_t count) {
-    static std::mt19937 generator(static_cast<unsigned>(GetTickCount64()) ^
-                                  static_cast<unsigned>(GetCurrentProcessId()));
-    return static_cast<int>(std::uniform_int_distribution<size_t>(0, count - 1)(generator));
-}
-
 void TMainForm::ActionPlayMusicExecute() {
     if (OptionFormShowing && OptionDialogPlayer) OptionDialogPlayer->Close();
     if (CurrentSettings.PlayMethod == PlayMethods::Random) {

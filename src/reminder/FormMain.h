@@ -117,7 +117,6 @@ private:
     void StartUpdater(const std::wstring& parameters);
     // Key and mouse events the hooks have seen so far.
     uint64_t ActivitySeen() const;
-    int RandomIndex(size_t count);
 
     HotKey hotKey_{L"TarvelHotKey", 0, VK_F4};
     bool screenSaverRunning_ = false;

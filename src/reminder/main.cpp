@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "FormMain.h"
+#include "FormOption.h"
 #include "Handles.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -16,6 +17,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         TMainForm mainForm;
         mainForm.SetMainForm(true);
         app.SetCloseHandler([&mainForm] { mainForm.Close(); });
+        mainForm.ShowOptionDialog = [&mainForm] { ShowOptionForm(mainForm.OptionDialogPlayer); };
         mainForm.Create();
         app.Run();
         app.SetCloseHandler(nullptr);

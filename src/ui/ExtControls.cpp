@@ -146,6 +146,16 @@ void PageControl::SetActivePage(TabSheet* page) {
     if (it != pages_.end()) SetActivePageIndex(static_cast<int>(it - pages_.begin()));
 }
 
+void PageControl::SelectNextPage(bool forward) {
+    if (PageCount() < 2) return;
+    const HWND focus = GetFocus();
+    const int count = PageCount();
+    SetActivePageIndex(((activeIndex_ < 0 ? 0 : activeIndex_) + (forward ? 1 : count - 1)) % count);
+    // The focus was on the page just hidden: the tabs take it, as in any property sheet.
+    if (Handle() && focus && !IsWindowVisible(focus)) ::SetFocus(Handle());
+    Fire(OnChange);
+}
+
 void PageControl::ShowActivePage() {
     TabSheet* active = ActivePage();
     if (Handle() && active && active->Handle())

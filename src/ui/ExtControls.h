@@ -56,6 +56,9 @@ public:
     TabSheet* ActivePage() const;
     void SetActivePageIndex(int index);  // fires no event
     void SetActivePage(TabSheet* page);
+    // What Ctrl+Tab (forward) and Ctrl+Shift+Tab do: the next page, round the end,
+    // as the user's choice (OnChange runs).
+    void SelectNextPage(bool forward);
 
     std::function<void()> OnChange;  // the user chose another page
 

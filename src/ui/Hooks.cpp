@@ -8,22 +8,11 @@
 #include <vector>
 
 #include "Barrier.h"
+#include "Errors.h"
 #include "Handles.h"
 #include "Window.h"
 
 namespace {
-
-std::wstring SystemMessage(DWORD code) {
-    wchar_t* buffer = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = n ? std::wstring(buffer, n) : L"error " + std::to_wstring(code);
-    if (buffer) LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
-        text.pop_back();
-    return text;
-}
 
 uint64_t PackPoint(LONG x, LONG y) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
@@ -190,11 +179,11 @@ std::wstring SystemHook::Activate() {
     if (active_) return L"";
     if (!sink_) sink_ = std::make_unique<Sink>(*this);
     if (!sink_->Handle()) return L"The hook's message window cannot be created: " +
-                                 SystemMessage(GetLastError());
+                                 SystemErrorText(GetLastError());
     if (const DWORD error = Host::Instance().Add(this))
         return (hookType_ == WH_MOUSE_LL ? L"The mouse hook cannot be installed: "
                                          : L"The keyboard hook cannot be installed: ") +
-               SystemMessage(error);
+               SystemErrorText(error);
     active_ = true;
     return L"";
 }

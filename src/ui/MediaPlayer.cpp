@@ -128,7 +128,14 @@ MediaPlayer::MediaPlayer(Component* owner, std::wstring name)
              std::to_wstring(++playerCount)),
       window_(std::make_unique<NotifyWindow>(*this)) {}
 
-MediaPlayer::~MediaPlayer() { Close(); }
+MediaPlayer::~MediaPlayer() {
+    OnModeChange = nullptr;  // whoever listens may be gone already
+    Close();
+}
+
+void MediaPlayer::ModeChanged() const {
+    if (auto handler = OnModeChange) handler();
+}
 
 std::wstring MediaPlayer::DeviceTypeFor(const std::wstring& fileName) {
     const std::wstring ext = LowerExtension(fileName);
@@ -202,6 +209,7 @@ void MediaPlayer::Open() {
     device_.reset(parms.wDeviceID);
     openedFile_ = target;
     deviceType_ = type;
+    ModeChanged();
 }
 
 void MediaPlayer::Play() {
@@ -228,12 +236,21 @@ void MediaPlayer::Play() {
     const MCIERROR error =
         SendMci(device, MCI_PLAY, flags, reinterpret_cast<DWORD_PTR>(&play));
     if (error) Fail(L"The media file \"" + openedFile_ + L"\" cannot be played: " + MciErrorText(error));
+    ModeChanged();
+}
+
+void MediaPlayer::Stop() {
+    if (!device_) return;
+    SendMci(device_.get(), MCI_STOP, MCI_WAIT, 0);
+    ModeChanged();
 }
 
 void MediaPlayer::Close() {
+    const bool wasOpen = static_cast<bool>(device_);
     device_.reset();
     openedFile_.clear();
     deviceType_.clear();
+    if (wasOpen) ModeChanged();
 }
 
 MediaMode MediaPlayer::Mode() const {
@@ -258,4 +275,5 @@ void MediaPlayer::OnMciNotify(UINT code, MCIDEVICEID device) {
     // A report about a device closed since is not this piece's.
     if (!device_ || device != device_.get()) return;
     if (auto handler = OnNotify) handler(code);
+    ModeChanged();
 }

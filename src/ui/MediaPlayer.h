@@ -48,6 +48,8 @@ public:
     // Starts playing and returns at once (from the start again once the piece has
     // ended); throws TarvelError when nothing is open or MCI refuses.
     void Play();
+    // Stops where the piece is; the next Play goes on from there.
+    void Stop();
     // Stops and releases the file; nothing happens when nothing is open.
     void Close();
     MediaMode Mode() const;
@@ -64,6 +66,9 @@ public:
     // With Notify: raised when a play command ends (MCI_NOTIFY_SUCCESSFUL when
     // the piece played to its end, MCI_NOTIFY_ABORTED or _SUPERSEDED otherwise).
     std::function<void(UINT code)> OnNotify;
+    // Raised after Open, Play, Stop and Close, and when a notified play ends, so
+    // that buttons showing the state follow whoever changed it.
+    std::function<void()> OnModeChange;
 
     // The file a ".m3u" playlist names (first line that is not empty and not a
     // comment; relative to the playlist's folder); throws TarvelError when it
@@ -75,6 +80,7 @@ public:
 private:
     class NotifyWindow;
     void OnMciNotify(UINT code, MCIDEVICEID device);
+    void ModeChanged() const;
 
     std::wstring fileName_;
     bool notify_ = false;

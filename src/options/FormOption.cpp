@@ -1,0 +1,110 @@
+#include "FormOption.h"
+
+#include "LanguageFile.h"
+#include "Localize.h"
+#include "Utilities.h"
+
+TOptionForm::TOptionForm()
+    : Form(L"OptionForm", FormDesc{.caption = L"Option",
+                                   .clientWidth = 392,
+                                   .clientHeight = 366,
+                                   .font = {.name = L"Microsoft Sans Serif", .height = -12},
+                                   .border = FormBorder::Single,
+                                   .borderIcons = BorderIcon::SystemMenu,
+                                   .position = FormPosition::ScreenCenter}) {
+    PageControl.OnChange = [this] { PageControlChange(); };
+}
+
+void TOptionForm::FormCreate() {
+    ApplyLanguage(*this, LanguageFile(CurrentLanguage));
+    General.LayOutPeriodLines();
+    if (DirectoryExists(GetMusicDir())) Music.RefillMusicList();
+    StringList savers;
+    ListFiles(GetScreenSaverDir(), savers, L"*.scr");
+    for (const auto& saver : savers) ScreenSaver.CBScreenSaver.AddItem(saver);
+    Music.MusicInfoList = LoadMusicInfo();
+    PageControl.SetActivePageIndex(0);
+    TTarvelSettings settings;
+    LoadSettings(settings);
+    FillPages(settings);
+}
+
+void TOptionForm::FormClose() {
+    ScreenSaver.StopPreview();
+    Music.MediaPlayer.Close();
+}
+
+void TOptionForm::FillPages(TTarvelSettings s) {
+    General.SERestPeriod.SetValue(s.RestPeriod);
+    General.SEWorkPeriod.SetValue(s.WorkPeriod);
+    General.CBAutoRun.SetChecked(s.AutoRun);
+    General.CBAutoUpdate.SetChecked(s.AutoUpdate);
+    General.CBInterrupt.SetChecked(s.CanInterrupt);
+    General.SetAlertMethod(s.AlertMethod);
+
+    ListBox& languages = Language.LBLanguage;
+    languages.Clear();
+    for (const auto& name : ListLanguages()) languages.AddItem(name);
+    languages.SetItemIndex(languages.IndexOf(s.Language));
+
+    if (s.PlayMethod == 0) Music.RBPlayMethod0.SetChecked(true);
+    if (s.PlayMethod == 1) Music.RBPlayMethod1.SetChecked(true);
+    if (s.SSMethod == 0) ScreenSaver.RBSSMethod0.SetChecked(true);
+    if (s.SSMethod == 1) ScreenSaver.RBSSMethod1.SetChecked(true);
+
+    if (const int music = Music.LBMusic.IndexOf(s.MusicFile); music >= 0)
+        Music.LBMusic.SetItemIndex(music);
+    ComboBox& savers = ScreenSaver.CBScreenSaver;
+    if (const int saver = savers.IndexOf(ExtractFileName(s.ScreenSaver)); saver >= 0)
+        savers.SetItemIndex(saver);
+}
+
+TTarvelSettings TOptionForm::PagesSettings() const {
+    TTarvelSettings s;
+    // A number typed outside the range counts clamped, also when Enter came
+    // before the field lost the focus.
+    s.RestPeriod = General.SERestPeriod.Clamp(General.SERestPeriod.Value());
+    s.WorkPeriod = General.SEWorkPeriod.Clamp(General.SEWorkPeriod.Value());
+    s.AutoRun = General.CBAutoRun.Checked();
+    s.AutoUpdate = General.CBAutoUpdate.Checked();
+    s.CanInterrupt = General.CBInterrupt.Checked();
+    s.AlertMethod = General.AlertMethod();
+    s.Language = Language.LBLanguage.SelectedText();
+    s.PlayMethod = Music.RBPlayMethod0.Checked() ? 0 : 1;
+    s.SSMethod = ScreenSaver.RBSSMethod0.Checked() ? 0 : 1;
+    s.MusicFile = Music.LBMusic.SelectedText();
+    s.ScreenSaver = ScreenSaver.SelectedScreenSaver();
+    return s;
+}
+
+void TOptionForm::SavePages() { SaveSettings(PagesSettings()); }
+
+void TOptionForm::ActionOKExecute() {
+    // A failed save ends here: the error box shows and the dialog stays open.
+    SavePages();
+    Close();
+}
+
+void TOptionForm::ActionCancelExecute() { Close(); }
+
+void TOptionForm::ActionRestoreDefaultExecute() {
+    if (MessageBoxW(Handle(), MsgRestoreDefault.c_str(), MsgAlert.c_str(),
+                    MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    TTarvelSettings defaults;
+    SetDefaultSettings(defaults);
+    FillPages(defaults);
+    Music.ActionSelectMusic.Execute();
+}
+
+void TOptionForm::PageControlChange() { Music.PageControlChange(PageControl.ActivePageIndex()); }
+
+void ShowOptionForm(MediaPlayer*& player) {
+    TOptionForm dialog;
+    struct ClearSlot {
+        MediaPlayer*& slot;
+        ~ClearSlot() { slot = nullptr; }
+    } clear{player};
+    player = &dialog.Music.MediaPlayer.Player();
+    dialog.ShowModal();
+}
