@@ -34,7 +34,9 @@ void ScreenSaverPage::StopPreview() {
 
 BOOL CALLBACK ScreenSaverPage::CloseVisibleChild(HWND window, LPARAM timeout) {
     return Barrier(FALSE, [&]() -> BOOL {
-        if (!IsWindowVisible(window)) return FALSE;
+        // The window's own visibility: on a page that is not showing, every preview
+        // counts as hidden to IsWindowVisible, and would never be closed.
+        if (!(GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE)) return FALSE;
         // A preview that does not answer must not freeze the dialog, and with it
         // the whole program: it is left alone after the wait.
         DWORD_PTR result = 0;

@@ -1,0 +1,808 @@
+// The options dialog on a real hidden form in a temporary installation folder:
+// what it reads from the settings file, what OK writes, the bottom-bar commands
+// and the Music and Screen saver pages' handlers.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppFolderTest.h"
+#include "Application.h"
+#include "Errors.h"
+#include "FormOption.h"
+#include "Settings.h"
+#include "SSThread.h"
+#include "TestSupport.h"
+#include "Text.h"
+
+namespace {
+
+using test::Narrow;
+
+std::wstring NoScreenSaver() { return L""; }
+
+// Answers the dialogs this process shows, as a user would: the file-open dialog
+// gets a file name typed and Open pressed, a message box the answer given (OK
+// where it has one), and each box's contents are remembered.
+class DialogDriver {
+public:
+    explicit DialogDriver(int answer = IDNO) : answer_(answer) {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~DialogDriver() {
+        stop_ = true;
+        thread_.join();
+    }
+    void ChooseFile(const std::wstring& path) {
+        std::lock_guard<std::mutex> guard(lock_);
+        file_ = path;
+    }
+    std::vector<test::MessageBoxContents> Boxes() const {
+        std::lock_guard<std::mutex> guard(lock_);
+        return boxes_;
+    }
+    int FileDialogs() const { return fileDialogs_; }
+
+private:
+    void Run() {
+        while (!stop_) {
+            for (HWND w : test::FindTopWindows(L"#32770", L"", GetCurrentProcessId())) {
+                if (!IsWindowVisible(w)) continue;
+                if (GetDlgItem(w, 0x47C) || GetDlgItem(w, 0x480)) {
+                    std::wstring file;
+                    {
+                        std::lock_guard<std::mutex> guard(lock_);
+                        file = file_;
+                    }
+                    ++fileDialogs_;
+                    if (file.empty()) {
+                        PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+                    } else {
+                        // Explorer-style dialogs take the typed name through this message.
+                        SendMessageW(w, CDM_SETCONTROLTEXT, 0x47C, reinterpret_cast<LPARAM>(file.c_str()));
+                        SendMessageW(w, CDM_SETCONTROLTEXT, 0x480, reinterpret_cast<LPARAM>(file.c_str()));
+                        PostMessageW(w, WM_COMMAND, IDOK, 0);
+                    }
+                } else {
+                    test::MessageBoxContents box = test::ReadMessageBox(w);
+                    const bool hasOk = box.buttons.size() == 1 && box.buttons[0] == IDOK;
+                    {
+                        std::lock_guard<std::mutex> guard(lock_);
+                        boxes_.push_back(box);
+                    }
+                    PostMessageW(w, WM_COMMAND, hasOk ? IDOK : answer_, 0);
+                }
+                for (int i = 0; i < 150 && IsWindow(w) && IsWindowVisible(w); ++i) Sleep(20);
+            }
+            Sleep(20);
+        }
+    }
+
+    int answer_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> fileDialogs_{0};
+    mutable std::mutex lock_;
+    std::wstring file_;
+    std::vector<test::MessageBoxContents> boxes_;
+    std::thread thread_;
+};
+
+class OptionFormTest : public test::AppFolderTest {
+protected:
+    void SetUp() override {
+        AppFolderTest::SetUp();
+        test::CreateFolders(dir / L"Music\\Info\\");
+        SetScreenSaverLookup(NoScreenSaver);
+        CurrentLanguage.clear();
+        LoadMessages(L"");
+    }
+    void TearDown() override {
+        form.reset();
+        for (const auto& saver : savers) DeleteFileW(saver.c_str());
+        SetScreenSaverLookup(nullptr);
+        AppFolderTest::TearDown();
+    }
+    void WriteSettings(const std::string& lines) {
+        test::WriteFileBytes(GetSettingsFileName(), "[Settings]\r\n" + lines);
+    }
+    std::wstring Saved(const wchar_t* key) const {
+        wchar_t value[1024] = L"";
+        GetPrivateProfileStringW(L"Settings", key, L"<missing>", value, 1024, GetSettingsFileName().c_str());
+        return value;
+    }
+    TOptionForm& Open() {
+        form = std::make_unique<TOptionForm>();
+        form->Create();
+        return *form;
+    }
+    // A playable piece in the music folder (or elsewhere).
+    std::wstring AddWave(const std::wstring& path, double seconds = 2.0) {
+        test::WriteFileBytes(path, test::WavTone(seconds));
+        return path;
+    }
+    // The stand-in screen saver copied into the system's screen-saver folder.
+    std::wstring InstallSaver(const std::wstring& name) {
+        const std::wstring path = GetScreenSaverDir() + name;
+        const std::wstring fake = ExtractFilePath(GetExeFileName()) + L"FakeSaver.exe";
+        EXPECT_TRUE(CopyFileW(fake.c_str(), path.c_str(), FALSE)) << Narrow(path);
+        savers.push_back(path);
+        return path;
+    }
+
+    std::unique_ptr<TOptionForm> form;
+    std::vector<std::wstring> savers;
+};
+
+// ---- Settings into the controls and back ---------------------------------------------
+
+TEST_F(OptionFormTest, SettingsAreShownWithinRangeAndOkSavesWhatIsShown) {
+    struct Case {
+        const char* settings;
+        int work, rest;    // shown
+        int alertChecked;  // the checked button
+        int alertSaved;
+    };
+    const Case cases[] = {
+        {"WorkPeriod=0\r\nRestPeriod=5000\r\nAlertMethod=7\r\n", 1, 1440, 1, 1},
+        {"WorkPeriod=25\r\nRestPeriod=3\r\nAlertMethod=3\r\n", 25, 3, 3, 3},
+        {"WorkPeriod=-4\r\nRestPeriod=1440\r\nAlertMethod=0\r\n", 1, 1440, 0, 0},
+        {"WorkPeriod=1441\r\nRestPeriod=1\r\nAlertMethod=2\r\n", 1440, 1, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        WriteSettings(c.settings);
+        TOptionForm& f = Open();
+        EXPECT_EQ(f.General.SEWorkPeriod.Value(), c.work);
+        EXPECT_EQ(f.General.SERestPeriod.Value(), c.rest);
+        RadioButton* buttons[] = {&f.General.RBAlertMethod0, &f.General.RBAlertMethod1,
+                                  &f.General.RBAlertMethod2, &f.General.RBAlertMethod3};
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(buttons[i]->Checked(), i == c.alertChecked) << i;
+        EXPECT_EQ(f.PageControl.ActivePageIndex(), 0);
+
+        f.ActionOKExecute();
+        EXPECT_TRUE(f.Closed());
+        EXPECT_EQ(Saved(L"WorkPeriod"), std::to_wstring(c.work));
+        EXPECT_EQ(Saved(L"RestPeriod"), std::to_wstring(c.rest));
+        EXPECT_EQ(Saved(L"AlertMethod"), std::to_wstring(c.alertSaved));
+    }
+}
+
+TEST_F(OptionFormTest, TypedPeriodsAreSavedWithinRange) {
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* saved;
+    } cases[] = {{L"", L"1"}, {L"abc", L"1"}, {L"0", L"1"}, {L"5000", L"1440"}, {L"30", L"30"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.typed));
+        WriteSettings("WorkPeriod=50\r\nRestPeriod=10\r\n");
+        TOptionForm& f = Open();
+        f.General.SEWorkPeriod.SetText(c.typed);
+        f.General.SERestPeriod.SetText(c.typed);
+        f.ActionOKExecute();
+        EXPECT_EQ(Saved(L"WorkPeriod"), c.saved);
+        EXPECT_EQ(Saved(L"RestPeriod"), c.saved);
+    }
+}
+
+// Enter in a field that still has the focus runs OK at once: the typed number
+// must still be held to the range.
+HWND typedField = nullptr;
+bool typedWithFocus = false;
+
+TEST_F(OptionFormTest, EnterInAFieldSavesTheClampedPeriod) {
+    WriteSettings("WorkPeriod=50\r\n");
+    TOptionForm& f = Open();
+    typedField = f.General.SEWorkPeriod.Handle();
+    typedWithFocus = false;
+    // Inside the modal loop: type into the focused field and press Enter.
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        ::SetFocus(typedField);
+        SetWindowTextW(typedField, L"9999");
+        typedWithFocus = GetFocus() == typedField;
+        PostMessageW(typedField, WM_KEYDOWN, VK_RETURN, 1);
+    });
+    f.ShowModal();
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(typedWithFocus);
+    EXPECT_TRUE(f.Closed());
+    EXPECT_EQ(Saved(L"WorkPeriod"), L"1440");
+}
+
+TEST_F(OptionFormTest, ListsAreFilledSortedAndSelectedApartFromLetterCase) {
+    for (const wchar_t* name : {L"Zulu - 9999", L"Deutsch - 1031", L"English - 1033"})
+        WriteLanguage(name, "[OptionForm]\r\n");
+    for (const wchar_t* name : {L"b.wav", L"a.mid", L"C.m3u"}) AddWave(dir / L"Music\\" + name);
+    InstallSaver(L"TarvelTestB.scr");
+    InstallSaver(L"TarvelTestA.scr");
+
+    struct Case {
+        std::string settings;
+        std::wstring language, music, saver;  // what OK saves
+    };
+    const std::wstring folder = GetScreenSaverDir();
+    const Case cases[] = {
+        {"Language=deutsch - 1031\r\nMusicFile=B.WAV\r\nScreenSaver=C:\\elsewhere\\TARVELTESTA.SCR\r\n"
+         "PlayMethod=1\r\nSSMethod=1\r\n",
+         L"Deutsch - 1031", L"b.wav", folder + L"TarvelTestA.scr"},
+        {"Language=Klingon\r\nMusicFile=none.wav\r\nScreenSaver=none.scr\r\nPlayMethod=7\r\nSSMethod=7\r\n",
+         L"", L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        WriteSettings(c.settings);
+        TOptionForm& f = Open();
+        EXPECT_EQ(f.Language.LBLanguage.Items(),
+                  (std::vector<std::wstring>{L"Deutsch - 1031", L"English - 1033", L"Zulu - 9999"}));
+        EXPECT_EQ(f.Music.LBMusic.Items(), (std::vector<std::wstring>{L"a.mid", L"b.wav", L"C.m3u"}));
+        EXPECT_EQ(f.ScreenSaver.CBScreenSaver.IndexOf(L"TarvelTestA.scr") + 1,
+                  f.ScreenSaver.CBScreenSaver.IndexOf(L"TarvelTestB.scr"));
+        // Nothing is opened or started by filling the pages.
+        EXPECT_TRUE(f.Music.MediaPlayer.FileName().empty());
+        f.ActionOKExecute();
+        EXPECT_EQ(Saved(L"Language"), c.language);
+        EXPECT_EQ(Saved(L"MusicFile"), c.music);
+        EXPECT_EQ(Saved(L"ScreenSaver"), c.saver);
+        // An unknown method keeps the form's first button.
+        const bool random = c.settings.find("PlayMethod=1") != std::string::npos;
+        EXPECT_EQ(Saved(L"PlayMethod"), random ? L"1" : L"0");
+        EXPECT_EQ(Saved(L"SSMethod"), random ? L"1" : L"0");
+    }
+}
+
+TEST_F(OptionFormTest, OpeningAgainShowsWhatOkSaved) {
+    WriteSettings("WorkPeriod=50\r\nAutoUpdate=1\r\n");
+    {
+        TOptionForm& f = Open();
+        EXPECT_TRUE(f.General.CBAutoUpdate.Checked());
+        f.General.SEWorkPeriod.SetValue(33);
+        f.General.CBAutoUpdate.SetChecked(false);
+        f.General.CBInterrupt.SetChecked(true);
+        f.ActionOKExecute();
+    }
+    TOptionForm& again = Open();
+    EXPECT_EQ(again.General.SEWorkPeriod.Value(), 33);
+    EXPECT_FALSE(again.General.CBAutoUpdate.Checked());
+    EXPECT_TRUE(again.General.CBInterrupt.Checked());
+}
+
+TEST_F(OptionFormTest, CancelAndTheCloseBoxSaveNothing) {
+    WriteSettings("WorkPeriod=50\r\n");
+    const std::string before = test::ReadFileBytes(GetSettingsFileName());
+    for (int way = 0; way < 2; ++way) {
+        TOptionForm& f = Open();
+        f.General.SEWorkPeriod.SetValue(7);
+        if (way == 0) f.ActionCancelExecute();
+        else SendMessageW(f.Handle(), WM_CLOSE, 0, 0);
+        EXPECT_TRUE(f.Closed()) << way;
+        EXPECT_EQ(test::ReadFileBytes(GetSettingsFileName()), before) << way;
+    }
+}
+
+TEST_F(OptionFormTest, DefaultThenCancelKeepsTheFileButSwitchesTheLanguageAtOnce) {
+    WriteLanguage(L"Deutsch - 1031", "[Message]\r\nMsgAlert=Achtung\r\n");
+    WriteLanguage(L"English - 1033", "[Message]\r\nMsgAlert=Attention\r\n");
+    WriteSettings("Language=Deutsch - 1031\r\nWorkPeriod=20\r\n");
+    const std::string before = test::ReadFileBytes(GetSettingsFileName());
+    const std::wstring defaultLanguage = GetDefaultLanguage();
+    ASSERT_NE(defaultLanguage, L"Deutsch - 1031") << "the test needs another default language";
+
+    TOptionForm& f = Open();
+    EXPECT_EQ(MsgAlert, L"Achtung");
+    {
+        DialogDriver no(IDNO);
+        f.ActionRestoreDefaultExecute();
+        ASSERT_EQ(no.Boxes().size(), 1u);
+        EXPECT_EQ(no.Boxes()[0].caption, L"Achtung");
+        EXPECT_EQ(no.Boxes()[0].icon, test::BoxIcon::Question);
+        EXPECT_EQ(no.Boxes()[0].buttons, test::YesNoButtons);
+    }
+    EXPECT_EQ(f.General.SEWorkPeriod.Value(), 20);
+    EXPECT_EQ(CurrentLanguage, L"Deutsch - 1031");
+    {
+        DialogDriver yes(IDYES);
+        f.ActionRestoreDefaultExecute();
+        ASSERT_EQ(yes.Boxes().size(), 1u);
+    }
+    TTarvelSettings defaults;
+    SetDefaultSettings(defaults);
+    EXPECT_EQ(f.General.SEWorkPeriod.Value(), defaults.WorkPeriod);
+    EXPECT_EQ(f.Language.LBLanguage.SelectedText(), defaultLanguage);
+    EXPECT_EQ(CurrentLanguage, defaultLanguage);
+    EXPECT_EQ(MsgAlert, L"Attention");
+    f.ActionCancelExecute();
+    EXPECT_EQ(test::ReadFileBytes(GetSettingsFileName()), before);
+}
+
+TEST_F(OptionFormTest, AFailedSaveShowsTheErrorAndKeepsTheDialogOpen) {
+    WriteSettings("WorkPeriod=50\r\n");
+    TOptionForm& f = Open();
+    f.General.SEWorkPeriod.SetValue(42);
+    {
+        // Root ignores read-only bits under Wine; a file held without sharing cannot be written.
+        UniqueFile held(CreateFileW(GetSettingsFileName().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        DialogDriver driver;
+        SendMessageW(f.BOK.Handle(), BM_CLICK, 0, 0);
+        ASSERT_EQ(driver.Boxes().size(), 1u);
+        EXPECT_EQ(driver.Boxes()[0].icon, test::BoxIcon::Error);
+        EXPECT_NE(driver.Boxes()[0].text.find(GetSettingsFileName()), std::wstring::npos)
+            << Narrow(driver.Boxes()[0].text);
+        EXPECT_FALSE(f.Closed());
+        EXPECT_EQ(f.General.SEWorkPeriod.Value(), 42);
+    }
+    SendMessageW(f.BOK.Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(f.Closed());
+    EXPECT_EQ(Saved(L"WorkPeriod"), L"42");
+}
+
+TEST_F(OptionFormTest, LongTranslatedPrefixesPushTheirFieldsRight) {
+    WriteLanguage(L"Long - 1033",
+                  "[OptionForm]\r\nLWorkPeriodPrefix.Caption=Remind me that it is time for a rest break after\r\n"
+                  "LWorkPeriodSuffix.Caption=minutes of work.\r\nLRestPeriodPrefix.Caption=Rest for\r\n");
+    WriteSettings("Language=Long - 1033\r\n");
+    CurrentLanguage = L"Long - 1033";
+    TOptionForm& f = Open();
+    GeneralPage& g = f.General;
+    EXPECT_EQ(g.LWorkPeriodPrefix.Caption(), L"Remind me that it is time for a rest break after");
+    const struct {
+        Label& prefix;
+        SpinEdit& field;
+        Label& suffix;
+    } lines[] = {{g.LWorkPeriodPrefix, g.SEWorkPeriod, g.LWorkPeriodSuffix},
+                 {g.LRestPeriodPrefix, g.SERestPeriod, g.LRestPeriodSuffix}};
+    for (const auto& line : lines) {
+        SCOPED_TRACE(Narrow(line.prefix.Name()));
+        EXPECT_EQ(line.prefix.Left(), 20);
+        EXPECT_EQ(line.field.Left(), line.prefix.Left() + line.prefix.Width() + 3);
+        EXPECT_EQ(line.suffix.Left(), line.field.Left() + line.field.Width() + 3);
+        // The windows are where the layout says: nothing overlaps.
+        RECT prefix, field, suffix;
+        GetWindowRect(line.prefix.Handle(), &prefix);
+        GetWindowRect(line.field.Handle(), &field);
+        GetWindowRect(line.suffix.Handle(), &suffix);
+        EXPECT_LE(prefix.right, field.left);
+        EXPECT_LE(field.right, suffix.left);
+    }
+    EXPECT_GT(g.SEWorkPeriod.Left(), g.SERestPeriod.Left());
+}
+
+TEST_F(OptionFormTest, CtrlTabGoesRoundThePagesAndOpensTheMusicOnce) {
+    AddWave(dir / L"Music\\Waves.wav");
+    WriteSettings("MusicFile=Waves.wav\r\n");
+    TOptionForm& f = Open();
+    f.Show();
+    ASSERT_TRUE(test::PumpUntil([&] { return f.Visible(); }, 5000));
+    auto ctrlTab = [&](bool shift) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        MSG msg{f.General.SEWorkPeriod.Handle(), WM_KEYDOWN, VK_TAB, 1};
+        const bool used = Form::IsDialogKeyMessage(msg);
+        keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+        return used;
+    };
+    ASSERT_TRUE(ctrlTab(false));
+    EXPECT_EQ(f.PageControl.ActivePageIndex(), 1);
+    // The first visit to the Music page opens the selected piece.
+    EXPECT_TRUE(f.Music.MediaPlayer.Player().IsOpen());
+    f.Music.MediaPlayer.Close();
+    ctrlTab(true);
+    EXPECT_EQ(f.PageControl.ActivePageIndex(), 0);
+    ctrlTab(true);
+    EXPECT_EQ(f.PageControl.ActivePageIndex(), 3);
+    ctrlTab(true);
+    ctrlTab(true);
+    EXPECT_EQ(f.PageControl.ActivePageIndex(), 1);
+    EXPECT_FALSE(f.Music.MediaPlayer.Player().IsOpen()) << "a second visit opened the music again";
+}
+
+// ---- Music page -----------------------------------------------------------------------
+
+TEST(MusicInformation, FirstLineThatNamesTheEntryApartFromCase) {
+    const StringList info{L"no equals sign", L"rain.m3u=Soft rain", L"RAIN.M3U=second", L"a=b=c", L"=empty"};
+    EXPECT_EQ(MusicPage::MusicInfoFor(info, L"Rain.m3u"), L"Soft rain");
+    EXPECT_EQ(MusicPage::MusicInfoFor(info, L"a"), L"b=c");
+    EXPECT_EQ(MusicPage::MusicInfoFor(info, L"Other.mid"), L"");
+    EXPECT_EQ(MusicPage::MusicInfoFor(info, L"no equals sign"), L"");
+}
+
+TEST_F(OptionFormTest, SelectingMusicShowsItsInformationAndOpensIt) {
+    const std::wstring wave = AddWave(dir / L"Elsewhere.wav");
+    test::WriteFileBytes(dir / L"Music\\Rain.m3u", Narrow(wave) + "\r\n");
+    AddWave(dir / L"Music\\Waves.wav");
+    test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-1033.dat", "rain.m3u=Soft rain\r\nwaves.wav=Sea\r\n");
+    WriteLanguage(L"English - 1033", "[OptionForm]\r\n");
+    WriteSettings("Language=English - 1033\r\nMusicFile=Rain.m3u\r\n");
+    CurrentLanguage = L"English - 1033";
+    TOptionForm& f = Open();
+    MusicPage& m = f.Music;
+    m.ActionSelectMusic.Execute();
+    EXPECT_EQ(m.MMusicInfo.Text(), L"Soft rain");
+    ASSERT_TRUE(m.MediaPlayer.Player().IsOpen());
+    EXPECT_TRUE(SameText(m.MediaPlayer.Player().OpenedFile(), wave));
+    EXPECT_TRUE(m.MediaPlayer.PlayEnabled());
+    EXPECT_FALSE(m.MediaPlayer.StopEnabled());
+    m.MediaPlayer.ClickPlay();
+    EXPECT_TRUE(m.MediaPlayer.StopEnabled());
+    m.MediaPlayer.ClickStop();
+    EXPECT_TRUE(m.MediaPlayer.PlayEnabled());
+
+    // A piece that has gone stops the command before the memo and the player.
+    m.LBMusic.SetItemIndex(m.LBMusic.IndexOf(L"Waves.wav"));
+    DeleteFileW((dir / L"Music\\Waves.wav").c_str());
+    m.ActionSelectMusic.Execute();
+    EXPECT_EQ(m.MMusicInfo.Text(), L"Soft rain");
+    EXPECT_TRUE(SameText(m.MediaPlayer.Player().OpenedFile(), wave));
+
+    // The close event closes the player.
+    f.ActionCancelExecute();
+    EXPECT_FALSE(m.MediaPlayer.Player().IsOpen());
+}
+
+TEST_F(OptionFormTest, WithoutInformationTheMemoKeepsItsTextAndABadFileIsReported) {
+    test::WriteFileBytes(dir / L"Music\\Broken.wav", "not a wave at all");
+    WriteSettings("MusicFile=Broken.wav\r\n");
+    TOptionForm& f = Open();
+    MusicPage& m = f.Music;
+    m.MMusicInfo.SetText(L"kept");
+    DialogDriver driver;
+    m.LBMusic.SetItemIndex(0);
+    Application::Instance().Guard([&] { m.ActionSelectMusic.Execute(); });
+    EXPECT_EQ(m.MMusicInfo.Text(), L"kept");
+    EXPECT_FALSE(m.MediaPlayer.Player().IsOpen());
+    ASSERT_EQ(driver.Boxes().size(), 1u);
+    EXPECT_EQ(driver.Boxes()[0].icon, test::BoxIcon::Error);
+    EXPECT_EQ(m.LBMusic.Cursor(), nullptr) << "the hourglass stayed";
+}
+
+TEST_F(OptionFormTest, AddMakesAOneLinePlaylistAndOpensIt) {
+    test::CreateFolders(dir / L"Other\\");
+    const std::wstring rain = AddWave(dir / L"Other\\Rain.wav");
+    AddWave(dir / L"Other\\Rain.mp3");
+    AddWave(dir / L"Music\\Rain.mp3");  // the music folder's own Rain.mp3 blocks nothing
+    WriteSettings("");
+    TOptionForm& f = Open();
+    MusicPage& m = f.Music;
+    {
+        DialogDriver driver;
+        driver.ChooseFile(rain);
+        m.ActionAddMusicExecute();
+        EXPECT_EQ(driver.FileDialogs(), 1);
+        EXPECT_TRUE(driver.Boxes().empty());
+    }
+    EXPECT_EQ(test::ReadFileBytes(dir / L"Music\\Rain.m3u"), Narrow(rain) + "\r\n");
+    EXPECT_EQ(m.LBMusic.SelectedText(), L"Rain.m3u");
+    EXPECT_TRUE(SameText(m.MediaPlayer.Player().OpenedFile(), rain));
+    EXPECT_EQ(m.OpenDialog.Filter().substr(0, MsgFilter.size() + 1), MsgFilter + L"|");
+    EXPECT_EQ(m.OpenDialog.FilterIndex(), 1);
+
+    // Rain.mp3 maps to the same playlist: refused, nothing written.
+    {
+        DialogDriver driver;
+        driver.ChooseFile(dir / L"Other\\Rain.mp3");
+        m.ActionAddMusicExecute();
+        ASSERT_EQ(driver.Boxes().size(), 1u);
+        EXPECT_EQ(driver.Boxes()[0].text, MsgMusicExists);
+        EXPECT_EQ(driver.Boxes()[0].caption, MsgError);
+        EXPECT_EQ(driver.Boxes()[0].icon, test::BoxIcon::Error);
+    }
+    EXPECT_EQ(test::ReadFileBytes(dir / L"Music\\Rain.m3u"), Narrow(rain) + "\r\n");
+
+    // Cancelled: nothing happens.
+    {
+        DialogDriver driver;
+        m.ActionAddMusicExecute();
+        EXPECT_EQ(driver.FileDialogs(), 1);
+    }
+    EXPECT_EQ(m.LBMusic.Count(), 2);
+}
+
+TEST_F(OptionFormTest, AddIntoAMissingMusicFolderReportsTheError) {
+    const std::wstring wave = AddWave(dir / L"Song.wav");
+    WriteSettings("");
+    TOptionForm& f = Open();
+    test::RemoveTree(dir / L"Music");
+    DialogDriver driver;
+    driver.ChooseFile(wave);
+    Application::Instance().Guard([&] { f.Music.ActionAddMusicExecute(); });
+    ASSERT_EQ(driver.Boxes().size(), 1u);
+    EXPECT_EQ(driver.Boxes()[0].icon, test::BoxIcon::Error);
+    EXPECT_NE(driver.Boxes()[0].text.find(L"Song.m3u"), std::wstring::npos) << Narrow(driver.Boxes()[0].text);
+    EXPECT_EQ(f.Music.LBMusic.Count(), 0);
+}
+
+// The playlist is 8-bit text: a path the code page cannot hold goes in as its
+// short name, never with question marks for the letters it lost.
+TEST_F(OptionFormTest, APathOutsideTheCodePageIsWrittenAsItsShortName) {
+    test::CreateFolders(dir / L"Other\\");
+    const std::wstring wave = AddWave(dir / L"Other\\\x0414\x043E\x0436\x0434\x044C \x96E8.wav");
+    const std::wstring playlist = dir / L"Music\\Rain.m3u";
+    MusicPage::WritePlaylist(playlist, wave);
+    std::string line = test::ReadFileBytes(playlist);
+    ASSERT_GE(line.size(), 2u);
+    ASSERT_EQ(line.substr(line.size() - 2), "\r\n");
+    line.resize(line.size() - 2);
+    EXPECT_EQ(line.find('?'), std::string::npos) << line;
+    // Read back in the code page, it names the chosen file.
+    const std::wstring named = AnsiToWide(line);
+    wchar_t longNamed[MAX_PATH] = L"", longChosen[MAX_PATH] = L"";
+    ASSERT_TRUE(GetLongPathNameW(named.c_str(), longNamed, MAX_PATH)) << line;
+    GetLongPathNameW(wave.c_str(), longChosen, MAX_PATH);
+    EXPECT_TRUE(SameText(longNamed, longChosen)) << line;
+
+    // Without a short name (the file is not there) nothing is written.
+    const std::wstring missing = dir / L"Other\\\x96E8\x96E8.wav";
+    const std::wstring second = dir / L"Music\\Gone.m3u";
+    EXPECT_THROW(MusicPage::WritePlaylist(second, missing), TarvelError);
+    EXPECT_FALSE(test::PathExists(second));
+}
+
+TEST_F(OptionFormTest, DeleteRemovesThePieceAndSelectsTheNextOne) {
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> files;
+        std::wstring saved, deleted;
+        std::vector<std::wstring> left;
+        bool savedSelected;  // else a random remaining one (or none)
+    };
+    const Case cases[] = {
+        {"the saved piece", {L"a.wav", L"b.wav", L"c.wav"}, L"b.wav", L"b.wav", {L"a.wav", L"c.wav"}, false},
+        {"another piece", {L"a.wav", L"b.wav", L"c.wav"}, L"b.wav", L"c.wav", {L"a.wav", L"b.wav"}, true},
+        {"the last piece", {L"a.wav"}, L"a.wav", L"a.wav", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RemoveTree(dir / L"Music");
+        test::CreateFolders(dir / L"Music\\");
+        for (const auto& file : c.files) AddWave(dir / L"Music\\" + file);
+        WriteSettings("MusicFile=" + Narrow(c.saved) + "\r\n");
+        TOptionForm& f = Open();
+        MusicPage& m = f.Music;
+        m.LBMusic.SetItemIndex(m.LBMusic.IndexOf(c.deleted));
+        m.ActionSelectMusic.Execute();
+        {
+            DialogDriver no(IDNO);
+            m.ActionDeleteMusicExecute();
+            ASSERT_EQ(no.Boxes().size(), 1u);
+            EXPECT_EQ(no.Boxes()[0].text, MsgDeleteMusic);
+        }
+        EXPECT_TRUE(test::PathExists(dir / L"Music\\" + c.deleted));
+        {
+            DialogDriver yes(IDYES);
+            m.ActionDeleteMusicExecute();
+        }
+        EXPECT_FALSE(test::PathExists(dir / L"Music\\" + c.deleted));
+        EXPECT_EQ(m.LBMusic.Items(), c.left);
+        if (c.left.empty()) {
+            EXPECT_EQ(m.LBMusic.ItemIndex(), -1);
+            EXPECT_FALSE(m.MediaPlayer.Player().IsOpen());
+            DialogDriver none;
+            m.ActionDeleteMusicExecute();  // nothing selected: no question
+            EXPECT_TRUE(none.Boxes().empty());
+        } else {
+            ASSERT_GE(m.LBMusic.ItemIndex(), 0);
+            if (c.savedSelected) {
+                EXPECT_EQ(m.LBMusic.SelectedText(), c.saved);
+            }
+            EXPECT_TRUE(SameText(m.MediaPlayer.Player().OpenedFile(), dir / L"Music\\" + m.LBMusic.SelectedText()));
+        }
+        f.ActionCancelExecute();
+    }
+}
+
+TEST_F(OptionFormTest, TheListsHintFollowsTheEntryUnderTheMouse) {
+    for (const wchar_t* name : {L"A rather long name of a piece of music.wav", L"Short.wav"})
+        AddWave(dir / L"Music\\" + name);
+    WriteSettings("");
+    TOptionForm& f = Open();
+    ListBox& list = f.Music.LBMusic;
+    const int h = list.ItemHeight();
+    f.Music.LBMusicMouseMove(5, h / 2);
+    EXPECT_EQ(list.Hint(), L"A rather long name of a piece of music.wav");
+    f.Music.LBMusicMouseMove(5, h + h / 2);
+    EXPECT_EQ(list.Hint(), L"Short.wav");
+    f.Music.LBMusicMouseMove(5, h * 5);
+    EXPECT_EQ(list.Hint(), L"");
+    f.Music.LBMusicEnter();
+    f.Music.LBMusicMouseMove(5, h / 2);
+    EXPECT_EQ(list.Hint(), L"A rather long name of a piece of music.wav");
+}
+
+// ---- Screen saver page ------------------------------------------------------------------
+
+class PreviewTest : public OptionFormTest {
+protected:
+    void SetUp() override {
+        OptionFormTest::SetUp();
+        log = dir / L"saver.log";
+        SetEnvironmentVariableW(L"TARVEL_FAKESAVER_LOG", log.c_str());
+        SetEnvironmentVariableW(L"TARVEL_FAKESAVER_HANG", nullptr);
+        InstallSaver(L"TarvelTestSaver.scr");
+        WriteSettings("ScreenSaver=TarvelTestSaver.scr\r\n");
+        Open();
+        form->Show();
+        test::PumpUntil([&] { return form->Visible(); }, 5000);
+    }
+    void TearDown() override {
+        for (HWND w : Previews()) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, pid));
+            if (process) TerminateProcess(process.get(), 0);
+        }
+        for (HWND w : test::FindTopWindows(L"FakeSaver", L"")) PostMessageW(w, WM_CLOSE, 0, 0);
+        ThreadsEnded();
+        SetEnvironmentVariableW(L"TARVEL_FAKESAVER_LOG", nullptr);
+        SetEnvironmentVariableW(L"TARVEL_FAKESAVER_HANG", nullptr);
+        OptionFormTest::TearDown();
+    }
+    std::vector<HWND> Previews() const {
+        std::vector<HWND> found;
+        if (!form || !form->ScreenSaver.PScreenSaverPreview.Handle()) return found;
+        for (HWND w = FindWindowExW(form->ScreenSaver.PScreenSaverPreview.Handle(), nullptr,
+                                    L"FakeSaverPreview", nullptr);
+             w; w = FindWindowExW(form->ScreenSaver.PScreenSaverPreview.Handle(), w, L"FakeSaverPreview", nullptr))
+            found.push_back(w);
+        return found;
+    }
+    // Shown previews: a window counts once its creation has finished and it is visible.
+    bool WaitForPreviews(size_t count) {
+        return test::PumpUntil([&] {
+            const auto previews = Previews();
+            return previews.size() == count &&
+                   std::all_of(previews.begin(), previews.end(), [](HWND w) {
+                       return (GetWindowLongPtrW(w, GWL_STYLE) & WS_VISIBLE) != 0;
+                   });
+        }, 30000);
+    }
+    // The preview starts create windows in our panel: wait with the messages flowing.
+    static bool ThreadsEnded() {
+        return test::PumpUntil([] { return TSSThread::Running() == 0; }, 30000);
+    }
+    std::string Log() const { return test::PathExists(log) ? test::ReadFileBytes(log) : ""; }
+
+    std::wstring log;
+};
+
+TEST_F(PreviewTest, PreviewRunsInThePaneAndANewOneReplacesIt) {
+    ScreenSaverPage& s = form->ScreenSaver;
+    ASSERT_EQ(s.CBScreenSaver.Text(), L"TarvelTestSaver.scr");
+    s.ActionSSPreviewExecute();
+    ASSERT_TRUE(WaitForPreviews(1));
+    const std::string expected = "TarvelTestSaver.scr /P " +
+        std::to_string(reinterpret_cast<UINT_PTR>(s.PScreenSaverPreview.Handle()));
+    EXPECT_NE(Log().find(expected), std::string::npos) << Log();
+    HWND first = Previews()[0];
+
+    // Another page does not stop it.
+    form->PageControl.SetActivePageIndex(0);
+    test::PumpFor(300);
+    EXPECT_TRUE(IsWindow(first));
+
+    s.ActionSSPreviewExecute();
+    // The showing preview was asked to close before the next one started.
+    const std::string log = Log();
+    const size_t close = log.find("close");
+    ASSERT_NE(close, std::string::npos) << log;
+    EXPECT_EQ(log.find("/P", close), std::string::npos) << "started before the old one closed: " << log;
+    ASSERT_TRUE(test::PumpUntil([&] { return !IsWindow(first) && Previews().size() == 1; }, 30000)) << Log();
+    EXPECT_NE(Previews()[0], first);
+}
+
+TEST_F(PreviewTest, SettingsAndClosingTheDialogStopThePreview) {
+    ScreenSaverPage& s = form->ScreenSaver;
+    s.ActionSSPreviewExecute();
+    ASSERT_TRUE(WaitForPreviews(1));
+    s.ActionSSSettingsExecute();
+    EXPECT_NE(Log().find("close"), std::string::npos) << Log();
+    EXPECT_TRUE(WaitForPreviews(0));
+    EXPECT_TRUE(test::PumpUntil([&] { return Log().find(" /C ") != std::string::npos; }, 30000)) << Log();
+
+    s.ActionSSPreviewExecute();
+    ASSERT_TRUE(WaitForPreviews(1));
+    HWND preview = Previews()[0];
+    form->ActionCancelExecute();
+    EXPECT_TRUE(test::PumpUntil([&] { return !IsWindow(preview); }, 30000));
+}
+
+TEST_F(PreviewTest, APreviewThatNeverAnswersIsLeftAloneAndTheOthersClose) {
+    ScreenSaverPage& s = form->ScreenSaver;
+    s.SetCloseTimeout(500);
+    SetEnvironmentVariableW(L"TARVEL_FAKESAVER_HANG", L"1");
+    s.ActionSSPreviewExecute();
+    ASSERT_TRUE(WaitForPreviews(1));
+    HWND hung = Previews()[0];
+    SetEnvironmentVariableW(L"TARVEL_FAKESAVER_HANG", nullptr);
+    // The hung preview does not hold the dialog: the next one starts beside it.
+    s.ActionSSPreviewExecute();
+    ASSERT_TRUE(WaitForPreviews(2));
+    HWND answering = Previews()[0] == hung ? Previews()[1] : Previews()[0];
+
+    s.StopPreview();
+    EXPECT_TRUE(test::PumpUntil([&] { return !IsWindow(answering); }, 30000))
+        << "the enumeration stopped at the hung window";
+    EXPECT_TRUE(IsWindow(hung));
+}
+
+TEST_F(PreviewTest, FinishedThreadsAreReleasedAndAClosedDialogLeavesNoneBehind) {
+    ScreenSaverPage& s = form->ScreenSaver;
+    for (int i = 0; i < 4; ++i) {
+        s.ActionSSPreviewExecute();
+        ASSERT_TRUE(WaitForPreviews(1)) << i;
+        ASSERT_TRUE(ThreadsEnded()) << i;
+    }
+    // Each press releases the threads that have ended.
+    EXPECT_EQ(s.PreviewThreads(), 1u);
+
+    // A dialog that goes while its thread is still starting the program.
+    s.ActionSSPreviewExecute();
+    form.reset();
+    EXPECT_TRUE(ThreadsEnded());
+}
+
+TEST(PreviewCommandLine, QuotesThePathAndGivesTheWindowInDecimal) {
+    EXPECT_EQ(TSSThread::PreviewCommandLine(L"C:\\Windows\\system32\\My Saver.scr",
+                                            reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x10203))),
+              L"\"C:\\Windows\\system32\\My Saver.scr\" /P 66051");
+}
+
+// ---- The dialog as the main program shows it ----------------------------------------
+
+MediaPlayer* seenWhileOpen = nullptr;
+MediaPlayer** slotForTimer = nullptr;
+
+TEST_F(OptionFormTest, ThePlayerSlotPointsAtTheOpenDialogsPlayerOnly) {
+    WriteSettings("");
+    MediaPlayer* slot = nullptr;
+    slotForTimer = &slot;
+    seenWhileOpen = nullptr;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+        seenWhileOpen = *slotForTimer;
+        for (HWND w : test::FindTopWindows(L"", L"Option", GetCurrentProcessId()))
+            PostMessageW(w, WM_CLOSE, 0, 0);
+    });
+    ShowOptionForm(slot);
+    KillTimer(nullptr, timer);
+    EXPECT_NE(seenWhileOpen, nullptr);
+    EXPECT_EQ(slot, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Each page as the user sees it, for a person to look at.
+TEST_F(OptionFormTest, EveryPageShowsItsControls) {
+    AddWave(dir / L"Music\\Waves.wav");
+    test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-1033.dat", "Waves.wav=Waves on a quiet shore.\r\n");
+    WriteSettings("MusicFile=Waves.wav\r\n");
+    TOptionForm& f = Open();
+    f.Show();
+    ASSERT_TRUE(test::PumpUntil([&] { return f.Visible(); }, 5000));
+    const char* names[] = {"options-general", "options-music", "options-screen-saver", "options-language"};
+    for (int page = 0; page < 4; ++page) {
+        f.PageControl.SetActivePageIndex(page);
+        test::PumpFor(300);
+        for (const Control* c : f.Controls()) {
+            if (c->Parent() != f.PageControl.Pages()[page] || !c->Visible()) continue;
+            EXPECT_TRUE(IsWindowVisible(c->Handle())) << Narrow(c->Name());
+        }
+        test::Screenshot(names[page]);
+    }
+}
+
+}  // namespace
