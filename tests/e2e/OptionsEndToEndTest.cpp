@@ -194,14 +194,14 @@ protected:
 };
 
 TEST_F(OptionsOnDesktop, OkSavesTheTypedWorkPeriodAndTheRunningCountGoesOn) {
-    Start("WorkPeriod=30\r\nRestPeriod=5\r\nAlertMethod=0\r\n");
+    ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=30\r\nRestPeriod=5\r\nAlertMethod=0\r\n"));
     const int before = HintedSecondsLeft();
     ASSERT_GT(before, 0) << "no time in the tray hint";
     const ULONGLONG hinted = GetTickCount64();
 
     HWND dialog = OpenOptions();
     ASSERT_NE(dialog, nullptr) << "a double click on the icon opens no Option window";
-    TypeWorkPeriod(dialog, "37");
+    ASSERT_NO_FATAL_FAILURE(TypeWorkPeriod(dialog, "37"));
     Xdo("key Return");
     ASSERT_TRUE(Closes(dialog)) << "Enter does not close the dialog";
 
@@ -219,7 +219,7 @@ TEST_F(OptionsOnDesktop, OkSavesTheTypedWorkPeriodAndTheRunningCountGoesOn) {
 }
 
 TEST_F(OptionsOnDesktop, CancelAndEscapeLeaveTheSettingsFileAsItWas) {
-    Start("WorkPeriod=30\r\n");
+    ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=30\r\n"));
     const std::string saved = test::ReadFileBytes(SettingsPath());
     const struct {
         const char* how;
@@ -229,7 +229,7 @@ TEST_F(OptionsOnDesktop, CancelAndEscapeLeaveTheSettingsFileAsItWas) {
         SCOPED_TRACE(closing.how);
         HWND dialog = OpenOptions();
         ASSERT_NE(dialog, nullptr);
-        TypeWorkPeriod(dialog, "12");
+        ASSERT_NO_FATAL_FAILURE(TypeWorkPeriod(dialog, "12"));
         if (closing.clickCancel) {
             HWND cancel = FindChild(dialog, L"Button", L"&Cancel");
             ASSERT_NE(cancel, nullptr);
@@ -247,7 +247,7 @@ TEST_F(OptionsOnDesktop, PreviewRunsInsideThePaneAndEndsWithTheDialog) {
     saverCopy = GetScreenSaverDir() + test::SaverFileName;
     ASSERT_TRUE(CopyFileW((test::DistDir() + test::SaverFileName).c_str(), saverCopy.c_str(), FALSE))
         << Narrow(saverCopy);
-    Start("WorkPeriod=30\r\nScreenSaver=Tarvel.scr\r\n");
+    ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=30\r\nScreenSaver=Tarvel.scr\r\n"));
     HWND dialog = OpenOptions();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(ShowPage(dialog, L"Screen saver"));
@@ -293,7 +293,7 @@ TEST_F(OptionsOnDesktop, MusicAddedFromElsewherePlaysAndDeletedGoes) {
     test::TempDir elsewhere;
     const std::wstring piece = elsewhere / L"Brook.wav";
     test::WriteFileBytes(piece, test::WavTone(30));
-    Start("WorkPeriod=30\r\n");
+    ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=30\r\n"));
     HWND dialog = OpenOptions();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(ShowPage(dialog, L"Music"));
@@ -356,7 +356,8 @@ TEST_F(OptionsOnDesktop, TheAlertStopsTheDialogsPlayerAndPlaysItsOwnMusic) {
     test::WriteFileBytes(dir / L"Music\\alert.wav", test::WavTone(100));
     test::WriteFileBytes(dir / L"Music\\brook.wav", test::WavTone(100));
     // The work period ends a minute after the start, with the dialog open.
-    Start("WorkPeriod=1\r\nRestPeriod=5\r\nAlertMethod=1\r\nPlayMethod=0\r\nMusicFile=alert.wav\r\n");
+    ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=1\r\nRestPeriod=5\r\nAlertMethod=1\r\nPlayMethod=0\r\n"
+                                  "MusicFile=alert.wav\r\n"));
     const ULONGLONG started = GetTickCount64();
     HWND dialog = OpenOptions();
     ASSERT_NE(dialog, nullptr);
@@ -454,7 +455,7 @@ TEST_F(OptionsOnDesktop, PagesInEnglishAndInALongLanguageAndThePeriodLinesNeverO
     int index = 0;
     for (const auto& language : languages) {
         SCOPED_TRACE(language.name);
-        Start("WorkPeriod=30\r\nLanguage=" + language.language + "\r\n");
+        ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=30\r\nLanguage=" + language.language + "\r\n"));
         HWND dialog = OpenOptions();
         ASSERT_NE(dialog, nullptr);
         const RECT whole = RectOf(dialog);
