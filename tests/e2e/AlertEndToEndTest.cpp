@@ -2,7 +2,6 @@
 // PulseAudio, and our own screen saver seen on the screen, as a user would.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <set>
 #include <string>
@@ -14,58 +13,13 @@
 
 namespace {
 
-constexpr wchar_t SaverClass[] = L"TarvelScreenSaver";
-constexpr wchar_t SaverFileName[] = L"Tarvel.scr";
-
-void Xdo(const std::string& args) { test::RunUnix("xdotool " + args); }
-
-// The streams PulseAudio plays now, by id: each piece Wine plays is a new one.
-std::vector<std::string> SinkInputs() {
-    std::vector<std::string> ids;
-    const test::UnixResult r = test::RunUnix("pactl list short sink-inputs");
-    if (!r.finished || r.exitCode != 0) return ids;
-    size_t at = 0;
-    while (at < r.output.size()) {
-        size_t end = r.output.find('\n', at);
-        if (end == std::string::npos) end = r.output.size();
-        const std::string line = r.output.substr(at, end - at);
-        if (!line.empty()) ids.push_back(line.substr(0, line.find('\t')));
-        at = end + 1;
-    }
-    return ids;
-}
-
-bool Contains(const std::vector<std::string>& ids, const std::string& id) {
-    for (const auto& i : ids)
-        if (i == id) return true;
-    return false;
-}
-
-void Kill(DWORD pid) {
-    UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
-    if (!process) return;
-    TerminateProcess(process.get(), 1);
-    WaitForSingleObject(process.get(), 5000);
-}
-
-// Screen savers are started by Tarvel through the shell, not by the test: found by
-// their window and by their file name, also one still starting without a window.
-std::vector<DWORD> SaverProcesses() {
-    std::vector<DWORD> ids;
-    for (HWND w : test::FindTopWindows(SaverClass, L"")) {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid) ids.push_back(pid);
-    }
-    HANDLE raw = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (raw == INVALID_HANDLE_VALUE) return ids;
-    UniqueHandle snapshot(raw);
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(raw, &entry); more; more = Process32NextW(raw, &entry))
-        if (_wcsicmp(entry.szExeFile, SaverFileName) == 0) ids.push_back(entry.th32ProcessID);
-    return ids;
-}
+using test::Contains;
+using test::ProcessOf;
+using test::SaverClass;
+using test::SaverFileName;
+using test::SaverProcesses;
+using test::SinkInputs;
+using test::Xdo;
 
 HWND SaverWindow(DWORD notOfProcess) {
     for (HWND w : test::FindTopWindows(SaverClass, L"")) {
@@ -74,12 +28,6 @@ HWND SaverWindow(DWORD notOfProcess) {
         if (pid != notOfProcess && IsWindowVisible(w)) return w;
     }
     return nullptr;
-}
-
-DWORD ProcessOf(HWND window) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    return pid;
 }
 
 // The saver's calm greens and blues; Wine's grey taskbar and the desktop are not.
@@ -124,7 +72,7 @@ protected:
     }
     void TearDown() override {
         tarvel.Kill();
-        for (DWORD pid : SaverProcesses()) Kill(pid);
+        for (DWORD pid : SaverProcesses()) test::KillProcess(pid);
         if (!saverCopy.empty()) DeleteFileW(saverCopy.c_str());
         RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
     }

@@ -12,8 +12,8 @@ namespace {
 // Where our only icon sits in the notification area of the 1024x768 virtual desktop.
 constexpr int kIconX = 1013, kIconY = 757;
 
-void Xdo(const std::string& args) { test::RunUnix("xdotool " + args); }
 using test::TrayPicture;
+using test::Xdo;
 
 // Whether the tray picture changes within the given time.
 bool TrayChangesWithin(int ms) {
@@ -49,17 +49,6 @@ protected:
             if (IsWindowVisible(w)) return true;
         return false;
     }
-    std::wstring VisibleTooltip() const {
-        for (HWND w : test::FindTopWindows(L"tooltips_class32", L"")) {
-            if (!IsWindowVisible(w)) continue;
-            wchar_t text[256] = L"";
-            DWORD_PTR n = 0;
-            SendMessageTimeoutW(w, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                                2000, &n);
-            if (text[0]) return text;
-        }
-        return L"";
-    }
 
     test::TempDir dir;
     test::Process tarvel;
@@ -78,7 +67,7 @@ TEST_F(TarvelOnDesktop, IconAnimatesTellsTheTimeAndExitsFromItsMenu) {
     std::wstring hint;
     ASSERT_TRUE(test::WaitUntil(
         [&] {
-            hint = VisibleTooltip();
+            hint = test::VisibleTooltip();
             return hint.find(L"Tarvel - 00:") == 0;
         },
         10000))

@@ -3,6 +3,9 @@
 #include "Utilities.h"
 
 #include <shellapi.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
 
 #include <atomic>
 #include <cstdio>
@@ -232,11 +235,27 @@ UnixResult RunUnix(const std::string& command, int timeoutMs) {
     return result;
 }
 
-std::string Screenshot(const std::string& name) {
+namespace {
+std::string CropOption(const RECT& area) {
+    return " -crop " + std::to_string(area.right - area.left) + "x" +
+           std::to_string(area.bottom - area.top) + "+" + std::to_string(area.left) + "+" +
+           std::to_string(area.top) + " +repage";
+}
+}  // namespace
+
+std::string Screenshot(const std::string& name, const RECT* area) {
     const std::string path = ArtifactsDir() + "/" + name + ".png";
-    RunUnix("import -window root '" + path + "'");
+    RunUnix("import -window root" + (area ? CropOption(*area) : std::string()) + " '" + path + "'");
     return path;
 }
+
+std::string ScreenPicture(const RECT& area) {
+    return RunUnix("import -window root" + CropOption(area) +
+                   " png:- | convert png:- -format '%#' info:")
+        .output;
+}
+
+void Xdo(const std::string& args) { RunUnix("xdotool " + args); }
 
 namespace {
 struct WindowQuery {
@@ -269,6 +288,12 @@ std::vector<HWND> FindTopWindows(const std::wstring& className, const std::wstri
     EnumWindows(CollectMatchingWindow,
         reinterpret_cast<LPARAM>(&q));
     return q.found;
+}
+
+DWORD ProcessOf(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return pid;
 }
 
 }  // namespace test
@@ -523,15 +548,68 @@ HWND WaitForMessageBox(DWORD processId, int timeoutMs) {
     return found;
 }
 
-std::string TrayPicture() {
-    return RunUnix("import -window root -crop 24x24+1002+745 +repage png:- | "
-                   "convert png:- -format '%#' info:")
-        .output;
+std::string TrayPicture() { return ScreenPicture(RECT{1002, 745, 1026, 769}); }
+
+std::wstring VisibleTooltip() {
+    for (HWND w : FindTopWindows(L"tooltips_class32", L"")) {
+        if (!IsWindowVisible(w)) continue;
+        wchar_t text[256] = L"";
+        DWORD_PTR n = 0;
+        SendMessageTimeoutW(w, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                            2000, &n);
+        if (text[0]) return text;
+    }
+    return L"";
 }
 
-bool HasKeyboard(HWND tarvelWindow) {
-    return GetForegroundWindow() == tarvelWindow &&
-           RunUnix("xdotool getwindowfocus getwindowname").output == "Tarvel\n";
+bool HasKeyboard(HWND window) {
+    wchar_t title[256] = L"";
+    InternalGetWindowText(window, title, 256);
+    return GetForegroundWindow() == window &&
+           RunUnix("xdotool getwindowfocus getwindowname").output == Narrow(title) + "\n";
+}
+
+std::vector<std::string> SinkInputs() {
+    std::vector<std::string> ids;
+    const UnixResult r = RunUnix("pactl list short sink-inputs");
+    if (!r.finished || r.exitCode != 0) return ids;
+    size_t at = 0;
+    while (at < r.output.size()) {
+        size_t end = r.output.find('\n', at);
+        if (end == std::string::npos) end = r.output.size();
+        const std::string line = r.output.substr(at, end - at);
+        if (!line.empty()) ids.push_back(line.substr(0, line.find('\t')));
+        at = end + 1;
+    }
+    return ids;
+}
+
+bool Contains(const std::vector<std::string>& ids, const std::string& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+std::vector<DWORD> SaverProcesses() {
+    std::vector<DWORD> ids;
+    for (HWND w : FindTopWindows(SaverClass, L"")) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid) ids.push_back(pid);
+    }
+    HANDLE raw = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (raw == INVALID_HANDLE_VALUE) return ids;
+    UniqueHandle snapshot(raw);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(raw, &entry); more; more = Process32NextW(raw, &entry))
+        if (_wcsicmp(entry.szExeFile, SaverFileName) == 0) ids.push_back(entry.th32ProcessID);
+    return ids;
+}
+
+void KillProcess(DWORD pid) {
+    UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+    if (!process) return;
+    TerminateProcess(process.get(), 1);
+    WaitForSingleObject(process.get(), 5000);
 }
 
 HeldHotKey::HeldHotKey(UINT virtualKey)

@@ -69,13 +69,19 @@ struct UnixResult {
     std::string output;
 };
 UnixResult RunUnix(const std::string& command, int timeoutMs = 20000);
-// Full-screen screenshot as a PNG in the test artifacts folder; returns its Unix path.
-std::string Screenshot(const std::string& name);
+// Screenshot as a PNG in the test artifacts folder, of the whole screen or of the
+// given screen area; returns its Unix path.
+std::string Screenshot(const std::string& name, const RECT* area = nullptr);
+// A fingerprint of what the given screen area shows now.
+std::string ScreenPicture(const RECT& area);
+// Runs xdotool with the given arguments (pointer and keyboard input).
+void Xdo(const std::string& args);
 std::string ArtifactsDir();  // Unix path
 
 // Windows of another process, by class and title.
 std::vector<HWND> FindTopWindows(const std::wstring& className, const std::wstring& title,
                                  DWORD processId = 0);
+DWORD ProcessOf(HWND window);
 
 }  // namespace test
 
@@ -133,9 +139,22 @@ HWND WaitForMessageBox(DWORD processId, int timeoutMs = 15000);
 // A fingerprint of what the notification area of Wine's 1024x768 desktop shows now
 // (where Tarvel's icon, the only one, sits).
 std::string TrayPicture();
-// Keys reach one of our windows only once it is the foreground window and Wine has
-// moved the X input focus to it, a little later. Tarvel's windows are titled "Tarvel".
-bool HasKeyboard(HWND tarvelWindow);
+// The text of the tooltip shown now (a tray icon's hint, a balloon), or empty.
+std::wstring VisibleTooltip();
+// Keys reach a window only once it is the foreground window and Wine has moved the
+// X input focus to it, a little later.
+bool HasKeyboard(HWND window);
+
+// The streams PulseAudio plays now, by id: each piece Wine plays is a new one.
+std::vector<std::string> SinkInputs();
+bool Contains(const std::vector<std::string>& ids, const std::string& id);
+
+// Our screen saver's processes: by their window and by their file name, also one
+// still starting without a window.
+inline constexpr wchar_t SaverClass[] = L"TarvelScreenSaver";
+inline constexpr wchar_t SaverFileName[] = L"Tarvel.scr";
+std::vector<DWORD> SaverProcesses();
+void KillProcess(DWORD pid);
 
 // Another program holding a hot key (for this test, a hidden window of its own)
 // until released or destroyed.

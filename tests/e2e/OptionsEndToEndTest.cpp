@@ -1,0 +1,495 @@
+// The real Tarvel.exe's options dialog in Wine's virtual desktop, opened from the
+// tray icon and driven by pointer and keys as a user would; what counts is what
+// the user sees and hears, and the files on disk.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Settings.h"
+#include "TestSupport.h"
+#include "Utilities.h"
+
+namespace {
+
+using test::Narrow;
+using test::Xdo;
+
+// Where our only icon sits in the notification area of the 1024x768 virtual desktop.
+constexpr int kIconX = 1013, kIconY = 757;
+
+std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+std::string Describe(const RECT& r) {
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
+           std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
+}
+
+// One window below the dialog as another process sees it.
+struct Child {
+    HWND hwnd = nullptr;
+    std::wstring cls, text;
+    RECT rect{};
+    bool visible = false;
+};
+
+std::wstring TextOf(HWND w) {
+    wchar_t text[512] = L"";
+    DWORD_PTR n = 0;
+    SendMessageTimeoutW(w, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                        &n);
+    return text;
+}
+
+BOOL CALLBACK CollectChild(HWND w, LPARAM param) {
+    Child c;
+    c.hwnd = w;
+    wchar_t cls[64] = L"";
+    GetClassNameW(w, cls, 64);
+    c.cls = cls;
+    c.text = TextOf(w);
+    GetWindowRect(w, &c.rect);
+    c.visible = IsWindowVisible(w);
+    reinterpret_cast<std::vector<Child>*>(param)->push_back(c);
+    return TRUE;
+}
+
+std::vector<Child> Children(HWND parent) {
+    std::vector<Child> all;
+    EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
+bool IsClass(const Child& c, const wchar_t* cls) { return _wcsicmp(c.cls.c_str(), cls) == 0; }
+
+// The visible child of that class and text; an empty text matches any.
+HWND FindChild(HWND parent, const wchar_t* cls, const std::wstring& text) {
+    for (const Child& c : Children(parent))
+        if (c.visible && IsClass(c, cls) && (text.empty() || c.text == text)) return c.hwnd;
+    return nullptr;
+}
+
+RECT RectOf(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return r;
+}
+
+void ClickAt(int x, int y) {
+    Xdo("mousemove " + At(x, y));
+    Sleep(150);
+    Xdo("click 1");
+}
+
+void Click(HWND w) {
+    const RECT r = RectOf(w);
+    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+    RECT both{};
+    return IntersectRect(&both, &a, &b) != FALSE;
+}
+
+// "Tarvel - 00:29:51  left" -> 1791; -1 when the text is no such hint.
+int HintSeconds(const std::wstring& hint) {
+    int h = 0, m = 0, s = 0;
+    if (swscanf(hint.c_str(), L"Tarvel - %d:%d:%d", &h, &m, &s) != 3) return -1;
+    return (h * 60 + m) * 60 + s;
+}
+
+class OptionsOnDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::CopyInstallation(dir);
+        // Only the test's own pieces in the Music folder.
+        StringList staged;
+        ListFiles(dir / L"Music\\", staged, L"*.*");
+        for (const auto& name : staged) DeleteFileW((dir / (L"Music\\" + name)).c_str());
+        Xdo("mousemove 400 300");
+    }
+    void TearDown() override {
+        tarvel.Kill();
+        for (DWORD pid : test::SaverProcesses()) test::KillProcess(pid);
+        if (!saverCopy.empty()) DeleteFileW(saverCopy.c_str());
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
+    }
+    std::wstring SettingsPath() const { return test::UserSettingsFile(dir.Path()); }
+    void Start(const std::string& settings) {
+        test::WriteFileBytes(SettingsPath(), "[Settings]\r\nAutoRun=0\r\nAutoUpdate=0\r\n" + settings);
+        tarvel = test::StartProcess(dir / L"Tarvel.exe");
+        ASSERT_TRUE(tarvel.handle);
+        ASSERT_NE(test::WaitForTarvelWindow(tarvel.id), nullptr);
+        ASSERT_TRUE(test::WaitUntil([&] { return test::TrayPicture() != emptyTray; }, 15000))
+            << "no tray icon";
+    }
+    HWND Dialog() const {
+        for (HWND w : test::FindTopWindows(L"TarvelForm", L"Option", tarvel.id))
+            if (IsWindowVisible(w)) return w;
+        return nullptr;
+    }
+    // A double click on the tray icon runs the menu's default item, Option.
+    HWND OpenOptions() {
+        HWND dialog = nullptr;
+        for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
+            Xdo("mousemove " + At(kIconX, kIconY));
+            Xdo("mousemove " + At(kIconX + 1, kIconY));
+            Sleep(200);
+            Xdo("click --repeat 2 --delay 100 1");
+            test::WaitUntil([&] { return (dialog = Dialog()) != nullptr; }, 8000);
+        }
+        // Keys typed too early go to whatever had the focus before.
+        if (dialog) test::WaitUntil([&] { return test::HasKeyboard(dialog); }, 10000);
+        return dialog;
+    }
+    // Ctrl+Tab until the page with that caption shows.
+    bool ShowPage(HWND dialog, const std::wstring& caption) {
+        for (int presses = 0; presses <= 4; ++presses) {
+            if (test::WaitUntil([&] { return FindChild(dialog, L"TarvelTabSheet", caption) != nullptr; },
+                                presses ? 2000 : 0))
+                return true;
+            Xdo("key ctrl+Tab");
+        }
+        return false;
+    }
+    // The time left that the tray hint shows when the pointer rests on the icon.
+    int HintedSecondsLeft() {
+        Xdo("mousemove 400 300");
+        Sleep(300);
+        Xdo("mousemove " + At(kIconX, kIconY));
+        Xdo("mousemove " + At(kIconX + 1, kIconY));
+        std::wstring hint;
+        test::WaitUntil(
+            [&] {
+                hint = test::VisibleTooltip();
+                return HintSeconds(hint) >= 0;
+            },
+            10000);
+        return HintSeconds(hint);
+    }
+    // Replaces the text of the work period field (the first field of the General
+    // page) with the number typed.
+    void TypeWorkPeriod(HWND dialog, const std::string& minutes) {
+        HWND field = nullptr;
+        for (const Child& c : Children(dialog))
+            if (c.visible && IsClass(c, L"Edit") && (!field || c.rect.top < RectOf(field).top))
+                field = c.hwnd;
+        ASSERT_NE(field, nullptr) << "no period field on the General page";
+        Click(field);
+        Xdo("key End BackSpace BackSpace BackSpace BackSpace BackSpace");
+        Xdo("type " + minutes);
+        ASSERT_TRUE(test::WaitUntil([&] { return TextOf(field) == test::Widen(minutes); }, 5000))
+            << "the field shows " << Narrow(TextOf(field));
+    }
+    bool Closes(HWND dialog) {
+        return test::WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000);
+    }
+
+    test::TempDir dir;
+    test::Process tarvel;
+    std::string emptyTray = test::TrayPicture();
+    std::wstring saverCopy;
+};
+
+TEST_F(OptionsOnDesktop, OkSavesTheTypedWorkPeriodAndTheRunningCountGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=30\r\nRestPeriod=5\r\nAlertMethod=0\r\n"));
+    const int before = HintedSecondsLeft();
+    ASSERT_GT(before, 0) << "no time in the tray hint";
+    const ULONGLONG hinted = GetTickCount64();
+
+    HWND dialog = OpenOptions();
+    ASSERT_NE(dialog, nullptr) << "a double click on the icon opens no Option window";
+    ASSERT_NO_FATAL_FAILURE(TypeWorkPeriod(dialog, "37"));
+    Xdo("key Return");
+    ASSERT_TRUE(Closes(dialog)) << "Enter does not close the dialog";
+
+    const std::string text = test::ReadFileBytes(SettingsPath());
+    EXPECT_NE(text.find("\r\nWorkPeriod=37\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nRestPeriod=5\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nAlertMethod=0\r\n"), std::string::npos) << text;
+
+    // The count of the running period goes on from where it was.
+    const int after = HintedSecondsLeft();
+    const int elapsed = static_cast<int>((GetTickCount64() - hinted) / 1000);
+    EXPECT_NEAR(before - after, elapsed, 3) << "hint went from " << before << " s to " << after
+                                            << " s left in " << elapsed << " s";
+    EXPECT_TRUE(tarvel.Running());
+}
+
+TEST_F(OptionsOnDesktop, CancelAndEscapeLeaveTheSettingsFileAsItWas) {
+    ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=30\r\n"));
+    const std::string saved = test::ReadFileBytes(SettingsPath());
+    const struct {
+        const char* how;
+        bool clickCancel;
+    } closings[] = {{"Cancel clicked", true}, {"Escape pressed", false}};
+    for (const auto& closing : closings) {
+        SCOPED_TRACE(closing.how);
+        HWND dialog = OpenOptions();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NO_FATAL_FAILURE(TypeWorkPeriod(dialog, "12"));
+        if (closing.clickCancel) {
+            HWND cancel = FindChild(dialog, L"Button", L"&Cancel");
+            ASSERT_NE(cancel, nullptr);
+            Click(cancel);
+        } else {
+            Xdo("key Escape");
+        }
+        ASSERT_TRUE(Closes(dialog));
+        EXPECT_EQ(test::ReadFileBytes(SettingsPath()), saved);
+    }
+    EXPECT_TRUE(tarvel.Running());
+}
+
+TEST_F(OptionsOnDesktop, PreviewRunsInsideThePaneAndEndsWithTheDialog) {
+    saverCopy = GetScreenSaverDir() + test::SaverFileName;
+    ASSERT_TRUE(CopyFileW((test::DistDir() + test::SaverFileName).c_str(), saverCopy.c_str(), FALSE))
+        << Narrow(saverCopy);
+    ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=30\r\nScreenSaver=Tarvel.scr\r\n"));
+    HWND dialog = OpenOptions();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(ShowPage(dialog, L"Screen saver"));
+    HWND savers = FindChild(dialog, L"ComboBox", L"");
+    ASSERT_NE(savers, nullptr);
+    EXPECT_EQ(TextOf(savers), test::SaverFileName);
+    HWND pane = FindChild(dialog, L"TarvelPanel", L"Preview");
+    ASSERT_NE(pane, nullptr);
+    const RECT paneRect = RectOf(pane);
+
+    HWND previewButton = FindChild(dialog, L"Button", L"&Preview");
+    ASSERT_NE(previewButton, nullptr);
+    Click(previewButton);
+    // The screen saver's own window, of another process, inside the pane. (Wine
+    // shows nothing of a child window that another process draws, so what it
+    // draws cannot be seen on the screen here.)
+    HWND preview = nullptr;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            for (const Child& c : Children(pane))
+                if (c.visible && test::ProcessOf(c.hwnd) != tarvel.id) preview = c.hwnd;
+            return preview != nullptr;
+        },
+        20000))
+        << "no preview window in the pane";
+    const DWORD saverProcess = test::ProcessOf(preview);
+    const RECT inner = RectOf(preview);
+    EXPECT_TRUE(inner.left >= paneRect.left && inner.top >= paneRect.top && inner.right <= paneRect.right &&
+                inner.bottom <= paneRect.bottom && inner.right - inner.left > 200)
+        << "preview " << Describe(inner) << " in the pane " << Describe(paneRect);
+
+    // Closing the dialog closes the preview, and its screen saver ends.
+    Xdo("key Escape");
+    ASSERT_TRUE(Closes(dialog));
+    std::vector<DWORD> left;
+    EXPECT_TRUE(test::WaitUntil([&] { return (left = test::SaverProcesses()).empty(); }, 10000))
+        << left.size() << " screen saver processes left, the preview's was " << saverProcess;
+    EXPECT_TRUE(tarvel.Running());
+}
+
+TEST_F(OptionsOnDesktop, MusicAddedFromElsewherePlaysAndDeletedGoes) {
+    ASSERT_EQ(test::RunUnix("pactl list short sink-inputs").exitCode, 0) << "no PulseAudio here";
+    test::TempDir elsewhere;
+    const std::wstring piece = elsewhere / L"Brook.wav";
+    test::WriteFileBytes(piece, test::WavTone(30));
+    ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=30\r\n"));
+    HWND dialog = OpenOptions();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(ShowPage(dialog, L"Music"));
+
+    HWND add = FindChild(dialog, L"Button", L"&Add");
+    ASSERT_NE(add, nullptr);
+    Click(add);
+    HWND open = nullptr;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            for (HWND w : test::FindTopWindows(L"#32770", L"", tarvel.id))
+                if (IsWindowVisible(w) && w != dialog) open = w;
+            return open != nullptr;
+        },
+        10000))
+        << "Add shows no file dialog";
+    ASSERT_TRUE(test::WaitUntil([&] { return test::HasKeyboard(open); }, 10000));
+    // The file name field has the focus.
+    Xdo("type --delay 20 '" + Narrow(piece) + "'");
+    Xdo("key Return");
+    ASSERT_TRUE(Closes(open)) << "the file dialog stays";
+
+    const std::wstring playlist = dir / L"Music\\Brook.m3u";
+    ASSERT_TRUE(test::WaitUntil([&] { return test::PathExists(playlist); }, 5000)) << "no Brook.m3u";
+    EXPECT_EQ(test::ReadFileBytes(playlist), Narrow(piece) + "\r\n");
+    HWND list = FindChild(dialog, L"ListBox", L"");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0) << "Brook.m3u is not selected";
+
+    // The left half of the player is its Play button.
+    HWND player = FindChild(dialog, L"TarvelMediaPlayer", L"");
+    ASSERT_NE(player, nullptr);
+    const RECT p = RectOf(player);
+    ASSERT_TRUE(test::SinkInputs().empty());
+    ClickAt(p.left + (p.right - p.left) / 4, (p.top + p.bottom) / 2);
+    EXPECT_TRUE(test::WaitUntil([] { return !test::SinkInputs().empty(); }, 10000)) << "Play plays nothing";
+    test::Screenshot("options-music-playing");
+
+    HWND remove = FindChild(dialog, L"Button", L"&Delete");
+    ASSERT_NE(remove, nullptr);
+    Click(remove);
+    HWND box = test::WaitForMessageBox(tarvel.id);
+    ASSERT_NE(box, nullptr) << "Delete asks nothing";
+    const test::MessageBoxContents question = test::ReadMessageBox(box);
+    EXPECT_EQ(question.caption, L"Alert");
+    EXPECT_EQ(question.text, L"Are you sure to delete seleted music?");
+    EXPECT_EQ(question.icon, test::BoxIcon::Question);
+    EXPECT_EQ(question.buttons, test::YesNoButtons);
+    Click(GetDlgItem(box, IDYES));
+    EXPECT_TRUE(test::WaitUntil([&] { return !test::PathExists(playlist); }, 5000)) << "Brook.m3u stays";
+    EXPECT_TRUE(test::PathExists(piece)) << "the piece itself was deleted";
+    EXPECT_TRUE(test::WaitUntil([] { return test::SinkInputs().empty(); }, 5000))
+        << "the deleted music plays on";
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_TRUE(tarvel.Running());
+}
+
+TEST_F(OptionsOnDesktop, TheAlertStopsTheDialogsPlayerAndPlaysItsOwnMusic) {
+    ASSERT_EQ(test::RunUnix("pactl list short sink-inputs").exitCode, 0) << "no PulseAudio here";
+    test::WriteFileBytes(dir / L"Music\\alert.wav", test::WavTone(100));
+    test::WriteFileBytes(dir / L"Music\\brook.wav", test::WavTone(100));
+    // The work period ends a minute after the start, with the dialog open.
+    ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=1\r\nRestPeriod=5\r\nAlertMethod=1\r\nPlayMethod=0\r\n"
+                                  "MusicFile=alert.wav\r\n"));
+    const ULONGLONG started = GetTickCount64();
+    HWND dialog = OpenOptions();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(ShowPage(dialog, L"Music"));
+
+    // The second entry, brook.wav, in the dialog's player.
+    HWND list = FindChild(dialog, L"ListBox", L"");
+    ASSERT_NE(list, nullptr);
+    const RECT l = RectOf(list);
+    ClickAt(l.left + 30, l.top + 2 + 16 + 8);
+    ASSERT_TRUE(test::WaitUntil([&] { return SendMessageW(list, LB_GETCURSEL, 0, 0) == 1; }, 5000))
+        << "brook.wav is not selected";
+    HWND player = FindChild(dialog, L"TarvelMediaPlayer", L"");
+    ASSERT_NE(player, nullptr);
+    HWND stop = FindChild(player, L"Button", L"Stop");
+    ASSERT_NE(stop, nullptr);
+    const RECT p = RectOf(player);
+    ClickAt(p.left + (p.right - p.left) / 4, (p.top + p.bottom) / 2);
+    std::string dialogStream;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            const auto now = test::SinkInputs();
+            if (now.size() == 1) dialogStream = now.front();
+            return now.size() == 1;
+        },
+        10000))
+        << "the dialog's player plays nothing";
+    ASSERT_LT(GetTickCount64() - started, 50000u) << "too slow to play before the rest";
+    EXPECT_TRUE(IsWindowEnabled(stop));
+
+    std::vector<std::string> now;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            now = test::SinkInputs();
+            return now.size() == 1 && now.front() != dialogStream;
+        },
+        80000))
+        << "after the work period " << now.size() << " streams play, the dialog's was " << dialogStream;
+    EXPECT_FALSE(IsWindowEnabled(stop)) << "the dialog's player still shows itself playing";
+    EXPECT_TRUE(IsWindowVisible(dialog)) << "the rest closed the dialog";
+    test::Screenshot("options-alert-music");
+}
+
+// A language whose captions are much longer than the English ones.
+constexpr char kLongLanguage[] = "Longwinded - 1033";
+constexpr char kLongLanguageFile[] =
+    "[OptionForm]\r\n"
+    "LWorkPeriodPrefix.Caption=Please remind me to take a rest after\r\n"
+    "LRestPeriodPrefix.Caption=And then let me rest for at least\r\n"
+    "TabSheet0.Caption=General settings\r\n"
+    "TabSheet1.Caption=Music to rest by\r\n"
+    "TabSheet2.Caption=Screen saver choice\r\n"
+    "TabSheet3.Caption=Language of texts\r\n";
+
+struct PeriodLine {
+    RECT prefix{}, field{}, arrows{}, suffix{};
+};
+
+// The labels and the spin field standing on the line of the given prefix label.
+bool FindLine(HWND dialog, const std::wstring& prefixText, PeriodLine& line, std::string& seen) {
+    HWND prefix = FindChild(dialog, L"TarvelLabel", prefixText);
+    if (!prefix) {
+        seen = "no label " + Narrow(prefixText);
+        return false;
+    }
+    line.prefix = RectOf(prefix);
+    const int middle = (line.prefix.top + line.prefix.bottom) / 2;
+    bool field = false, arrows = false, suffix = false;
+    for (const Child& c : Children(dialog)) {
+        if (!c.visible || c.hwnd == prefix || c.rect.top > middle || c.rect.bottom < middle) continue;
+        if (IsClass(c, L"Edit")) field = (line.field = c.rect, true);
+        if (IsClass(c, L"msctls_updown32")) arrows = (line.arrows = c.rect, true);
+        if (IsClass(c, L"TarvelLabel")) suffix = (line.suffix = c.rect, true);
+    }
+    seen = "prefix " + Describe(line.prefix) + " field " + Describe(line.field) + " arrows " +
+           Describe(line.arrows) + " suffix " + Describe(line.suffix);
+    return field && arrows && suffix;
+}
+
+TEST_F(OptionsOnDesktop, PagesInEnglishAndInALongLanguageAndThePeriodLinesNeverOverlap) {
+    test::WriteFileBytes(dir / (L"Language\\" + test::Widen(kLongLanguage) + L".ini"), kLongLanguageFile);
+    const struct {
+        const char* name;
+        std::string language;
+        std::vector<std::wstring> pages, prefixes;
+    } languages[] = {
+        {"english", "English - 1033",
+         {L"General", L"Music", L"Screen saver", L"Language"},
+         {L"Alert me to have a rest in", L"Rest for at least"}},
+        {"long", kLongLanguage,
+         {L"General settings", L"Music to rest by", L"Screen saver choice", L"Language of texts"},
+         {L"Please remind me to take a rest after", L"And then let me rest for at least"}},
+    };
+    int fieldLeft[2] = {0, 0};
+    int index = 0;
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.name);
+        ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=30\r\nLanguage=" + language.language + "\r\n"));
+        HWND dialog = OpenOptions();
+        ASSERT_NE(dialog, nullptr);
+        const RECT whole = RectOf(dialog);
+
+        HWND sheet = FindChild(dialog, L"TarvelTabSheet", language.pages[0]);
+        ASSERT_NE(sheet, nullptr) << "the General page is not the first shown";
+        const RECT page = RectOf(sheet);
+        for (const std::wstring& prefix : language.prefixes) {
+            SCOPED_TRACE(Narrow(prefix));
+            PeriodLine line;
+            std::string seen;
+            ASSERT_TRUE(FindLine(dialog, prefix, line, seen)) << seen;
+            EXPECT_LE(line.prefix.right, line.field.left) << seen;
+            EXPECT_FALSE(Overlap(line.prefix, line.arrows)) << seen;
+            EXPECT_LE(std::max(line.field.right, line.arrows.right), line.suffix.left) << seen;
+            EXPECT_LE(line.suffix.right, page.right) << "the suffix runs off the page: " << seen;
+            if (prefix == language.prefixes[0]) fieldLeft[index] = line.field.left;
+        }
+
+        for (size_t n = 0; n < language.pages.size(); ++n) {
+            ASSERT_TRUE(ShowPage(dialog, language.pages[n])) << Narrow(language.pages[n]);
+            Sleep(300);
+            test::Screenshot("options-" + std::string(language.name) + "-page" + std::to_string(n + 1),
+                             &whole);
+        }
+        Xdo("key Escape");
+        ASSERT_TRUE(Closes(dialog));
+        PostMessageW(test::WaitForTarvelWindow(tarvel.id), WM_CLOSE, 0, 0);
+        ASSERT_TRUE(tarvel.WaitForExit(15000));
+        // The next start finds the tray empty again.
+        test::WaitUntil([&] { return test::TrayPicture() == emptyTray; }, 15000);
+        ++index;
+    }
+    EXPECT_GT(fieldLeft[1], fieldLeft[0] + 30) << "the longer prefix does not push its field right";
+}
+
+}  // namespace
