@@ -198,19 +198,21 @@ TEST_F(OptionFormTest, TypedPeriodsAreSavedWithinRange) {
 HWND typedField = nullptr;
 bool typedWithFocus = false;
 
+// Inside the modal loop: type into the focused field and press Enter.
+void CALLBACK TypeAndPressEnter(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    ::SetFocus(typedField);
+    SetWindowTextW(typedField, L"9999");
+    typedWithFocus = GetFocus() == typedField;
+    PostMessageW(typedField, WM_KEYDOWN, VK_RETURN, 1);
+}
+
 TEST_F(OptionFormTest, EnterInAFieldSavesTheClampedPeriod) {
     WriteSettings("WorkPeriod=50\r\n");
     TOptionForm& f = Open();
     typedField = f.General.SEWorkPeriod.Handle();
     typedWithFocus = false;
-    // Inside the modal loop: type into the focused field and press Enter.
-    const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
-        KillTimer(nullptr, id);
-        ::SetFocus(typedField);
-        SetWindowTextW(typedField, L"9999");
-        typedWithFocus = GetFocus() == typedField;
-        PostMessageW(typedField, WM_KEYDOWN, VK_RETURN, 1);
-    });
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, TypeAndPressEnter);
     f.ShowModal();
     KillTimer(nullptr, timer);
     EXPECT_TRUE(typedWithFocus);
@@ -765,16 +767,17 @@ TEST(PreviewCommandLine, QuotesThePathAndGivesTheWindowInDecimal) {
 MediaPlayer* seenWhileOpen = nullptr;
 MediaPlayer** slotForTimer = nullptr;
 
+void CALLBACK LookThenCloseTheDialog(HWND, UINT, UINT_PTR, DWORD) {
+    seenWhileOpen = *slotForTimer;
+    for (HWND w : test::FindTopWindows(L"", L"Option", GetCurrentProcessId())) PostMessageW(w, WM_CLOSE, 0, 0);
+}
+
 TEST_F(OptionFormTest, ThePlayerSlotPointsAtTheOpenDialogsPlayerOnly) {
     WriteSettings("");
     MediaPlayer* slot = nullptr;
     slotForTimer = &slot;
     seenWhileOpen = nullptr;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
-        seenWhileOpen = *slotForTimer;
-        for (HWND w : test::FindTopWindows(L"", L"Option", GetCurrentProcessId()))
-            PostMessageW(w, WM_CLOSE, 0, 0);
-    });
+    const UINT_PTR timer = SetTimer(nullptr, 0, 300, LookThenCloseTheDialog);
     ShowOptionForm(slot);
     KillTimer(nullptr, timer);
     EXPECT_NE(seenWhileOpen, nullptr);
