@@ -1,0 +1,28 @@
+// What makes a download trustworthy: the publisher's signature over the update
+// catalogue, each file's SHA-256 as the catalogue gives it, and, for programs,
+// an Authenticode signature from the same publisher as the running Updater.
+#pragma once
+
+#include <string>
+
+// The catalogue's detached signature: ECDSA P-256 over the SHA-256 of the file's
+// bytes, stored as r || s (64 bytes) in signatureFile, made with the publisher's
+// key whose public half is compiled in. False on any mismatch, on a missing or
+// malformed signature file, and always in a build without a catalogue key.
+bool VerifyCatalogueSignature(const std::wstring& catalogueFile, const std::wstring& signatureFile);
+
+// The SHA-256 of a file's bytes as 64 lower-case hex digits; throws TarvelError
+// when the file cannot be read.
+std::wstring FileSha256(const std::wstring& file);
+
+// The subject (the certificate's subject name as text) of a file's valid
+// Authenticode signer whose chain ends in a trusted root; empty when the file is
+// unsigned, its signature is not valid, or the chain is not trusted.
+std::wstring TrustedSignerSubject(const std::wstring& file);
+
+// A downloaded program may be put in place and started: it carries a trusted
+// signature whose signer has the same subject as reference's signer (the same
+// subject, not the same key, so a renewed certificate still works). When
+// reference itself is unsigned (a developer build), true: the catalogue's hash is
+// the check then.
+bool IsTrustedProgram(const std::wstring& file, const std::wstring& reference);
