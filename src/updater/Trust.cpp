@@ -170,7 +170,9 @@ bool ChainIsTrusted(const Signer& signer) {
 
 std::wstring SubjectText(PCCERT_CONTEXT certificate) {
     CERT_NAME_BLOB* name = &certificate->pCertInfo->Subject;
-    constexpr DWORD kFormat = CERT_X500_NAME_STR | CERT_NAME_STR_NO_QUOTING_FLAG;
+    // Quoted where a value holds a separator, so that two different names never
+    // read the same.
+    constexpr DWORD kFormat = CERT_X500_NAME_STR;
     DWORD length = CertNameToStrW(kEncoding, name, kFormat, nullptr, 0);
     if (length <= 1) return {};
     std::wstring text(length, L'\0');
