@@ -7,7 +7,7 @@ set(trust_outputs ${trust_dir}/Unsigned.exe ${trust_dir}/Catalogue.ini ${trust_d
 set(trust_commands
   COMMAND ${CMAKE_COMMAND} -E make_directory ${trust_dir}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Sleeper> ${trust_dir}/Unsigned.exe)
-foreach(signer Signer Renewed Other SelfSigned)
+foreach(signer Signer Renewed Other Lookalike SelfSigned)
   string(TOLOWER ${signer} base)
   list(APPEND trust_outputs ${trust_dir}/${signer}.exe)
   list(APPEND trust_commands

@@ -207,6 +207,8 @@ TEST(AuthenticodeTest, TrustedSignerSubject) {
         {Fixture(L"Signer.exe"), kOurSubject},
         {Fixture(L"Renewed.exe"), kOurSubject},
         {Fixture(L"Other.exe"), L"C=DE, O=Someone Else, CN=Someone Else"},
+        // Quoted: unquoted, this other publisher's name would read like ours.
+        {Fixture(L"Lookalike.exe"), L"C=DE, O=\"Tarvel Test Publisher, CN=Tarvel Test Publisher\""},
         {Fixture(L"SelfSigned.exe"), L""},
         {Fixture(L"Unsigned.exe"), L""},
         {Tampered(dir), L""},
@@ -229,6 +231,7 @@ TEST(AuthenticodeTest, IsTrustedProgram) {
         {"tampered after signing", Tampered(dir), ours, false},
         {"unsigned", Fixture(L"Unsigned.exe"), ours, false},
         {"another publisher under our root", Fixture(L"Other.exe"), ours, false},
+        {"another publisher whose name reads like ours", Fixture(L"Lookalike.exe"), ours, false},
         {"our subject, self-signed", Fixture(L"SelfSigned.exe"), ours, false},
         {"a missing file", dir / L"missing.exe", ours, false},
         {"ours, while the reference is another publisher's", Fixture(L"Signer.exe"), Fixture(L"Other.exe"), false},
