@@ -11,7 +11,7 @@ endforeach()
 # tarvel_program(NAME SOURCES ... RC file VERSION x.y.z.w DESCRIPTION text LIBS ...
 #                [OUTPUT_NAME file name without suffix] [SUFFIX .scr])
 # A Windows GUI program with its version resource and manifest, copied into the
-# staged installation folder after every build.
+# staged installation folder after every build, signed first when the build signs.
 function(tarvel_program name)
   cmake_parse_arguments(P "" "RC;VERSION;DESCRIPTION;OUTPUT_NAME;SUFFIX" "SOURCES;LIBS" ${ARGN})
   string(REPLACE "." "," RC_VERSION_COMMAS "${P_VERSION}")
@@ -47,6 +47,8 @@ function(tarvel_program name)
                ${gen}/${name}Version.rc ${CMAKE_SOURCE_DIR}/resources/Tarvel.manifest)
   # The pictures are named inside the .rc files, which the build does not scan.
   set_property(SOURCE ${P_RC} APPEND PROPERTY OBJECT_DEPENDS ${TARVEL_PICTURES})
+  # Signed (when the build has a signer) before it is staged.
+  tarvel_sign(${name})
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${TARVEL_DIST_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${name}> ${TARVEL_DIST_DIR}/)

@@ -78,11 +78,31 @@ winenv_start() {
     if [ -x "$WINE32" ]; then echo "winenv: prefix ready after $((SECONDS - started)) s"; fi
   fi
   "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
+  winenv_trust_root "$build"
   # Start Wine's services and the desktop now, detached from our output: started
   # later by a test, they would inherit its stdout and keep CTest waiting.
   "$WINE64" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
   "$WINE64" explorer.exe /desktop=shell,1024x768 </dev/null >/dev/null 2>&1 &
   sleep 1
+}
+
+# The throw-away root of a test build (<build>/signing/root.crt) in the prefix's
+# local-machine Root store, which Wine's chain building trusts. The registry value
+# is a serialized certificate: a property header (id 32, 1, length) and the DER bytes,
+# under the certificate's SHA-1 thumbprint. A new root (a new build folder) is
+# added beside the old ones.
+winenv_trust_root() {
+  local root=$1/signing/root.crt thumb blob
+  [ -f "$root" ] || return 0
+  thumb=$(openssl x509 -in "$root" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')
+  [ -f "$WINEPREFIX/.tarvel-root-$thumb" ] && return 0
+  blob=$(openssl x509 -in "$root" -outform DER | python3 -c '
+import struct, sys
+der = sys.stdin.buffer.read()
+sys.stdout.write((struct.pack("<III", 32, 1, len(der)) + der).hex())')
+  "$WINE64" reg add "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$thumb" \
+    /v Blob /t REG_BINARY /d "$blob" /f >/dev/null 2>&1 &&
+    touch "$WINEPREFIX/.tarvel-root-$thumb"
 }
 
 winenv_stop() {

@@ -3,6 +3,7 @@
 // an Authenticode signature from the same publisher as the running Updater.
 #pragma once
 
+#include <span>
 #include <string>
 
 // The catalogue's detached signature: ECDSA P-256 over the SHA-256 of the file's
@@ -10,6 +11,11 @@
 // key whose public half is compiled in. False on any mismatch, on a missing or
 // malformed signature file, and always in a build without a catalogue key.
 bool VerifyCatalogueSignature(const std::wstring& catalogueFile, const std::wstring& signatureFile);
+// The same with the public key given as X || Y (64 bytes); false for any other size.
+bool VerifyCatalogueSignature(const std::wstring& catalogueFile, const std::wstring& signatureFile,
+                              std::span<const unsigned char> publicKey);
+// The build carries a catalogue key (without one, every catalogue is refused).
+bool HasCatalogueKey();
 
 // The SHA-256 of a file's bytes as 64 lower-case hex digits; throws TarvelError
 // when the file cannot be read.

@@ -1,0 +1,94 @@
+# The catalogue's public key compiled into the Updater, and the Authenticode
+# signature put on every program after it is linked (and stripped).
+#
+#   TARVEL_CATALOGUE_KEY   hex of the publisher's public point X || Y (128 digits)
+#   TARVEL_SIGNING_CERT    publisher's certificate (PEM), or a .pfx/.p12 holding key and chain
+#   TARVEL_SIGNING_KEY     publisher's private key (PEM) when the certificate is PEM
+#   TARVEL_SIGNING_PASSWORD_FILE  file holding the key's password, when it has one
+#
+# A test build given none of these makes throw-away material in <build>/signing
+# (make-test-signing.sh) and uses it, so the tests see signed programs and a
+# catalogue key whose private half they can sign with.
+set(TARVEL_CATALOGUE_KEY "" CACHE STRING "Publisher's catalogue public key: hex of X||Y (128 digits)")
+set(TARVEL_SIGNING_CERT "" CACHE FILEPATH "Publisher's code-signing certificate (PEM, or PFX with its key)")
+set(TARVEL_SIGNING_KEY "" CACHE FILEPATH "Publisher's code-signing private key (PEM)")
+set(TARVEL_SIGNING_PASSWORD_FILE "" CACHE FILEPATH "File holding the signing key's password")
+
+set(TARVEL_TEST_SIGNING_DIR ${CMAKE_BINARY_DIR}/signing)
+set(TARVEL_TEST_SIGNING OFF)
+set(catalogue_key "${TARVEL_CATALOGUE_KEY}")
+
+if(TARVEL_BUILD_TESTS AND NOT TARVEL_SIGNING_CERT AND NOT TARVEL_CATALOGUE_KEY)
+  find_program(TARVEL_OPENSSL openssl)
+  find_program(TARVEL_OSSLSIGNCODE osslsigncode)
+  find_program(TARVEL_BASH bash)
+  if(TARVEL_OPENSSL AND TARVEL_OSSLSIGNCODE AND TARVEL_BASH)
+    execute_process(COMMAND ${TARVEL_BASH} ${CMAKE_CURRENT_LIST_DIR}/make-test-signing.sh
+                            ${TARVEL_TEST_SIGNING_DIR}
+                    RESULT_VARIABLE made)
+    if(NOT made EQUAL 0)
+      message(FATAL_ERROR "Could not make the throw-away signing material in ${TARVEL_TEST_SIGNING_DIR}")
+    endif()
+    set(TARVEL_TEST_SIGNING ON)
+    # The DER public key ends with the uncompressed point 04 || X || Y.
+    file(READ ${TARVEL_TEST_SIGNING_DIR}/catalogue.pub.der der HEX)
+    string(LENGTH "${der}" der_length)
+    math(EXPR start "${der_length} - 128")
+    string(SUBSTRING "${der}" ${start} 128 catalogue_key)
+    set(signing_cert ${TARVEL_TEST_SIGNING_DIR}/signer.crt)
+    set(signing_key ${TARVEL_TEST_SIGNING_DIR}/signer.key)
+  else()
+    message(WARNING "openssl or osslsigncode not found: the test build is not signed and has no catalogue key")
+  endif()
+else()
+  set(signing_cert "${TARVEL_SIGNING_CERT}")
+  set(signing_key "${TARVEL_SIGNING_KEY}")
+endif()
+
+# The key as C++ bytes; a build without one refuses every catalogue.
+string(TOLOWER "${catalogue_key}" catalogue_key)
+if(catalogue_key AND NOT catalogue_key MATCHES "^[0-9a-f]+$")
+  message(FATAL_ERROR "TARVEL_CATALOGUE_KEY must be hex digits")
+endif()
+string(LENGTH "${catalogue_key}" key_length)
+if(catalogue_key AND NOT key_length EQUAL 128)
+  message(FATAL_ERROR "TARVEL_CATALOGUE_KEY must hold 128 hex digits (X||Y), not ${key_length}")
+endif()
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," CATALOGUE_KEY_BYTES "${catalogue_key}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/CatalogueKey.h.in ${CMAKE_BINARY_DIR}/generated/CatalogueKey.h @ONLY)
+
+# The osslsigncode arguments that name the signer, empty when programs stay unsigned.
+set(TARVEL_SIGN_ARGS "")
+if(signing_cert)
+  find_program(TARVEL_OSSLSIGNCODE osslsigncode REQUIRED)
+  if(signing_cert MATCHES "\\.(pfx|p12)$")
+    set(TARVEL_SIGN_ARGS -pkcs12 ${signing_cert})
+  else()
+    if(NOT signing_key)
+      message(FATAL_ERROR "TARVEL_SIGNING_KEY is needed with a PEM certificate")
+    endif()
+    set(TARVEL_SIGN_ARGS -certs ${signing_cert} -key ${signing_key})
+  endif()
+  if(TARVEL_SIGNING_PASSWORD_FILE)
+    list(APPEND TARVEL_SIGN_ARGS -readpass ${TARVEL_SIGNING_PASSWORD_FILE})
+  endif()
+endif()
+
+# tarvel_sign(target [signer arguments]): signs the target's file in place after
+# every link, with the build's signer or the osslsigncode arguments given. Call it
+# before any step that copies the file.
+function(tarvel_sign target)
+  set(args ${ARGN})
+  if(NOT args)
+    set(args ${TARVEL_SIGN_ARGS})
+  endif()
+  if(NOT args)
+    return()
+  endif()
+  # "|" instead of ";": a list would be split on its way through the build tool.
+  string(REPLACE ";" "|" args "${args}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DOSSLSIGNCODE=${TARVEL_OSSLSIGNCODE} "-DARGS=${args}"
+            -DFILE=$<TARGET_FILE:${target}> -P ${CMAKE_SOURCE_DIR}/cmake/SignFile.cmake
+    VERBATIM)
+endfunction()

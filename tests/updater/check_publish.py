@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""Checks the publisher's tool on a small release made of the staged programs and
+a few data files: the catalogue's sections, keys, sizes, hashes and dates, Modified
+kept with --previous, the signature (checked with openssl), the server folder's
+paths, and names outside ASCII refused.
+
+    check_publish.py <tools/publish> <staged installation folder> <catalogue key>
+                     <Tarvel version> <Updater version>
+"""
+
+import hashlib
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+def read_ini(path):
+    """[(section, [(key, value)])] in file order, as the bytes stand."""
+    sections = []
+    with open(path, "rb") as f:
+        text = f.read().decode("ascii")
+    for line in text.split("\r\n"):
+        if line.startswith("["):
+            sections.append((line[1:-1], []))
+        elif "=" in line:
+            key, value = line.split("=", 1)
+            sections[-1][1].append((key, value))
+    return sections
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def der_signature(raw):
+    """r || s back to DER, for openssl's verification."""
+    def integer(value):
+        value = value.lstrip(b"\0") or b"\0"
+        if value[0] & 0x80:
+            value = b"\0" + value
+        return bytes([0x02, len(value)]) + value
+    body = integer(raw[:32]) + integer(raw[32:])
+    return bytes([0x30, len(body)]) + body
+
+
+def run(tool, *args):
+    return subprocess.run([sys.executable, tool] + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def main(tool, dist, key, tarvel_version, updater_version):
+    work = tempfile.mkdtemp(prefix="publish-")
+    try:
+        release = os.path.join(work, "release")
+        for name in ("Tarvel.exe", "Updater.exe"):
+            write(os.path.join(release, name), open(os.path.join(dist, name), "rb").read())
+        files = {
+            "Language/English.ini": b"[Message]\r\n",
+            "Language/Deutsch - 1031.ini": b"[Message]\r\nMsgError=Fehler\r\n",
+            "Music/Rain.mp3": b"ID3" + bytes(range(256)) * 40,
+            "Music/Info/MusicInfo-1033.dat": b"Rain=Rain on leaves\r\n",
+            "Help/1033/Help.chm": b"ITSF" + b"\0" * 100,
+            "Help/1031/Help.chm": b"ITSF" + b"\1" * 90,
+            "Tarvel.scr": b"MZ screen saver",
+        }
+        for name, data in files.items():
+            write(os.path.join(release, *name.split("/")), data)
+        # Not part of a release: a folder in Help without a help file, a settings file.
+        os.makedirs(os.path.join(release, "Help", "empty"))
+        write(os.path.join(release, "Tarvel.ini"), b"[Settings]\r\n")
+
+        out1 = os.path.join(work, "out1")
+        result = run(tool, "--key", key, "--now", "2026-12-15T10:00:00Z", release, out1)
+        check(result.returncode == 0, "publish failed: %s" % result.stderr.decode())
+        site = os.path.join(out1, "Tarvel3")
+        catalogue = os.path.join(site, "Update.ini")
+        sections = read_ini(catalogue)
+        names = [s for s, _ in sections]
+        expected_order = ["Updater", "Tarvel", "Language", "Music", "MusicInfo", "Help", "Screen saver"]
+        check(names[:7] == expected_order, "category sections in order: %s" % names[:7])
+        ini = {s: dict(k) for s, k in sections}
+
+        def sha(data):
+            return hashlib.sha256(data).hexdigest()
+
+        for section, name, version in (("Updater", "Updater.exe", updater_version),
+                                       ("Tarvel", "Tarvel.exe", tarvel_version)):
+            data = open(os.path.join(dist, name), "rb").read()
+            check(ini.get(section) == {"Version": version, "Title": section, "FileName": name,
+                                       "FileSize": str(len(data)), "SHA256": sha(data)},
+                  "[%s] is %s" % (section, ini.get(section)))
+
+        categories = {
+            "Language": {"Deutsch - 1031.ini": "Language/Deutsch - 1031.ini", "English.ini": "Language/English.ini"},
+            "Music": {"Rain.mp3": "Music/Rain.mp3"},
+            "MusicInfo": {"MusicInfo-1033.dat": "Music/Info/MusicInfo-1033.dat"},
+            "Help": {"1031": "Help/1031/Help.chm", "1033": "Help/1033/Help.chm"},
+            "Screen saver": {"Tarvel.scr": "Tarvel.scr"},
+        }
+        server_paths = {"Tarvel.scr": "Screen Saver/Tarvel.scr"}
+        for section, keys in categories.items():
+            listed = dict(next(k for s, k in sections if s == section))
+            check(sorted(listed) == sorted(keys), "[%s] lists %s" % (section, sorted(listed)))
+            for entry, source in keys.items():
+                data = files[source]
+                check(listed.get(entry) == str(len(data)), "[%s] %s size %s" % (section, entry, listed.get(entry)))
+                check(ini.get(entry) == {"Modified": "2026-12-15T10:00:00Z", "SHA256": sha(data)},
+                      "[%s] is %s" % (entry, ini.get(entry)))
+                server = os.path.join(site, "Update", *server_paths.get(source, source).split("/"))
+                check(os.path.isfile(server) and open(server, "rb").read() == data, "server copy of " + source)
+        for name in ("Tarvel.exe", "Updater.exe"):
+            check(os.path.isfile(os.path.join(site, "Update", name)), "server copy of " + name)
+        check(not os.path.exists(os.path.join(site, "Update", "Tarvel.ini")), "the settings file is not published")
+        check(not os.path.exists(os.path.join(site, "Update", "Help", "empty")), "an empty help folder is left out")
+
+        # The signature: raw r || s over the catalogue's bytes, as openssl verifies it.
+        raw = open(catalogue + ".sig", "rb").read()
+        check(len(raw) == 64, "signature is r || s (%d bytes)" % len(raw))
+        pub = os.path.join(work, "pub.pem")
+        subprocess.run(["openssl", "ec", "-in", key, "-pubout", "-out", pub], stderr=subprocess.DEVNULL, check=True)
+
+        def verifies(data_path, signature):
+            write(os.path.join(work, "sig.der"), der_signature(signature))
+            return subprocess.run(["openssl", "dgst", "-sha256", "-verify", pub, "-signature",
+                                   os.path.join(work, "sig.der"), data_path],
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE).returncode == 0
+        check(verifies(catalogue, raw), "the signature verifies")
+        tampered = os.path.join(work, "tampered.ini")
+        write(tampered, open(catalogue, "rb").read().replace(b"2026-12-15", b"2026-12-16", 1))
+        check(not verifies(tampered, raw), "a changed catalogue does not verify")
+
+        # A second release: one language file changed, one added, the rest unchanged.
+        write(os.path.join(release, "Language", "English.ini"), b"[Message]\r\nMsgError=Error!\r\n")
+        write(os.path.join(release, "Language", "Francais - 1036.ini"), b"[Message]\r\n")
+        out2 = os.path.join(work, "out2")
+        result = run(tool, "--key", key, "--previous", catalogue, "--now", "2027-01-20T08:30:00Z", release, out2)
+        check(result.returncode == 0, "second publish failed: %s" % result.stderr.decode())
+        ini2 = {s: dict(k) for s, k in read_ini(os.path.join(out2, "Tarvel3", "Update.ini"))}
+        for key_name, modified in (("English.ini", "2027-01-20T08:30:00Z"), ("Francais - 1036.ini", "2027-01-20T08:30:00Z"),
+                                   ("Deutsch - 1031.ini", "2026-12-15T10:00:00Z"), ("1033", "2026-12-15T10:00:00Z"),
+                                   ("MusicInfo-1033.dat", "2026-12-15T10:00:00Z")):
+            check(ini2.get(key_name, {}).get("Modified") == modified,
+                  "--previous: %s Modified %s" % (key_name, ini2.get(key_name)))
+        # Without --now the date is the current one, in ISO 8601 UTC.
+        result = run(tool, "--key", key, release, os.path.join(work, "out3"))
+        ini3 = {s: dict(k) for s, k in read_ini(os.path.join(work, "out3", "Tarvel3", "Update.ini"))}
+        check(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", ini3.get("1033", {}).get("Modified", "")) is not None,
+              "default Modified is ISO UTC: %s" % ini3.get("1033"))
+
+        # Names outside ASCII are refused, and nothing is published then.
+        for bad in ("Language/Français - 1036.ini", "Music/Regen\u00e4.mp3", "Help/日本/Help.chm"):
+            bad_release = os.path.join(work, "bad")
+            shutil.rmtree(bad_release, ignore_errors=True)
+            shutil.copytree(release, bad_release)
+            write(os.path.join(bad_release, *bad.split("/")), b"x")
+            out = os.path.join(work, "out-bad")
+            result = run(tool, "--key", key, bad_release, out)
+            check(result.returncode != 0 and b"ASCII" in result.stderr, "refuses " + bad)
+            check(not os.path.exists(os.path.join(out, "Tarvel3", "Update.ini")), "nothing published for " + bad)
+        # A release without a program.
+        os.remove(os.path.join(release, "Updater.exe"))
+        check(run(tool, "--key", key, release, os.path.join(work, "out4")).returncode != 0,
+              "a release without Updater.exe is refused")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 6:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    main(*sys.argv[1:])
+    for failure in failures:
+        print("FAIL:", failure)
+    print("%s" % ("publish tool checks failed" if failures else "publish tool checks passed"))
+    sys.exit(1 if failures else 0)
