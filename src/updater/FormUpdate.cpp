@@ -145,7 +145,6 @@ void TUpdateForm::FormShow() {
 }
 
 void TUpdateForm::FormClose() {
-    closed_ = true;
     versionReader_.reset();
     const std::wstring catalogue = GetAppDir() + UpdateFileName;
     DeleteFileW(catalogue.c_str());
@@ -197,7 +196,7 @@ void TUpdateForm::ActionCheckNewExecute() {
     Busy busy(running_);
     CLBUpdateList.Clear();
     ProcessMessages();
-    if (closed_) return;
+    if (Closed()) return;
     checkedCount_ = 0;
     ProgressBar.SetPosition(0);
     SetStatus(MsgCheckingNew);
@@ -329,7 +328,7 @@ void TUpdateForm::ActionUpdateExecute() {
                 Close();
                 return;
             }
-            if (closed_) return;
+            if (Closed()) return;
         }
         CLBUpdateList.SetItemEnabled(i, false);
     }
@@ -346,7 +345,7 @@ bool TUpdateForm::DownloadFile(const std::wstring& remote, const std::wstring& t
     bool received = false;
     try {
         ProcessMessages();
-        if (!closed_) received = IdHTTP.Get(updateUrl_ + remote, file.get(), MaxComponentBytes) > 0;
+        if (!Closed()) received = IdHTTP.Get(updateUrl_ + remote, file.get(), MaxComponentBytes) > 0;
     } catch (const std::exception&) {
         received = false;
     }

@@ -105,7 +105,6 @@ private:
     bool updateSelf_ = false;
     bool downloading_ = false;
     bool running_ = false;  // a check or an Update run is under way
-    bool closed_ = false;
     int expectedSize_ = 1;
     int checkedCount_ = 0;
 };
