@@ -76,3 +76,31 @@ TEST(UpdateBatch, SwapsInTheNewUpdaterFromAnAwkwardFolderOnceTheOldOneLetsGo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UpdaterProgram, ASecondInstanceEndsAtOnceWithoutATrace) {
+#ifndef UPDATER_PROGRAM
+    GTEST_SKIP() << "this build has no Updater.exe (no trust checks to link)";
+#else
+    test::TempDir dir;
+    ASSERT_TRUE(CopyFileW((test::DistDir() + L"Updater.exe").c_str(), (dir / L"Updater.exe").c_str(), FALSE));
+    UniqueHandle first(CreateMutexW(nullptr, TRUE, L"Updater"));
+    ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    test::Process second = test::StartProcess(dir / L"Updater.exe");
+    ASSERT_TRUE(second.WaitForExit(30000));
+    EXPECT_EQ(second.ExitCode(), 0u);
+    // Only the program itself is there: no settings, no catalogue, no batch.
+    WIN32_FIND_DATAW found{};
+    int files = 0;
+    UniqueFind search(FindFirstFileW((dir / L"*").c_str(), &found));
+    if (search) {
+        do {
+            if (found.cFileName[0] != L'.') ++files;
+        } while (FindNextFileW(search.get(), &found));
+    }
+    EXPECT_EQ(files, 1);
+#endif
+}
+
+}  // namespace
