@@ -92,6 +92,7 @@ TEST(ModifiedDates, LaterMeansAtLeastOneMillisecond) {
     const double ms = 1.0 / 86400000.0;
     EXPECT_FALSE(IsLaterByOneMs(file, file));
     EXPECT_FALSE(IsLaterByOneMs(file + 0.5 * ms, file));
+    EXPECT_FALSE(IsLaterByOneMs(file + 0.9 * ms, file));
     EXPECT_TRUE(IsLaterByOneMs(file + ms, file));
     EXPECT_FALSE(IsLaterByOneMs(file - ms, file));
     // Through the readers: a catalogue one millisecond after the file.
