@@ -439,24 +439,29 @@ double GetFileDateTimeUtc(const std::wstring& fileName) {
     return FileTimeToDateTime(written);
 }
 
-double UtcToLocalDateTime(double utc) {
-    const FILETIME ft = DateTimeToFileTime(utc);
-    SYSTEMTIME u{}, local{};
+namespace {
+// Moves a date-time between UTC and local time with the zone rules of its date.
+template <typename Convert>
+double ConvertZone(double value, Convert convert) {
+    const FILETIME ft = DateTimeToFileTime(value);
+    SYSTEMTIME from{}, to{};
     FILETIME out{};
-    if (!FileTimeToSystemTime(&ft, &u) || !SystemTimeToTzSpecificLocalTime(nullptr, &u, &local) ||
-        !SystemTimeToFileTime(&local, &out))
-        return utc;
+    if (!FileTimeToSystemTime(&ft, &from) || !convert(&from, &to) || !SystemTimeToFileTime(&to, &out))
+        return value;
     return FileTimeToDateTime(out);
+}
+}  // namespace
+
+double UtcToLocalDateTime(double utc) {
+    return ConvertZone(utc, [](const SYSTEMTIME* u, SYSTEMTIME* l) {
+        return SystemTimeToTzSpecificLocalTime(nullptr, u, l);
+    });
 }
 
 double LocalToUtcDateTime(double local) {
-    const FILETIME ft = DateTimeToFileTime(local);
-    SYSTEMTIME l{}, u{};
-    FILETIME out{};
-    if (!FileTimeToSystemTime(&ft, &l) || !TzSpecificLocalTimeToSystemTime(nullptr, &l, &u) ||
-        !SystemTimeToFileTime(&u, &out))
-        return local;
-    return FileTimeToDateTime(out);
+    return ConvertZone(local, [](const SYSTEMTIME* l, SYSTEMTIME* u) {
+        return TzSpecificLocalTimeToSystemTime(nullptr, l, u);
+    });
 }
 
 double GetFileDateTime(const std::wstring& fileName) {
@@ -523,6 +528,20 @@ void WriteStringToStream(HANDLE file, const char* data, size_t size) {
         data += written;
         size -= written;
     }
+}
+
+bool StartProgram(std::wstring commandLine, const std::wstring& workingDir, WORD show,
+                  DWORD creationFlags) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = show;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, creationFlags, nullptr,
+                        workingDir.empty() ? nullptr : workingDir.c_str(), &startup, &process))
+        return false;
+    UniqueHandle thread(process.hThread), handle(process.hProcess);
+    return true;
 }
 
 bool IsPlainName(const std::wstring& name) {

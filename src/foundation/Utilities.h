@@ -95,6 +95,10 @@ double ReadModifiedUtc(const std::wstring& text);
 bool IsLaterByOneMs(double catalogueUtc, double fileUtc);
 // Writes all of data at the file's current position; throws TarvelError on failure.
 void WriteStringToStream(HANDLE file, const char* data, size_t size);
+// Starts a command line with the given show state (and working folder, when not
+// empty) without waiting for it; false when it could not be started.
+bool StartProgram(std::wstring commandLine, const std::wstring& workingDir, WORD show,
+                  DWORD creationFlags = 0);
 // A name that stands for one file in the folder it is appended to: not empty, no
 // folder part, drive, stream or device, no character Windows drops or refuses.
 bool IsPlainName(const std::wstring& name);

@@ -75,17 +75,7 @@ bool ReplaceAtomically(const std::wstring& from, const std::wstring& to) {
 }
 
 bool StartHidden(const std::wstring& program) {
-    std::wstring command = L"\"" + program + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-        return false;
-    UniqueHandle thread(process.hThread), handle(process.hProcess);
-    return true;
+    return StartProgram(L"\"" + program + L"\"", L"", SW_HIDE);
 }
 
 // Sets a flag for as long as it lives.

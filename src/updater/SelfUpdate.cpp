@@ -48,15 +48,6 @@ void WriteUpdateBatch(const std::wstring& folder) {
 }
 
 bool StartUpdateBatch(const std::wstring& folder) {
-    std::wstring command = L"\"" + GetSystemDir() + L"\\cmd.exe\" /c " + UpdateBatchName;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                        folder.c_str(), &startup, &process))
-        return false;
-    UniqueHandle thread(process.hThread), handle(process.hProcess);
-    return true;
+    return StartProgram(L"\"" + GetSystemDir() + L"\\cmd.exe\" /c " + UpdateBatchName, folder, SW_HIDE,
+                        CREATE_NO_WINDOW);
 }
