@@ -36,6 +36,7 @@ enum class ComponentKind {
     KeyboardHook,
     MouseHook,
     VersionInfo,
+    HttpClient,
 };
 
 class Component {

@@ -1,4 +1,45 @@
-// The Updater's entry.
+// The Updater's entry: one instance at a time, the window shown at once or, in a
+// silent run, only when its check finds something; after it has closed, the hand-
+// over to Update.bat when the Updater's own new file is waiting.
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }
+#include "Application.h"
+#include "Errors.h"
+#include "FormUpdate.h"
+#include "Handles.h"
+#include "SelfUpdate.h"
+#include "Utilities.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    UniqueHandle mutex(CreateMutexW(nullptr, TRUE, L"Updater"));
+    if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+
+    const bool silent = IsSilentRun(GetCommandLineW());
+    bool updateSelf = false;
+    Application& app = Application::Instance();
+    app.Initialize(L"Updater");
+    {
+        TUpdateForm form;
+        form.SetMainForm(true);
+        form.SetSilentRun(silent);
+        app.SetCloseHandler([&form] { form.Close(); });
+        form.Create();
+        if (!silent) form.Show();
+        app.Run();
+        app.SetCloseHandler(nullptr);
+        updateSelf = form.UpdateSelf();
+    }
+    app.DestroyHandle();
+    // Released first, so the new Updater that the batch starts can take it.
+    mutex.reset();
+    if (updateSelf) {
+        try {
+            WriteUpdateBatch(GetAppDir());
+            StartUpdateBatch(GetAppDir());
+        } catch (const TarvelError& error) {
+            MessageBoxW(nullptr, error.Message().c_str(), L"Updater", MB_OK | MB_ICONSTOP);
+            return 1;
+        }
+    }
+    return 0;
+}

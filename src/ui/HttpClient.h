@@ -1,0 +1,59 @@
+// A small HTTP client for plain GET requests through WinINet, with the system's
+// proxy settings. The body goes straight into an open file as it arrives, so
+// memory stays flat whatever the size; the calling thread is blocked meanwhile
+// and hears of the progress through OnWork from inside the transfer.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "Component.h"
+#include "Handles.h"
+
+class HttpClient : public Component {
+public:
+    HttpClient(Component* owner, std::wstring name);
+    ~HttpClient() override;
+
+    // Request headers sent with every request.
+    std::wstring Accept = L"text/html, */*";
+    std::wstring UserAgent;
+    std::wstring ContentType;
+
+    // Connect, send and receive time-outs of each request (a stalled transfer
+    // fails after this long without data).
+    DWORD TimeoutMs() const { return timeoutMs_; }
+    void SetTimeoutMs(DWORD ms) { timeoutMs_ = ms; }
+
+    // Runs with the number of body bytes received so far, after every chunk.
+    std::function<void(uint64_t bytesSoFar)> OnWork;
+
+    // Fetches url and writes the body at the file's current position. Throws
+    // TarvelError when the request fails, the status is 400 or above, the body is
+    // cut short or would exceed maxBytes (the file then holds a part of it).
+    // Returns the body's size.
+    uint64_t Get(const std::wstring& url, HANDLE file, uint64_t maxBytes);
+
+    // Closes the connection; the next request opens a new one. Cookies stay.
+    void Disconnect();
+    // Cookies the server set in this run (name to value), sent back with every
+    // request; they live only as long as the client.
+    const std::map<std::wstring, std::wstring>& Cookies() const { return cookies_; }
+
+    // The URL's path with every byte outside the unreserved characters and "/"
+    // percent-encoded as UTF-8, so no layer below has to guess.
+    static std::wstring EncodePath(const std::wstring& path);
+
+private:
+    void Open();
+    void KeepCookies(HINTERNET request);
+    std::wstring CookieHeader() const;
+
+    UniqueHInternet session_;
+    DWORD timeoutMs_ = 30000;
+    std::map<std::wstring, std::wstring> cookies_;
+};

@@ -1,0 +1,53 @@
+#include "SelfUpdate.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "Errors.h"
+#include "Handles.h"
+#include "Utilities.h"
+
+bool IsSilentRun(const std::wstring& commandLine) {
+    int count = 0;
+    LPWSTR* args = CommandLineToArgvW(commandLine.c_str(), &count);
+    if (!args) return false;
+    const bool silent = count > 1 && SameText(args[1], L"/silent");
+    LocalFree(args);
+    return silent;
+}
+
+std::string UpdateBatchText() {
+    // "move /y" replaces in one step, so a failure leaves the old Updater in place;
+    // it fails while the old one is still running, hence the bounded retry.
+    static const char* const lines[] = {
+        "@echo off",
+        "set tries=0",
+        ":swap",
+        "move /y Updater.exe.tmp Updater.exe >nul 2>&1",
+        "if not exist Updater.exe.tmp goto started",
+        "set /a tries+=1",
+        "if %tries% geq 10 goto done",
+        "ping -n 2 127.0.0.1 >nul",
+        "goto swap",
+        ":started",
+        "start \"\" Updater.exe",
+        ":done",
+        "del Update.bat",
+    };
+    std::string text;
+    for (const char* line : lines) text += std::string(line) + "\r\n";
+    return text;
+}
+
+void WriteUpdateBatch(const std::wstring& folder) {
+    const std::wstring path = folder + UpdateBatchName;
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) throw TarvelError(L"Cannot create file " + path + L". " + SystemErrorText(GetLastError()));
+    WriteStringToStream(file.get(), UpdateBatchText().data(), UpdateBatchText().size());
+}
+
+bool StartUpdateBatch(const std::wstring& folder) {
+    return StartProgram(L"\"" + GetSystemDir() + L"\\cmd.exe\" /c " + UpdateBatchName, folder, SW_HIDE,
+                        CREATE_NO_WINDOW);
+}

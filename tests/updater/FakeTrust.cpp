@@ -1,0 +1,48 @@
+#include "FakeTrust.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "Errors.h"
+#include "Handles.h"
+#include "TestSupport.h"
+#include "Trust.h"
+
+namespace fake_trust {
+bool programsTrusted = true;
+std::vector<std::pair<std::wstring, std::wstring>> programChecks;
+
+std::string Digest(const std::string& bytes) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    char text[17];
+    snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return std::string(text) + text + text + text;
+}
+}  // namespace fake_trust
+
+namespace {
+bool Exists(const std::wstring& file) {
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+}  // namespace
+
+bool VerifyCatalogueSignature(const std::wstring& catalogueFile, const std::wstring& signatureFile) {
+    if (!Exists(catalogueFile) || !Exists(signatureFile)) return false;
+    return test::ReadFileBytes(signatureFile) == fake_trust::Digest(test::ReadFileBytes(catalogueFile));
+}
+
+std::wstring FileSha256(const std::wstring& file) {
+    if (!Exists(file)) throw TarvelError(L"Cannot read " + file);
+    return test::Widen(fake_trust::Digest(test::ReadFileBytes(file)));
+}
+
+std::wstring TrustedSignerSubject(const std::wstring& file) {
+    return fake_trust::programsTrusted ? L"CN=Tarvel test publisher" : L"";
+}
+
+bool IsTrustedProgram(const std::wstring& file, const std::wstring& reference) {
+    fake_trust::programChecks.emplace_back(file, reference);
+    return fake_trust::programsTrusted;
+}

@@ -1,0 +1,15 @@
+// A stand-in for the trust checks whose answers the tests control. Its "hash" is
+// a digest of the bytes that the tests compute the same way, and a catalogue's
+// "signature" is that digest of the catalogue: a wrong one, a missing one or a
+// changed catalogue all fail, as with the real keys.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fake_trust {
+std::string Digest(const std::string& bytes);
+// What IsTrustedProgram answers, and the files it was asked about with their reference.
+extern bool programsTrusted;
+extern std::vector<std::pair<std::wstring, std::wstring>> programChecks;
+}  // namespace fake_trust

@@ -1,0 +1,136 @@
+// The HTTP client against the scripted loopback server: what it sends, what it
+// refuses, and that a stalled or oversized transfer ends.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Errors.h"
+#include "HttpClient.h"
+#include "TestSupport.h"
+#include "UpdaterFixture.h"
+
+namespace {
+
+using test::LoopbackServer;
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server().Running());
+        server().Reset();
+        client.UserAgent = L"Mozilla/3.0 (compatible; Indy Library)";
+        client.ContentType = L"text/html";
+        client.SetTimeoutMs(2000);
+        client.OnWork = [this](uint64_t n) { work.push_back(n); };
+    }
+    LoopbackServer& server() { return LoopbackServer::Instance(); }
+    std::wstring Url(const std::wstring& path) { return server().Origin() + L"/" + path; }
+    // Fetches into a fresh file; the body, or an exception.
+    std::string Fetch(const std::wstring& path, uint64_t maxBytes = 1 << 20) {
+        const std::wstring file = dir / L"body.bin";
+        {
+            UniqueFile out(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            received = client.Get(Url(path), out.get(), maxBytes);
+        }
+        return test::ReadFileBytes(file);
+    }
+
+    test::TempDir dir;
+    HttpClient client{nullptr, L"IdHTTP"};
+    std::vector<uint64_t> work;
+    uint64_t received = 0;
+};
+
+// Each value of a request header as sent, from the server's log (names in any case).
+std::vector<std::string> HeaderValues(const std::string& log, std::string name) {
+    auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    const std::string key = lower("[\"" + name + "\", \"");
+    const std::string folded = lower(log);
+    std::vector<std::string> values;
+    for (size_t at = folded.find(key); at != std::string::npos; at = folded.find(key, at + 1)) {
+        const size_t start = at + key.size();
+        values.push_back(log.substr(start, log.find('"', start) - start));
+    }
+    return values;
+}
+
+TEST_F(HttpClientTest, SendsItsHeadersOnceAndStreamsTheBodyWithProgress) {
+    std::string body(200000, 'x');
+    body[0] = 'a';
+    body.back() = 'z';
+    server().Put(L"Tarvel3/big.bin", body);
+    EXPECT_EQ(Fetch(L"Tarvel3/big.bin"), body);
+    EXPECT_EQ(received, body.size());
+    ASSERT_FALSE(work.empty());
+    EXPECT_EQ(work.back(), body.size());
+    for (size_t i = 1; i < work.size(); ++i) EXPECT_GT(work[i], work[i - 1]);
+    const std::string log = server().RequestLog();
+    EXPECT_EQ(HeaderValues(log, "Accept"), std::vector<std::string>{"text/html, */*"});
+    EXPECT_EQ(HeaderValues(log, "User-Agent"), std::vector<std::string>{"Mozilla/3.0 (compatible; Indy Library)"});
+    EXPECT_EQ(HeaderValues(log, "Content-Type"), std::vector<std::string>{"text/html"});
+    EXPECT_TRUE(HeaderValues(log, "Cookie").empty());
+}
+
+TEST_F(HttpClientTest, NamesWithBlanksAndOtherLettersArriveAsTheyAre) {
+    server().Put(L"Tarvel3/Update/Screen Saver/a b\u00e9 100%.scr", "saver");
+    EXPECT_EQ(Fetch(L"Tarvel3/Update/Screen Saver/a b\u00e9 100%.scr"), "saver");
+}
+
+TEST_F(HttpClientTest, KeepsTheServersCookiesForTheRunOnly) {
+    server().Put(L"first", "1");
+    server().Put(L"second", "2");
+    server().SetRules(R"({"/first": {"set_cookie": "session=abc"}, "/second": {"require_cookie": "session=abc"}})");
+    EXPECT_THROW(Fetch(L"second"), TarvelError);
+    EXPECT_EQ(Fetch(L"first"), "1");
+    EXPECT_EQ(Fetch(L"second"), "2");
+    EXPECT_EQ(client.Cookies().at(L"session"), L"abc");
+    // A disconnect keeps them; a new client starts without any.
+    client.Disconnect();
+    EXPECT_EQ(Fetch(L"second"), "2");
+    HttpClient fresh{nullptr, L"Other"};
+    UniqueFile out(CreateFileW((dir / L"o.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    EXPECT_THROW(fresh.Get(Url(L"second"), out.get(), 100), TarvelError);
+}
+
+struct FailureCase {
+    const char* name;
+    const char* rules;  // for the path /f
+    uint64_t maxBytes;
+};
+
+class HttpFailureTest : public HttpClientTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(HttpFailureTest, FailsInsteadOfDeliveringABadBody) {
+    server().Put(L"f", std::string(5000, 'b'));
+    server().SetRules(GetParam().rules);
+    EXPECT_THROW(Fetch(L"f", GetParam().maxBytes), TarvelError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpFailureTest,
+    ::testing::Values(FailureCase{"NotFound", R"({"/f": {"status": 404}})", 1 << 20},
+                      FailureCase{"ServerError", R"({"/f": {"status": 500}})", 1 << 20},
+                      FailureCase{"CutShort", R"({"/f": {"truncate": 100}})", 1 << 20},
+                      FailureCase{"LargerThanAnnounced", R"({})", 4999},
+                      FailureCase{"LargerWithoutLength", R"({"/f": {"no_length": true}})", 4999},
+                      FailureCase{"StallBeforeHeaders", R"({"/f": {"stall": "headers"}})", 1 << 20},
+                      FailureCase{"StallInBody", R"({"/f": {"stall": "body"}})", 1 << 20}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpClientTest, ABodyExactlyAtTheLimitAndOneWithoutLengthArrive) {
+    server().Put(L"f", std::string(5000, 'b'));
+    EXPECT_EQ(Fetch(L"f", 5000).size(), 5000u);
+    server().SetRules(R"({"/f": {"no_length": true}})");
+    EXPECT_EQ(Fetch(L"f", 5000).size(), 5000u);
+}
+
+TEST_F(HttpClientTest, APortNobodyListensOnFails) {
+    server().Put(L"f", "x");
+    UniqueFile out(CreateFileW((dir / L"o.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    EXPECT_THROW(client.Get(L"http://127.0.0.1:1/f", out.get(), 100), TarvelError);
+}
+
+}  // namespace

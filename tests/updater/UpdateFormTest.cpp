@@ -1,0 +1,509 @@
+// The update window's handlers on a real hidden window in a temporary
+// installation folder, against the scripted loopback server.
+#include <gtest/gtest.h>
+
+#include "Errors.h"
+#include "IniFile.h"
+#include "Settings.h"
+#include "TestSupport.h"
+#include "UpdaterFixture.h"
+
+namespace {
+
+using test::ReadFileBytes;
+using test::WriteFileBytes;
+
+std::wstring TestDir() {
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    return ExtractFilePath(exe);
+}
+std::string StandIn() { return ReadFileBytes(TestDir() + L"FakeTarvel.exe"); }
+
+void SetWriteTime(const std::wstring& file, WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s) {
+    SYSTEMTIME st{y, mo, 0, d, h, mi, s, 0};
+    FILETIME ft{};
+    SystemTimeToFileTime(&st, &ft);
+    UniqueFile handle(CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    SetFileTime(handle.get(), nullptr, nullptr, &ft);
+}
+
+class UpdateFormTest : public test::UpdaterTest {
+protected:
+    void SetUp() override {
+        UpdaterTest::SetUp();
+        // Both programs installed at 3.3.3.3.
+        WriteFileBytes(dir / L"Updater.exe", StandIn());
+        WriteFileBytes(dir / L"Tarvel.exe", StandIn());
+    }
+    void TearDown() override {
+        for (const std::wstring& file : saversToRemove) DeleteFileW(file.c_str());
+        UpdaterTest::TearDown();
+    }
+    // A screen saver in the system's screen-saver folder, removed after the test.
+    std::wstring SaverPath(const std::wstring& name) {
+        saversToRemove.push_back(GetScreenSaverDir() + name);
+        saversToRemove.push_back(GetScreenSaverDir() + name + L".tmp");
+        return GetScreenSaverDir() + name;
+    }
+    bool Enabled(int i) const { return form->CLBUpdateList.ItemEnabled(i); }
+    bool Checked(int i) const { return form->CLBUpdateList.Checked(i); }
+    void Offer(const std::wstring& entry) { form->CLBUpdateList.AddItem(entry, true); }
+    void Update() {
+        form->ActionUpdate.SetEnabled(true);
+        form->ActionUpdate.Execute();
+    }
+    std::vector<std::wstring> saversToRemove;
+};
+
+TEST_F(UpdateFormTest, AnInteractiveWindowStartsEmptyWithUpdateDisabled) {
+    EXPECT_EQ(form->CLBUpdateList.Count(), 0);
+    EXPECT_FALSE(form->ActionUpdate.Enabled());
+    EXPECT_FALSE(form->ButtonUpdate.Enabled());
+    EXPECT_EQ(form->Caption(), L"Updat Tarvel");
+    EXPECT_TRUE(server().RequestLog().empty());
+}
+
+TEST_F(UpdateFormTest, CheckListsEveryCategoryInOrderWithItsState) {
+    WriteFileBytes(dir / L"Language\\Old.ini", "old");
+    SetWriteTime(dir / L"Language\\Old.ini", 2026, 1, 1, 10, 0, 0);
+    WriteFileBytes(dir / L"Language\\Same.ini", "same");
+    SetWriteTime(dir / L"Language\\Same.ini", 2026, 1, 1, 10, 0, 0);
+    WriteFileBytes(dir / L"Music\\Have.mid", "m");
+    SetWriteTime(dir / L"Music\\Have.mid", 2000, 1, 1, 0, 0, 0);
+    test::CreateFolders(dir / L"Music\\Info\\");
+    WriteFileBytes(dir / L"Music\\Info\\MusicInfo-1033.dat", "i");
+    SetWriteTime(dir / L"Music\\Info\\MusicInfo-1033.dat", 2026, 1, 1, 10, 0, 0);
+    WriteFileBytes(SaverPath(L"TarvelTestHave.scr"), "s");
+    SaverPath(L"TarvelTestNew.scr");
+    PublishCatalogue(
+        "[Updater]\r\nVersion=3.3.3.4\r\n"
+        "[Tarvel]\r\nVersion=3.3.4.0\r\nTitle=Tarvel 3\r\n"
+        "[Language]\r\nNew.ini=10\r\nOld.ini=10\r\nSame.ini=10\r\n"
+        "[Old.ini]\r\nModified=2026-01-01T10:00:00.001Z\r\n"
+        "[Same.ini]\r\nModified=2026-01-01T10:00:00Z\r\n"
+        "[Music]\r\nZ.mid=5\r\nHave.mid=5\r\nA.mid=5\r\n"
+        "[MusicInfo]\r\nMusicInfo-1033.dat=3\r\n"
+        "[MusicInfo-1033.dat]\r\nModified=2026-01-02T00:00:00Z\r\n"
+        "[Help]\r\n1033=100\r\n"
+        "[Screen saver]\r\nTarvelTestHave.scr=1\r\nTarvelTestNew.scr=1\r\n");
+    Check();
+    EXPECT_EQ(Entries(), (std::vector<std::wstring>{
+                             L"[U]Updater -> 3.3.3.4", L"[E]Tarvel 3 -> 3.3.4.0", L"[L]New.ini",
+                             L"[L]Old.ini", L"[M]Z.mid", L"[M]A.mid", L"[I]MusicInfo-1033.dat",
+                             L"[H]1033", L"[S]TarvelTestNew.scr"}));
+    const std::vector<bool> enabled{false, false, true, false, true, true, true, true, true};
+    for (int i = 0; i < form->CLBUpdateList.Count(); ++i) {
+        EXPECT_TRUE(Checked(i)) << i;
+        EXPECT_EQ(Enabled(i), enabled[i]) << i;
+    }
+    EXPECT_EQ(form->CheckedCount(), 9);
+    EXPECT_TRUE(form->ActionUpdate.Enabled());
+    EXPECT_EQ(Status(), MsgFinished);
+    EXPECT_EQ(form->ProgressBar.Position(), 0);
+    EXPECT_FALSE(form->Downloading());
+    // The catalogue stays for the Update run; its signature does not.
+    EXPECT_TRUE(test::PathExists(dir / L"Update.ini"));
+    EXPECT_FALSE(test::PathExists(dir / L"Update.ini.sig"));
+}
+
+TEST_F(UpdateFormTest, NothingNewSaysSoAndLeavesUpdateDisabled) {
+    WriteFileBytes(dir / L"Language\\English.ini", "e");
+    PublishCatalogue("[Updater]\r\nVersion=3.3.3.3\r\n[Language]\r\nEnglish.ini=1\r\n");
+    Check();
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_EQ(Status(), MsgNoNewVersion);
+    EXPECT_FALSE(form->ActionUpdate.Enabled());
+}
+
+struct BadCatalogue {
+    const char* name;
+    const char* rules;
+    bool signatureMatches;
+};
+
+class CatalogueRefusedTest : public UpdateFormTest, public ::testing::WithParamInterface<BadCatalogue> {};
+
+TEST_P(CatalogueRefusedTest, IsANetworkErrorAndLeavesNothingToInstallFrom) {
+    const std::string catalogue = "[Music]\r\nA.mid=5\r\n";
+    server().Put(L"Tarvel3/Update.ini", catalogue);
+    server().Put(L"Tarvel3/Update.ini.sig",
+                 GetParam().signatureMatches ? fake_trust::Digest(catalogue) : fake_trust::Digest("other"));
+    server().SetRules(GetParam().rules);
+    Check();
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_EQ(Status(), MsgNetworkError);
+    EXPECT_FALSE(test::PathExists(dir / L"Update.ini"));
+    EXPECT_FALSE(test::PathExists(dir / L"Update.ini.sig"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CatalogueRefusedTest,
+    ::testing::Values(BadCatalogue{"WrongSignature", "{}", false},
+                      BadCatalogue{"MissingSignature", R"({"/Tarvel3/Update.ini.sig": {"status": 404}})", true},
+                      BadCatalogue{"CatalogueMissing", R"({"/Tarvel3/Update.ini": {"status": 404}})", true},
+                      BadCatalogue{"CatalogueCutShort", R"({"/Tarvel3/Update.ini": {"truncate": 5}})", true},
+                      BadCatalogue{"CatalogueStalls", R"({"/Tarvel3/Update.ini": {"stall": "body"}})", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateFormTest, ACatalogueOverItsSizeLimitIsRefused) {
+    const std::string catalogue = "[Music]\r\nA.mid=5\r\n;" + std::string(TUpdateForm::MaxCatalogueBytes, 'x');
+    PublishCatalogue(catalogue);
+    Check();
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_EQ(Status(), MsgNetworkError);
+}
+
+TEST_F(UpdateFormTest, AVersionThatDoesNotConvertStopsTheCheckKeepingEarlierEntries) {
+    DeleteFileW((dir / L"Tarvel.exe").c_str());  // no version information to compare
+    PublishCatalogue("[Updater]\r\nVersion=3.3.3.4\r\n[Tarvel]\r\nVersion=3.3.3.4\r\n[Music]\r\nA.mid=1\r\n");
+    Check();
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[U]Updater -> 3.3.3.4"});
+    EXPECT_EQ(Status(), MsgNetworkError);
+    EXPECT_FALSE(form->ActionUpdate.Enabled());
+}
+
+TEST_F(UpdateFormTest, UnselectingAllEnabledEntriesDisablesUpdateAndSelectingOneEnablesIt) {
+    PublishCatalogue("[Music]\r\nA.mid=1\r\nB.mid=1\r\nC.mid=1\r\n");
+    Check();
+    ASSERT_EQ(form->CLBUpdateList.Count(), 3);
+    auto click = [&](int i) {
+        form->CLBUpdateList.SetItemIndex(i);
+        form->CLBUpdateList.ToggleItem(i);
+    };
+    click(0);
+    click(1);
+    EXPECT_TRUE(form->ActionUpdate.Enabled());
+    click(2);
+    EXPECT_FALSE(form->ActionUpdate.Enabled());
+    EXPECT_EQ(form->CheckedCount(), 0);
+    click(1);
+    EXPECT_TRUE(form->ActionUpdate.Enabled());
+}
+
+TEST_F(UpdateFormTest, ADisabledEntryCannotBeUnchecked) {
+    PublishCatalogue("[Updater]\r\nVersion=3.3.3.4\r\n");
+    Check();
+    form->CLBUpdateList.SetItemIndex(0);
+    form->CLBUpdateList.ToggleItem(0);
+    EXPECT_TRUE(Checked(0));
+    EXPECT_TRUE(form->ActionUpdate.Enabled());
+}
+
+TEST_F(UpdateFormTest, AnUpdateRunInstallsEveryFileKindInItsPlace) {
+    const std::string language = "[UpdateForm]\r\n", music = std::string(1000, 'm'), info = "info",
+                      help = "chm", saver = "scr";
+    const std::string catalogue =
+        "[Language]\r\nDeutsch - 1031.ini=31\r\n[Deutsch - 1031.ini]\r\nSHA256=" +
+        PublishFile(L"Language/Deutsch - 1031.ini", language) +
+        "\r\n[Music]\r\nCanon in D.mid=2000\r\n[Canon in D.mid]\r\nSHA256=" +
+        PublishFile(L"Music/Canon in D.mid", music) +
+        "\r\n[MusicInfo]\r\nMusicInfo-1031.dat=4\r\n[MusicInfo-1031.dat]\r\nSHA256=" +
+        PublishFile(L"Music/Info/MusicInfo-1031.dat", info) +
+        "\r\n[Help]\r\n1031=3\r\n[1031]\r\nSHA256=" + PublishFile(L"Help/1031/Help.chm", help) +
+        "\r\n[Screen saver]\r\nTarvelTestNew.scr=3\r\n[TarvelTestNew.scr]\r\nSHA256=" +
+        PublishFile(L"Screen Saver/TarvelTestNew.scr", saver) + "\r\n";
+    const std::wstring saverPath = SaverPath(L"TarvelTestNew.scr");
+    PublishCatalogue(catalogue);
+    Check();
+    ASSERT_EQ(form->CLBUpdateList.Count(), 5);
+    Update();
+    EXPECT_EQ(Entries(), (std::vector<std::wstring>{
+                             L"[L]Deutsch - 1031.ini -> Success!", L"[M]Canon in D.mid -> Success!",
+                             L"[I]MusicInfo-1031.dat -> Success!", L"[H]1031 -> Success!",
+                             L"[S]TarvelTestNew.scr -> Success!"}));
+    EXPECT_EQ(ReadFileBytes(dir / L"Language\\Deutsch - 1031.ini"), language);
+    EXPECT_EQ(ReadFileBytes(dir / L"Music\\Canon in D.mid"), music);
+    EXPECT_EQ(ReadFileBytes(dir / L"Music\\Info\\MusicInfo-1031.dat"), info);
+    EXPECT_EQ(ReadFileBytes(dir / L"Help\\1031\\Help.chm"), help);
+    EXPECT_EQ(ReadFileBytes(saverPath), saver);
+    for (const wchar_t* left : {L"Language\\Deutsch - 1031.ini.tmp", L"Music\\Canon in D.mid.tmp"})
+        EXPECT_FALSE(test::PathExists(dir / left));
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(Enabled(i)) << i;
+    EXPECT_EQ(Status(), MsgFinished);
+    EXPECT_FALSE(form->ActionUpdate.Enabled());
+    // The last file's size was given as 3 bytes: a full bar.
+    EXPECT_EQ(form->ProgressBar.Position(), 100);
+    // Only the screen saver is a program.
+    ASSERT_EQ(fake_trust::programChecks.size(), 1u);
+    EXPECT_EQ(fake_trust::programChecks[0].first, saverPath + L".tmp");
+    EXPECT_EQ(fake_trust::programChecks[0].second, GetExeFileName());
+    // A second check offers none of it again.
+    Check();
+    EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(UpdateFormTest, TheProgressBarFollowsTheCatalogueSize) {
+    const std::string music(1000, 'm');
+    PublishCatalogue("[Music]\r\nA.mid=2000\r\n[A.mid]\r\nSHA256=" + PublishFile(L"Music/A.mid", music) + "\r\n");
+    Check();
+    Update();
+    EXPECT_EQ(form->ProgressBar.Position(), 50);
+    EXPECT_TRUE(form->Downloading());
+}
+
+TEST_F(UpdateFormTest, AFailedEntryDeletesItsDownloadKeepsTheOldFileAndTheRunGoesOn) {
+    WriteFileBytes(dir / L"Music\\Old.mid", "old music");
+    WriteFileBytes(dir / L"Language\\Old.ini", "old language");
+    SetWriteTime(dir / L"Language\\Old.ini", 2020, 1, 1, 0, 0, 0);
+    WriteFileBytes(dir / L"Help\\Old", "");
+    const std::string good = PublishFile(L"Music/Good.mid", "good");
+    PublishFile(L"Music/Missing.mid", "never served");
+    PublishFile(L"Language/Old.ini", "tampered");
+    PublishFile(L"Music/NoHash.mid", "no hash");
+    PublishFile(L"Screen Saver/TarvelTestUntrusted.scr", "unsigned");
+    PublishFile(L"Music/Empty.mid", "");
+    const std::wstring saver = SaverPath(L"TarvelTestUntrusted.scr");
+    PublishCatalogue(
+        "[Language]\r\nOld.ini=1\r\n[Old.ini]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" +
+        fake_trust::Digest("what was published") +
+        "\r\n[Music]\r\nMissing.mid=1\r\nNoHash.mid=1\r\nEmpty.mid=1\r\nGood.mid=1\r\n"
+        "[Missing.mid]\r\nSHA256=" + fake_trust::Digest("never served") +
+        "\r\n[Empty.mid]\r\nSHA256=" + fake_trust::Digest("") +
+        "\r\n[Good.mid]\r\nSHA256=" + good +
+        "\r\n[Screen saver]\r\nTarvelTestUntrusted.scr=1\r\n[TarvelTestUntrusted.scr]\r\nSHA256=" +
+        fake_trust::Digest("unsigned") + "\r\n");
+    server().SetRules(R"({"/Tarvel3/Update/Music/Missing.mid": {"status": 404}})");
+    fake_trust::programsTrusted = false;
+    Check();
+    Update();
+    EXPECT_EQ(Entries(), (std::vector<std::wstring>{
+                             L"[L]Old.ini -> Failure!", L"[M]Missing.mid -> Failure!",
+                             L"[M]NoHash.mid -> Failure!", L"[M]Empty.mid -> Failure!",
+                             L"[M]Good.mid -> Success!", L"[S]TarvelTestUntrusted.scr -> Failure!"}));
+    EXPECT_EQ(ReadFileBytes(dir / L"Language\\Old.ini"), "old language");
+    for (const std::wstring& left : {dir / L"Language\\Old.ini.tmp", dir / L"Music\\Missing.mid.tmp",
+                                     dir / L"Music\\NoHash.mid", dir / L"Music\\NoHash.mid.tmp",
+                                     dir / L"Music\\Empty.mid", dir / L"Music\\Empty.mid.tmp", saver,
+                                     saver + L".tmp"})
+        EXPECT_FALSE(test::PathExists(left)) << test::Narrow(left);
+    EXPECT_EQ(ReadFileBytes(dir / L"Music\\Good.mid"), "good");
+}
+
+TEST_F(UpdateFormTest, AReplaceThatFailsKeepsTheOldFileWhole) {
+    WriteFileBytes(dir / L"Music\\A.mid", "old");
+    PublishCatalogue("[Music]\r\nA.mid=3\r\n[A.mid]\r\nSHA256=" + PublishFile(L"Music/A.mid", "new") + "\r\n");
+    {
+        // Someone reads the old file and lets nobody delete or replace it.
+        UniqueFile reader(CreateFileW((dir / L"Music\\A.mid").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(reader);
+        Check();  // fetches the catalogue; A.mid exists, so nothing is listed
+        Offer(L"[M]A.mid");
+        Update();
+    }
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid -> Failure!"});
+    EXPECT_EQ(ReadFileBytes(dir / L"Music\\A.mid"), "old");
+}
+
+class HostileNameTest : public UpdateFormTest, public ::testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(HostileNameTest, IsNeverFetchedNorWritten) {
+    PublishCatalogue("[Updater]\r\nFileName=\r\n");
+    Check();
+    const std::wstring name = GetParam();
+    const std::wstring entry = name.empty() ? L"[U]Updater -> 9.9.9.9" : L"[L]" + name;
+    Offer(entry);
+    Update();
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{entry + L" -> Failure!"});
+    // The catalogue is the only request.
+    EXPECT_EQ(server().RequestLog().find("/Tarvel3/Update/"), std::string::npos);
+    EXPECT_FALSE(test::PathExists(dir / L"x.tmp"));
+    EXPECT_FALSE(test::PathExists(L"C:\\x.tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HostileNameTest,
+                         ::testing::Values(L"..\\x", L"C:x", L"\\\\srv\\x", L"a/b", L"a:b", L"NUL.ini", L"COM1",
+                                           L".", L"..", L""));
+
+TEST_F(UpdateFormTest, AFolderThatCannotBeMadeStopsTheRunWithTheErrorReport) {
+    test::RemoveTree(dir / L"Help\\");
+    PublishCatalogue("[Music]\r\nA.mid=1\r\n");
+    Offer(L"[H]1033");
+    Offer(L"[M]A.mid");
+    form->ActionUpdate.SetEnabled(true);
+    try {
+        form->ActionUpdate.Execute();
+        FAIL() << "no error";
+    } catch (const TarvelError& error) {
+        EXPECT_EQ(error.Message(), MsgCreateError + GetHelpDir() + L"1033");
+    }
+    EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"[H]1033", L"[M]A.mid"}));
+    EXPECT_TRUE(Enabled(1));
+    EXPECT_TRUE(form->ActionUpdate.Enabled());
+}
+
+TEST_F(UpdateFormTest, TheUpdatersOwnFileWaitsBesideItAndEndsTheRun) {
+    const std::string updater = StandIn() + "new";
+    PublishCatalogue("[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\nSHA256=" +
+                     PublishFile(L"Updater.exe", updater) + "\r\n[Music]\r\nA.mid=1\r\n[A.mid]\r\nSHA256=" +
+                     PublishFile(L"Music/A.mid", "a") + "\r\n");
+    test::BoxWatcher boxes;
+    Check();
+    ASSERT_EQ(form->CLBUpdateList.Count(), 2);
+    Update();
+    EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"[U]Updater -> 3.3.3.4 -> Success!", L"[M]A.mid"}));
+    EXPECT_TRUE(form->UpdateSelf());
+    EXPECT_TRUE(form->Closed());
+    EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe.tmp"), updater);
+    EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe"), StandIn());
+    EXPECT_FALSE(test::PathExists(dir / L"Music\\A.mid"));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, MsgUpdateUpdaterFirst);
+    EXPECT_EQ(boxes.Boxes()[0].caption, MsgUpdaterTitle);
+    EXPECT_EQ(boxes.Boxes()[0].icon, test::BoxIcon::Information);
+}
+
+TEST_F(UpdateFormTest, EveryCloseDeletesTheCatalogueAndWritesLastUpdate) {
+    PublishCatalogue("[Music]\r\nA.mid=1\r\n");
+    Check();
+    ASSERT_TRUE(test::PathExists(dir / L"Update.ini"));
+    const double before = NowAsDateTime();
+    form->ActionClose.Execute();
+    EXPECT_TRUE(form->Closed());
+    EXPECT_FALSE(test::PathExists(dir / L"Update.ini"));
+    const double written = IniFile(GetSettingsFileName()).ReadDateTime(SectionUpdate, L"LastUpdate", 0);
+    EXPECT_GE(written, before - 2.0 / 86400);
+    EXPECT_LE(written, NowAsDateTime() + 2.0 / 86400);
+}
+
+TEST_F(UpdateFormTest, ASilentCheckThatFindsNothingClosesTheWindowUnseen) {
+    server().SetRules(R"({"/Tarvel3/Update.ini": {"status": 503}})");
+    form->TimerCheckTimer();
+    EXPECT_TRUE(form->Closed());
+    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(form->TimerCheck.Enabled());
+    EXPECT_GT(IniFile(GetSettingsFileName()).ReadDateTime(SectionUpdate, L"LastUpdate", 0), 0);
+}
+
+TEST_F(UpdateFormTest, ASilentCheckThatFindsSomethingShowsTheWindowAndArmsTheTimerAgain) {
+    PublishCatalogue("[Music]\r\nA.mid=1\r\n");
+    form->SetSilentRun(true);
+    form->TimerCheckTimer();
+    EXPECT_FALSE(form->Closed());
+    EXPECT_TRUE(form->Visible());
+    EXPECT_TRUE(form->TimerCheck.Enabled());
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
+    form->TimerCheckTimer();
+    EXPECT_TRUE(form->Visible());
+    EXPECT_TRUE(form->ButtonUpdate.Focused());
+}
+
+TEST_F(UpdateFormTest, TheWindowSpeaksTheLanguageOfTheSettingsFile) {
+    form.reset();
+    WriteLanguage(L"Deutsch - 1031",
+                  "[UpdateForm]\r\nActionCheckNew.Caption=Pr\xfc" "fen\r\nLUpdateList.Caption=Neu:\r\n"
+                  "[Message]\r\nMsgNoNewVersion=Nichts Neues\r\n");
+    WriteFileBytes(GetSettingsFileName(), "[Settings]\r\nLanguage=Deutsch - 1031\r\n");
+    form = std::make_unique<TUpdateForm>();
+    form->SetServerUrls(server().Origin() + L"/Tarvel3/", server().Origin() + L"/Tarvel3/Update/");
+    form->Create();
+    EXPECT_EQ(form->ButtonCheck.Caption(), L"Pr\u00fc" L"fen");
+    EXPECT_EQ(form->LUpdateList.Caption(), L"Neu:");
+    PublishCatalogue("");
+    Check();
+    EXPECT_EQ(Status(), L"Nichts Neues");
+    LoadMessages(L"");
+}
+
+// ---- Replacing Tarvel --------------------------------------------------------------------
+
+class TarvelReplaceTest : public UpdateFormTest {
+protected:
+    void SetUp() override {
+        UpdateFormTest::SetUp();
+        newTarvel = StandIn() + "version 2";
+        PublishCatalogue("[Tarvel]\r\nVersion=3.3.3.4\r\nFileName=Tarvel.exe\r\nSHA256=" +
+                         PublishFile(L"Tarvel.exe", newTarvel) + "\r\n");
+        form->CloseAnswerTimeoutMs = 1500;
+    }
+    void TearDown() override {
+        if (running.handle) running.Kill();
+        UpdateFormTest::TearDown();
+    }
+    // The old Tarvel running from the installation folder, its window answering as told.
+    void StartOldTarvel(const wchar_t* mode) {
+        running = test::StartProcess(dir / L"Tarvel.exe", mode);
+        ASSERT_TRUE(test::WaitUntil([] { return FindWindowW(L"TApplication", L"Tarvel") != nullptr; }, 15000));
+    }
+    std::string Started() { return ReadFileBytes(dir / L"started.txt"); }
+    bool WaitStarted() {
+        return test::WaitUntil([&] { return !Started().empty(); }, 15000);
+    }
+    void RunUpdate() {
+        Check();
+        ASSERT_EQ(form->CLBUpdateList.Count(), 1);
+        Update();
+    }
+
+    std::string newTarvel;
+    test::Process running;
+};
+
+TEST_F(TarvelReplaceTest, WithoutARunningTarvelTheNewOneIsPutInPlaceAndStartedHidden) {
+    test::BoxWatcher boxes;
+    RunUpdate();
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[E]Tarvel -> 3.3.3.4 -> Success!"});
+    EXPECT_EQ(ReadFileBytes(dir / L"Tarvel.exe"), newTarvel);
+    EXPECT_FALSE(test::PathExists(dir / L"Tarvel.exe.tmp"));
+    ASSERT_TRUE(WaitStarted());
+    EXPECT_EQ(Started(), "show=0\n");
+    EXPECT_TRUE(boxes.Boxes().empty());
+    ASSERT_EQ(fake_trust::programChecks.size(), 1u);
+    EXPECT_EQ(fake_trust::programChecks[0].first, dir / L"Tarvel.exe.tmp");
+}
+
+TEST_F(TarvelReplaceTest, ARunningTarvelThatAgreesIsClosedReplacedAndStartedAgain) {
+    StartOldTarvel(L"answer");
+    test::BoxWatcher boxes;
+    RunUpdate();
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[E]Tarvel -> 3.3.3.4 -> Success!"});
+    EXPECT_FALSE(running.Running());
+    EXPECT_EQ(ReadFileBytes(dir / L"Tarvel.exe"), newTarvel);
+    ASSERT_TRUE(WaitStarted());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, MsgRestartTarvel);
+    EXPECT_EQ(boxes.Boxes()[0].caption, MsgUpdaterTitle);
+}
+
+class TarvelKeptTest : public TarvelReplaceTest, public ::testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(TarvelKeptTest, ATarvelThatRefusesOrHangsKeepsRunningAndKeepsItsFile) {
+    StartOldTarvel(GetParam());
+    test::BoxWatcher boxes;
+    RunUpdate();
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[E]Tarvel -> 3.3.3.4 -> Failure!"});
+    EXPECT_TRUE(running.Running());
+    EXPECT_EQ(ReadFileBytes(dir / L"Tarvel.exe"), StandIn());
+    EXPECT_FALSE(test::PathExists(dir / L"Tarvel.exe.tmp"));
+    EXPECT_TRUE(Started().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, TarvelKeptTest, ::testing::Values(L"refuse", L"hang"));
+
+TEST_F(TarvelReplaceTest, WhenTheReplaceFailsAfterTheCloseTheOldTarvelIsStartedAgain) {
+    StartOldTarvel(L"answer");
+    // Someone reads the old file and lets nobody replace it.
+    UniqueFile reader(CreateFileW((dir / L"Tarvel.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(reader);
+    test::BoxWatcher boxes;
+    RunUpdate();
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[E]Tarvel -> 3.3.3.4 -> Failure!"});
+    EXPECT_EQ(ReadFileBytes(dir / L"Tarvel.exe"), StandIn());
+    EXPECT_FALSE(test::PathExists(dir / L"Tarvel.exe.tmp"));
+    ASSERT_TRUE(WaitStarted());
+    EXPECT_EQ(Started(), "show=0\n");
+}
+
+TEST_F(TarvelReplaceTest, AnUntrustedProgramIsNeverPutInPlace) {
+    fake_trust::programsTrusted = false;
+    RunUpdate();
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[E]Tarvel -> 3.3.3.4 -> Failure!"});
+    EXPECT_EQ(ReadFileBytes(dir / L"Tarvel.exe"), StandIn());
+    EXPECT_FALSE(test::PathExists(dir / L"Tarvel.exe.tmp"));
+    EXPECT_TRUE(Started().empty());
+}
+
+}  // namespace
