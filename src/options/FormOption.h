@@ -6,20 +6,16 @@
 
 #include "Action.h"
 #include "Controls.h"
+#include "OptionPage.h"
 #include "GeneralPage.h"
 #include "MusicPage.h"
 #include "ScreenSaverPage.h"
 #include "Settings.h"
 
-class LanguagePage {
+class LanguagePage : OptionPage {
 public:
-    LanguagePage(Form& form, TabSheet& sheet) : form_(&form), sheet_(&sheet) {}
+    LanguagePage(Form& form, TabSheet& sheet) : OptionPage(form, sheet) {}
 
-private:
-    Form* form_;
-    TabSheet* sheet_;
-
-public:
     ListBox LBLanguage{form_, L"LBLanguage",
                        {.parent = sheet_, .left = 16, .top = 10, .width = 352, .height = 280,
                         .flags = Flag::Sorted, .itemHeight = 16}};

@@ -3,16 +3,12 @@
 #pragma once
 
 #include "Controls.h"
+#include "OptionPage.h"
 
-class GeneralPage {
+class GeneralPage : OptionPage {
 public:
-    GeneralPage(Form& form, TabSheet& sheet) : form_(&form), sheet_(&sheet) {}
+    GeneralPage(Form& form, TabSheet& sheet) : OptionPage(form, sheet) {}
 
-private:
-    Form* form_;
-    TabSheet* sheet_;
-
-public:
     Label LWorkPeriodPrefix{form_, L"LWorkPeriodPrefix",
                             {.parent = sheet_, .left = 20, .top = 12, .text = L"Alert me to have a rest in"}};
     SpinEdit SEWorkPeriod{form_, L"SEWorkPeriod",

@@ -40,7 +40,7 @@ std::wstring WithExtension(const std::wstring& name, const std::wstring& extensi
 
 }  // namespace
 
-MusicPage::MusicPage(Form& form, TabSheet& sheet) : form_(&form), sheet_(&sheet) {
+MusicPage::MusicPage(Form& form, TabSheet& sheet) : OptionPage(form, sheet) {
     LBMusic.OnClick = [this] { ActionSelectMusic.Execute(); };
     LBMusic.OnEnter = [this] { LBMusicEnter(); };
     LBMusic.OnMouseMove = [this](int x, int y) { LBMusicMouseMove(x, y); };

@@ -7,17 +7,13 @@
 
 #include "Action.h"
 #include "Controls.h"
+#include "OptionPage.h"
 #include "Utilities.h"
 
-class MusicPage {
+class MusicPage : OptionPage {
 public:
     MusicPage(Form& form, TabSheet& sheet);
 
-private:
-    Form* form_;
-    TabSheet* sheet_;
-
-public:
     ListBox LBMusic{form_, L"LBMusic",
                     {.parent = sheet_, .left = 16, .top = 10, .width = 140, .height = 280,
                      .flags = Flag::Sorted | Flag::ShowHint, .itemHeight = 16}};

@@ -8,18 +8,14 @@
 
 #include "Action.h"
 #include "Controls.h"
+#include "OptionPage.h"
 #include "SSThread.h"
 
-class ScreenSaverPage {
+class ScreenSaverPage : OptionPage {
 public:
-    ScreenSaverPage(Form& form, TabSheet& sheet) : form_(&form), sheet_(&sheet) {}
+    ScreenSaverPage(Form& form, TabSheet& sheet) : OptionPage(form, sheet) {}
     ~ScreenSaverPage();
 
-private:
-    Form* form_;
-    TabSheet* sheet_;
-
-public:
     Panel PScreenSaverPreview{form_, L"PScreenSaverPreview",
                               {.parent = sheet_, .left = 72, .top = 10, .width = 240, .height = 180,
                                .text = L"Preview", .tabOrder = 5}};
