@@ -294,17 +294,7 @@ std::wstring ConfigureScreenSaverCommand(const std::wstring& file, HWND parent) 
 }
 
 void ConfigureScreenSaver(const std::wstring& file, HWND parent) {
-    std::wstring command = ConfigureScreenSaverCommand(file, parent);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOW;
-    PROCESS_INFORMATION process{};
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &process)) {
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
+    StartProgram(ConfigureScreenSaverCommand(file, parent), L"", SW_SHOW, 0);
 }
 
 std::wstring GetFileDisplayName(const std::wstring& path) {

@@ -44,7 +44,8 @@ void WriteUpdateBatch(const std::wstring& folder) {
     UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) throw TarvelError(L"Cannot create file " + path + L". " + SystemErrorText(GetLastError()));
-    WriteStringToStream(file.get(), UpdateBatchText().data(), UpdateBatchText().size());
+    const std::string text = UpdateBatchText();
+    WriteStringToStream(file.get(), text.data(), text.size());
 }
 
 bool StartUpdateBatch(const std::wstring& folder) {
