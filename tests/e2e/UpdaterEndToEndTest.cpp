@@ -445,8 +445,15 @@ TEST_F(TarvelStartsUpdater, TrayMenuUpdateOpensTheUpdatersWindow) {
             return menu != nullptr;
         },
         5000));
-    // Update is the item above the separator over Exit, the last item.
-    test::Xdo("key Up Up Return");
+    // Help, About, a separator, Option, Update, a separator, Exit: five items and two
+    // separators about half their height; Update sits above the lower separator.
+    RECT r{};
+    GetWindowRect(menu, &r);
+    const int item = (r.bottom - r.top - 6) / 6;
+    test::Xdo("mousemove " + std::to_string(r.left + 25) + " " + std::to_string(r.bottom - 3 - 2 * item));
+    Sleep(300);
+    test::Screenshot("tray-menu-update");
+    test::Xdo("click 1");
     ULONGLONG seenAt = 0;
     const DWORD pid = WaitForUpdaterProcess(15000, seenAt);
     ASSERT_NE(pid, 0u) << "no Updater started";

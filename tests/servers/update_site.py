@@ -146,6 +146,11 @@ def publish(folder, kind, dist, next_dir, key, publish_tool):
     with tempfile.TemporaryDirectory() as release:
         release = os.path.join(release, "release")
         shutil.copytree(dist, release)
+        # No screen saver: installing one writes the system folder of the prefix that
+        # every test shares.
+        for name in os.listdir(release):
+            if name.lower().endswith(".scr"):
+                os.remove(os.path.join(release, name))
         if kind == "components":
             name, text = EXTRA_LANGUAGE
             os.makedirs(os.path.join(release, "Language"), exist_ok=True)
