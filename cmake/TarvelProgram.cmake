@@ -9,11 +9,13 @@ foreach(n RANGE 7)
 endforeach()
 
 # tarvel_program(NAME SOURCES ... RC file VERSION x.y.z.w DESCRIPTION text LIBS ...
-#                [OUTPUT_NAME file name without suffix] [SUFFIX .scr])
+#                [OUTPUT_NAME file name without suffix] [SUFFIX .scr] [NEXT])
 # A Windows GUI program with its version resource and manifest, copied into the
 # staged installation folder after every build, signed first when the build signs.
+# NEXT (test builds): also <NAME>_next, the same program one build number higher,
+# signed alike and put into <build>/next/, which the update tests publish.
 function(tarvel_program name)
-  cmake_parse_arguments(P "" "RC;VERSION;DESCRIPTION;OUTPUT_NAME;SUFFIX" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "NEXT" "RC;VERSION;DESCRIPTION;OUTPUT_NAME;SUFFIX" "SOURCES;LIBS" ${ARGN})
   string(REPLACE "." "," RC_VERSION_COMMAS "${P_VERSION}")
   set(RC_VERSION "${P_VERSION}")
   set(RC_DESCRIPTION "${P_DESCRIPTION}")
@@ -52,4 +54,37 @@ function(tarvel_program name)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${TARVEL_DIST_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${name}> ${TARVEL_DIST_DIR}/)
+
+  if(P_NEXT AND TARVEL_BUILD_TESTS)
+    string(REGEX MATCH "^(.*\\.)([0-9]+)$" _ "${P_VERSION}")
+    math(EXPR build_number "${CMAKE_MATCH_2} + 1")
+    set(RC_VERSION "${CMAKE_MATCH_1}${build_number}")
+    string(REPLACE "." "," RC_VERSION_COMMAS "${RC_VERSION}")
+    set_property(GLOBAL PROPERTY TARVEL_NEXT_VERSION_${name} ${RC_VERSION})
+    # A copy of the .rc beside its own version resource: a quoted #include looks in
+    # the including file's folder first, so the copy picks up the higher version.
+    get_filename_component(rc_name ${P_RC} NAME)
+    configure_file(${CMAKE_SOURCE_DIR}/resources/Version.rc.in ${gen}/next/${name}Version.rc @ONLY)
+    configure_file(${P_RC} ${gen}/next/${rc_name} COPYONLY)
+    set(next_rc ${gen}/next/${rc_name})
+    add_executable(${name}_next WIN32 EXCLUDE_FROM_ALL ${P_SOURCES} ${next_rc}
+                   ${CMAKE_SOURCE_DIR}/src/base/Terminate.cpp)
+    target_link_libraries(${name}_next PRIVATE ${P_LIBS})
+    if(NOT P_OUTPUT_NAME)
+      set(P_OUTPUT_NAME ${name})
+    endif()
+    set_target_properties(${name}_next PROPERTIES OUTPUT_NAME ${P_OUTPUT_NAME}
+                          RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/next)
+    if(P_SUFFIX)
+      set_target_properties(${name}_next PROPERTIES SUFFIX ${P_SUFFIX})
+    endif()
+    if(MINGW)
+      target_link_options(${name}_next PRIVATE -municode)
+    endif()
+    set_property(SOURCE ${next_rc} APPEND PROPERTY INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}/resources)
+    set_property(SOURCE ${next_rc} APPEND PROPERTY OBJECT_DEPENDS
+                 ${gen}/next/${name}Version.rc ${CMAKE_SOURCE_DIR}/resources/Tarvel.manifest
+                 ${TARVEL_PICTURES})
+    tarvel_sign(${name}_next)
+  endif()
 endfunction()

@@ -595,13 +595,19 @@ std::vector<DWORD> SaverProcesses() {
         GetWindowThreadProcessId(w, &pid);
         if (pid) ids.push_back(pid);
     }
+    for (DWORD pid : ProcessesNamed(SaverFileName)) ids.push_back(pid);
+    return ids;
+}
+
+std::vector<DWORD> ProcessesNamed(const wchar_t* fileName) {
+    std::vector<DWORD> ids;
     HANDLE raw = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (raw == INVALID_HANDLE_VALUE) return ids;
     UniqueHandle snapshot(raw);
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(raw, &entry); more; more = Process32NextW(raw, &entry))
-        if (_wcsicmp(entry.szExeFile, SaverFileName) == 0) ids.push_back(entry.th32ProcessID);
+        if (_wcsicmp(entry.szExeFile, fileName) == 0) ids.push_back(entry.th32ProcessID);
     return ids;
 }
 

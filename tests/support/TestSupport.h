@@ -154,6 +154,8 @@ bool Contains(const std::vector<std::string>& ids, const std::string& id);
 inline constexpr wchar_t SaverClass[] = L"TarvelScreenSaver";
 inline constexpr wchar_t SaverFileName[] = L"Tarvel.scr";
 std::vector<DWORD> SaverProcesses();
+// Processes whose program file has the given name, by id.
+std::vector<DWORD> ProcessesNamed(const wchar_t* fileName);
 void KillProcess(DWORD pid);
 
 // Another program holding a hot key (for this test, a hidden window of its own)

@@ -1,0 +1,493 @@
+// The real, signed Updater.exe and Tarvel.exe against a real web server (nginx on
+// the build's loopback update origin) serving what the publisher's tool makes from
+// this build's installation folder, with programs one build number higher.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "IniFile.h"
+#include "Settings.h"
+#include "TestSupport.h"
+#include "VersionInfo.h"
+
+namespace {
+
+using test::Narrow;
+using test::Widen;
+
+// The update server's folder (Unix): nginx's files and the published site.
+std::string ServerDir() { return Narrow(test::EnvVar(L"TARVEL_RUNTIME")) + "/update-e2e"; }
+std::wstring ServerDirWin() { return test::UnixToWindowsPath(Widen(ServerDir())) + L"\\"; }
+std::string SiteTool() { return Narrow(test::EnvVar(L"TARVEL_SOURCE")) + "/tests/servers/update_site.py"; }
+
+test::UnixResult Site(const std::string& arguments) {
+    return test::RunUnix("python3 '" + SiteTool() + "' " + arguments, 60000);
+}
+
+// nginx for the whole program, on the port the build's Updater asks.
+class WebServer : public ::testing::Environment {
+public:
+    void SetUp() override {
+        Site("stop '" + ServerDir() + "'");
+        test::RemoveTree(ServerDirWin());
+        const test::UnixResult r = Site("serve '" + ServerDir() + "' " + std::to_string(UPDATE_PORT));
+        ASSERT_TRUE(r.finished && r.exitCode == 0) << r.output;
+    }
+    void TearDown() override { Site("stop '" + ServerDir() + "'"); }
+};
+const auto* const webServer = ::testing::AddGlobalTestEnvironment(new WebServer);
+
+enum class SiteKind { Same, NewComponents, NextTarvel, NextUpdater, TamperedTarvel };
+
+// Publishes the installation folder (with the next programs, as asked) as the site.
+void Publish(SiteKind kind) {
+    static const char* const names[] = {"same", "components", "tarvel", "updater", "tampered"};
+    const test::UnixResult r =
+        Site("publish '" + ServerDir() + "' " + names[static_cast<int>(kind)] + " --dist '" +
+             Narrow(test::EnvVar(L"TARVEL_DIST")) + "' --next '" + Narrow(test::EnvVar(L"TARVEL_NEXT")) +
+             "' --key '" + Narrow(test::EnvVar(L"TARVEL_SIGNING")) + "/catalogue.key' --publish '" +
+             Narrow(test::EnvVar(L"TARVEL_SOURCE")) + "/tools/publish'");
+    ASSERT_TRUE(r.finished && r.exitCode == 0) << r.output;
+}
+
+std::wstring PublishedFile(const std::wstring& path) {
+    return ServerDirWin() + L"site\\Tarvel3\\Update\\" + path;
+}
+
+// How often the server was asked for the catalogue so far.
+int CatalogueRequests() {
+    const std::string log = test::ReadFileBytes(ServerDirWin() + L"nginx\\access.log");
+    int n = 0;
+    for (size_t at = log.find("GET /Tarvel3/Update.ini "); at != std::string::npos;
+         at = log.find("GET /Tarvel3/Update.ini ", at + 1))
+        ++n;
+    return n;
+}
+
+std::wstring FileVersion(const std::wstring& path) {
+    TVersionInfo info(nullptr);
+    info.GetInfo(path);
+    return info.FileVersion();
+}
+
+std::vector<DWORD> UpdaterProcesses() { return test::ProcessesNamed(L"Updater.exe"); }
+
+// ---- The Updater's window, seen from outside ---------------------------------------
+
+HWND UpdaterWindow(DWORD pid) {
+    for (HWND w : test::FindTopWindows(L"TarvelForm", L"Updat Tarvel", pid))
+        if (IsWindowVisible(w)) return w;
+    return nullptr;
+}
+
+HWND WaitForUpdaterWindow(DWORD pid, int timeoutMs = 20000) {
+    HWND found = nullptr;
+    test::WaitUntil([&] { return (found = UpdaterWindow(pid)) != nullptr; }, timeoutMs);
+    return found;
+}
+
+struct ChildQuery {
+    const wchar_t* cls;
+    const wchar_t* text;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchChild(HWND child, LPARAM lp) {
+    auto* q = reinterpret_cast<ChildQuery*>(lp);
+    wchar_t cls[64] = L"", text[128] = L"";
+    GetClassNameW(child, cls, 64);
+    InternalGetWindowText(child, text, 128);
+    if (_wcsicmp(cls, q->cls) == 0 && (!q->text || wcscmp(text, q->text) == 0)) {
+        q->found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text = nullptr) {
+    ChildQuery q{cls, text};
+    EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&q));
+    return q.found;
+}
+
+std::vector<std::wstring> Entries(HWND form) {
+    std::vector<std::wstring> entries;
+    HWND list = Child(form, L"ListBox");
+    if (!list) return entries;
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        wchar_t text[512] = L"";
+        if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 512) SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        entries.push_back(text);
+    }
+    return entries;
+}
+
+std::string Joined(const std::vector<std::wstring>& entries) {
+    std::string all;
+    for (const auto& e : entries) all += Narrow(e) + "|";
+    return all;
+}
+
+// A click in the middle of the window, as the user gives it.
+void Click(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    test::Xdo("mousemove " + std::to_string((r.left + r.right) / 2) + " " +
+              std::to_string((r.top + r.bottom) / 2) + " click 1");
+}
+
+void ClickButton(HWND form, const wchar_t* caption) {
+    HWND button = Child(form, L"Button", caption);
+    ASSERT_NE(button, nullptr) << Narrow(caption);
+    ASSERT_TRUE(IsWindowEnabled(button)) << Narrow(caption);
+    Click(button);
+}
+
+// The entries once the window shows them all and lets the user go on: after a
+// silent run's second check, or after the user's Check.
+bool WaitForEntries(HWND form, size_t count, int catalogueRequests) {
+    return test::WaitUntil(
+        [&] {
+            return CatalogueRequests() >= catalogueRequests && Entries(form).size() == count &&
+                   IsWindowEnabled(Child(form, L"Button", L"&Update"));
+        },
+        20000);
+}
+
+bool AllEnded(const std::vector<std::wstring>& entries, const std::wstring& ending) {
+    return !entries.empty() && std::all_of(entries.begin(), entries.end(), [&](const std::wstring& e) {
+        return e.size() > ending.size() && e.compare(e.size() - ending.size(), ending.size(), ending) == 0;
+    });
+}
+
+// Answers the Updater's information box with its OK button; returns its text.
+std::wstring AnswerBox(DWORD pid, const std::string& screenshot) {
+    HWND box = test::WaitForMessageBox(pid, 30000);
+    if (!box) return L"";
+    const test::MessageBoxContents shown = test::ReadMessageBox(box);
+    test::Screenshot(screenshot);
+    Click(GetDlgItem(box, IDOK));
+    if (!test::WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000))
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return shown.caption + L": " + shown.text;
+}
+
+class UpdaterEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override { test::Xdo("mousemove 500 400"); }
+    void TearDown() override {
+        for (DWORD pid : UpdaterProcesses()) test::KillProcess(pid);
+        for (HWND w : test::FindTopWindows(L"TApplication", L"Tarvel")) test::KillProcess(test::ProcessOf(w));
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
+    }
+    // A copy of the installation folder at folder (below the temporary one).
+    void Install(const std::wstring& folder = L"") {
+        install = dir.Path() + folder;
+        test::CopyTree(test::DistDir(), install);
+    }
+    std::wstring SettingsPath() const { return test::UserSettingsFile(install); }
+    void WriteSettings(const std::string& text) { test::WriteFileBytes(SettingsPath(), text); }
+    std::string Settings() const { return test::ReadFileBytes(SettingsPath()); }
+    test::Process StartUpdater(const std::wstring& arguments = L"") {
+        return test::StartProcess(install + L"Updater.exe", arguments);
+    }
+    // What every run leaves: no catalogue, and the day of the run as LastUpdate.
+    void ExpectRunRecorded() const {
+        EXPECT_FALSE(test::PathExists(install + L"Update.ini"));
+        std::wstring text(64, L'\0');
+        text.resize(GetPrivateProfileStringW(L"Update", L"LastUpdate", L"", text.data(), 64,
+                                             SettingsPath().c_str()));
+        double when = 0;
+        ASSERT_TRUE(TextToDateTime(text, when)) << Narrow(text);
+        EXPECT_LT(NowAsDateTime() - when, 0.01) << Narrow(text);
+    }
+
+    test::TempDir dir;
+    std::wstring install;
+};
+
+TEST_F(UpdaterEndToEnd, SilentRunShowsWhatIsNewAndInstallsItOnUpdate) {
+    // The server has a language this installation lacks; the user deleted a piece of music.
+    Publish(SiteKind::NewComponents);
+    Install();
+    const std::wstring language = L"Deutsch - 1031.ini", music = L"Gentle Rain.wav";
+    ASSERT_FALSE(test::PathExists(install + L"Language\\" + language));
+    ASSERT_TRUE(DeleteFileW((install + L"Music\\" + music).c_str()));
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n[Update]\r\nLastUpdate=1\r\n");
+    const int before = CatalogueRequests();
+
+    test::Process updater = StartUpdater(L"/silent");
+    HWND form = WaitForUpdaterWindow(updater.id);
+    ASSERT_NE(form, nullptr) << "the silent run did not show what it found";
+    // Showing the window checks once more; then the user may go on.
+    ASSERT_TRUE(WaitForEntries(form, 2, before + 2)) << Joined(Entries(form));
+    EXPECT_EQ(Entries(form), (std::vector<std::wstring>{L"[L]" + language, L"[M]" + music}));
+    test::Screenshot("updater-found");
+
+    ClickButton(form, L"&Update");
+    ASSERT_TRUE(test::WaitUntil([&] { return AllEnded(Entries(form), L" -> Success!"); }, 30000))
+        << Joined(Entries(form));
+    test::Screenshot("updater-installed");
+    EXPECT_EQ(test::ReadFileBytes(install + L"Language\\" + language),
+              test::ReadFileBytes(PublishedFile(L"Language\\" + language)));
+    EXPECT_EQ(test::ReadFileBytes(install + L"Music\\" + music),
+              test::ReadFileBytes(PublishedFile(L"Music\\" + music)));
+    EXPECT_FALSE(IsWindowEnabled(Child(form, L"Button", L"&Update")));
+    EXPECT_FALSE(test::PathExists(install + L"Music\\" + music + L".tmp"));
+
+    ClickButton(form, L"&Close");
+    ASSERT_TRUE(updater.WaitForExit(15000));
+    ExpectRunRecorded();
+}
+
+// A silent run that finds nothing ends without ever showing a window.
+struct UnseenCase {
+    const char* name;
+    bool serverUp;
+};
+
+class SilentRunEndsUnseen : public UpdaterEndToEnd, public ::testing::WithParamInterface<UnseenCase> {};
+
+TEST_P(SilentRunEndsUnseen, AndRecordsTheRun) {
+    Publish(SiteKind::Same);
+    Install();
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n[Update]\r\nLastUpdate=1\r\n");
+    if (!GetParam().serverUp) Site("stop '" + ServerDir() + "'");
+    const int before = CatalogueRequests();
+
+    test::Process updater = StartUpdater(L"/silent");
+    bool seen = false;
+    const bool ended = test::WaitUntil(
+        [&] {
+            for (HWND w : test::FindTopWindows(L"", L"", updater.id)) seen = seen || IsWindowVisible(w);
+            return !updater.Running();
+        },
+        30000);
+    if (!GetParam().serverUp) {
+        const test::UnixResult r = Site("serve '" + ServerDir() + "' " + std::to_string(UPDATE_PORT));
+        EXPECT_TRUE(r.finished && r.exitCode == 0) << r.output;
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(seen);
+    EXPECT_EQ(updater.ExitCode(), 0u);
+    if (GetParam().serverUp) {
+        EXPECT_EQ(CatalogueRequests(), before + 1);
+    }
+    ExpectRunRecorded();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SilentRunEndsUnseen,
+                         ::testing::Values(UnseenCase{"NothingNew", true}, UnseenCase{"NoServer", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Tarvel as the user has it: running, its settings in its file.
+class RunningTarvel : public UpdaterEndToEnd {
+protected:
+    void StartTarvel() {
+        WriteSettings("[Settings]\r\nAutoUpdate=0\r\nAutoRun=0\r\nWorkPeriod=37\r\n");
+        tarvel = test::StartProcess(install + L"Tarvel.exe");
+        ASSERT_NE(test::WaitForTarvelWindow(tarvel.id), nullptr);
+        ASSERT_TRUE(test::WaitUntil([&] { return test::TrayPicture() != emptyTray; }, 10000));
+    }
+    // The user opens the Updater, presses Check, sees the new Tarvel and presses Update.
+    HWND CheckAndUpdate(test::Process& updater) {
+        updater = StartUpdater();
+        HWND form = WaitForUpdaterWindow(updater.id);
+        if (!form) return nullptr;
+        EXPECT_TRUE(Entries(form).empty());
+        EXPECT_FALSE(IsWindowEnabled(Child(form, L"Button", L"&Update")));
+        const int before = CatalogueRequests();
+        ClickButton(form, L"Ch&eck");
+        EXPECT_TRUE(WaitForEntries(form, 1, before + 1)) << Joined(Entries(form));
+        EXPECT_EQ(Entries(form), (std::vector<std::wstring>{L"[E]Tarvel -> " NEXT_TARVEL_VERSION}));
+        ClickButton(form, L"&Update");
+        return form;
+    }
+
+    test::Process tarvel;
+    std::string emptyTray = test::TrayPicture();
+};
+
+TEST_F(RunningTarvel, NewTarvelReplacesTheRunningOneAndRunsHidden) {
+    Publish(SiteKind::NextTarvel);
+    Install();
+    StartTarvel();
+    test::Process updater;
+    HWND form = CheckAndUpdate(updater);
+    ASSERT_NE(form, nullptr);
+
+    EXPECT_EQ(AnswerBox(updater.id, "updater-restart-tarvel"), L"Updater: Tarvel will be updated and restarted!");
+    ASSERT_TRUE(tarvel.WaitForExit(15000)) << "the old Tarvel did not end";
+    // It wrote all its settings as it ended, and kept the user's.
+    const std::string settings = Settings();
+    EXPECT_NE(settings.find("WorkPeriod=37\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("CanInterrupt="), std::string::npos) << settings;
+
+    ASSERT_TRUE(test::WaitUntil([&] { return AllEnded(Entries(form), L" -> Success!"); }, 20000))
+        << Joined(Entries(form));
+    EXPECT_EQ(FileVersion(install + L"Tarvel.exe"), L"" NEXT_TARVEL_VERSION);
+    EXPECT_FALSE(test::PathExists(install + L"Tarvel.exe.tmp"));
+    HWND app = nullptr;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            for (HWND w : test::FindTopWindows(L"TApplication", L"Tarvel"))
+                if (test::ProcessOf(w) != tarvel.id) app = w;
+            return app != nullptr;
+        },
+        15000))
+        << "no new Tarvel";
+    EXPECT_FALSE(IsWindowVisible(app));
+    for (HWND w : test::FindTopWindows(L"", L"", test::ProcessOf(app)))
+        EXPECT_FALSE(IsWindowVisible(w)) << "the new Tarvel shows a window";
+    EXPECT_TRUE(test::WaitUntil([&] { return test::TrayPicture() != emptyTray; }, 10000))
+        << "no tray icon after the update";
+    test::Screenshot("updater-tarvel-replaced");
+    ClickButton(form, L"&Close");
+    EXPECT_TRUE(updater.WaitForExit(15000));
+}
+
+TEST_F(RunningTarvel, TamperedTarvelIsRefusedAndTheOldOneKeepsRunning) {
+    Publish(SiteKind::TamperedTarvel);
+    Install();
+    StartTarvel();
+    test::Process updater;
+    HWND form = CheckAndUpdate(updater);
+    ASSERT_NE(form, nullptr);
+
+    ASSERT_TRUE(test::WaitUntil([&] { return AllEnded(Entries(form), L" -> Failure!"); }, 20000))
+        << Joined(Entries(form));
+    test::Screenshot("updater-tampered");
+    EXPECT_EQ(test::WaitForMessageBox(updater.id, 1000), nullptr) << "asked to close Tarvel";
+    EXPECT_TRUE(tarvel.Running());
+    EXPECT_EQ(FileVersion(install + L"Tarvel.exe"), L"" TARVEL_VERSION);
+    EXPECT_FALSE(test::PathExists(install + L"Tarvel.exe.tmp"));
+    ClickButton(form, L"&Close");
+    EXPECT_TRUE(updater.WaitForExit(15000));
+}
+
+TEST_F(UpdaterEndToEnd, NewUpdaterReplacesItselfInAFolderWithBlanksAndLetters) {
+    Publish(SiteKind::NextUpdater);
+    Install(L"Mes Programmes \u00e9t\u00e9 \u00dcbung\\");
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n");
+    const int before = CatalogueRequests();
+
+    test::Process updater = StartUpdater(L"/silent");
+    HWND form = WaitForUpdaterWindow(updater.id);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(WaitForEntries(form, 1, before + 2)) << Joined(Entries(form));
+    EXPECT_EQ(Entries(form), (std::vector<std::wstring>{L"[U]Updater -> " NEXT_UPDATER_VERSION}));
+    ClickButton(form, L"&Update");
+    EXPECT_EQ(AnswerBox(updater.id, "updater-self-update"),
+              L"Updater: Updater will restart after updating. Pleas check for new components again!");
+    ASSERT_TRUE(updater.WaitForExit(15000));
+
+    // The batch swaps the files and starts the new Updater's window.
+    HWND next = nullptr;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            for (HWND w : test::FindTopWindows(L"TarvelForm", L"Updat Tarvel"))
+                if (IsWindowVisible(w) && test::ProcessOf(w) != updater.id) next = w;
+            return next != nullptr;
+        },
+        30000))
+        << "no new Updater window";
+    test::Screenshot("updater-replaced-itself");
+    EXPECT_EQ(FileVersion(install + L"Updater.exe"), L"" NEXT_UPDATER_VERSION);
+    EXPECT_TRUE(test::WaitUntil([&] { return !test::PathExists(install + L"Update.bat"); }, 15000));
+    EXPECT_FALSE(test::PathExists(install + L"Updater.exe.tmp"));
+    ClickButton(next, L"&Close");
+}
+
+// ---- From Tarvel --------------------------------------------------------------------
+
+class TarvelStartsUpdater : public UpdaterEndToEnd {
+protected:
+    void StartTarvel(const std::string& settings) {
+        Publish(SiteKind::Same);
+        Install();
+        WriteSettings(settings);
+        tarvel = test::StartProcess(install + L"Tarvel.exe");
+        ASSERT_NE(test::WaitForTarvelWindow(tarvel.id), nullptr);
+        started = GetTickCount64();
+    }
+    std::string DaysAgo(double days) { return Narrow(DateTimeToText(NowAsDateTime() - days)); }
+    // The first Updater process seen within the time, and when it was seen.
+    DWORD WaitForUpdaterProcess(int timeoutMs, ULONGLONG& seenAt) {
+        DWORD pid = 0;
+        test::WaitUntil(
+            [&] {
+                const auto found = UpdaterProcesses();
+                if (!found.empty()) pid = found.front();
+                return pid != 0;
+            },
+            timeoutMs);
+        seenAt = GetTickCount64();
+        return pid;
+    }
+
+    test::Process tarvel;
+    ULONGLONG started = 0;
+};
+
+TEST_F(TarvelStartsUpdater, TrayMenuUpdateOpensTheUpdatersWindow) {
+    StartTarvel("[Settings]\r\nAutoUpdate=0\r\n");
+    const std::string emptyTray = test::TrayPicture();
+    ASSERT_TRUE(test::WaitUntil([&] { return test::TrayPicture() != emptyTray; }, 10000));
+    test::Xdo("mousemove 1013 757 click 3");
+    HWND menu = nullptr;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            for (HWND w : test::FindTopWindows(L"#32768", L"", tarvel.id))
+                if (IsWindowVisible(w)) menu = w;
+            return menu != nullptr;
+        },
+        5000));
+    // Help, About, a separator, Option, Update, a separator, Exit: five items and two
+    // separators about half their height; Update sits above the lower separator.
+    RECT r{};
+    GetWindowRect(menu, &r);
+    const int item = (r.bottom - r.top - 6) / 6;
+    test::Xdo("mousemove " + std::to_string(r.left + 25) + " " + std::to_string(r.bottom - 3 - 2 * item));
+    Sleep(300);
+    test::Screenshot("tray-menu-update");
+    test::Xdo("click 1");
+    ULONGLONG seenAt = 0;
+    const DWORD pid = WaitForUpdaterProcess(15000, seenAt);
+    ASSERT_NE(pid, 0u) << "no Updater started";
+    HWND form = WaitForUpdaterWindow(pid);
+    ASSERT_NE(form, nullptr) << "the Updater's window did not open";
+    test::Screenshot("updater-from-tray");
+    EXPECT_TRUE(Entries(form).empty());
+    ClickButton(form, L"&Close");
+}
+
+TEST_F(TarvelStartsUpdater, OldLastUpdateStartsASilentCheckFiveSecondsAfterStart) {
+    StartTarvel("[Settings]\r\nAutoUpdate=1\r\nAutoRun=0\r\n[Update]\r\nLastUpdate=" + DaysAgo(20) + "\r\n");
+    // No server: the silent Updater fails its check and ends unseen.
+    Site("stop '" + ServerDir() + "'");
+    ULONGLONG seenAt = 0;
+    const DWORD pid = WaitForUpdaterProcess(15000, seenAt);
+    const test::UnixResult restarted = Site("serve '" + ServerDir() + "' " + std::to_string(UPDATE_PORT));
+    EXPECT_TRUE(restarted.finished && restarted.exitCode == 0) << restarted.output;
+    ASSERT_NE(pid, 0u) << "no Updater started";
+    const double after = (seenAt - started) / 1000.0;
+    EXPECT_GE(after, 4.0);
+    EXPECT_LE(after, 9.0);
+    std::printf("silent Updater seen %.1f s after Tarvel's window\n", after);
+    UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
+    ASSERT_TRUE(process);
+    EXPECT_EQ(WaitForSingleObject(process.get(), 20000), WAIT_OBJECT_0) << "the silent Updater stays";
+    EXPECT_EQ(UpdaterWindow(pid), nullptr);
+}
+
+TEST_F(TarvelStartsUpdater, NoSilentCheckWhenAutoUpdateIsOff) {
+    StartTarvel("[Settings]\r\nAutoUpdate=0\r\nAutoRun=0\r\n[Update]\r\nLastUpdate=" + DaysAgo(20) + "\r\n");
+    ULONGLONG seenAt = 0;
+    EXPECT_EQ(WaitForUpdaterProcess(15000, seenAt), 0u);
+    EXPECT_TRUE(tarvel.Running());
+}
+
+}  // namespace

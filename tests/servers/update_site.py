@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""The update server of the end-to-end tests: a site published with tools/publish
+from a copy of an installation folder, served by nginx on a loopback port.
+
+    update_site.py serve DIR PORT     nginx on 127.0.0.1:PORT serving DIR/site, its
+                                      configuration, logs and pid in DIR/nginx
+    update_site.py stop DIR           stops that nginx
+    update_site.py publish DIR KIND --dist D --next N --key K --publish P
+        KIND: same       the installation folder as it is
+              components same, with a language file the installation lacks
+              tarvel     with the next Tarvel.exe
+              updater    with the next Updater.exe
+              tampered   with the next Tarvel.exe changed after its signing, its hash
+                         in a catalogue signed again (only Authenticode can tell)
+
+Prints what failed and exits 1 on failure.
+"""
+
+import argparse
+import hashlib
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+# Old enough that no installed file counts as older than the server's.
+PUBLISHED = "2000-01-01T00:00:00Z"
+
+# A language only the server has, in the ANSI code page as translators save it.
+EXTRA_LANGUAGE = ("Deutsch - 1031.ini",
+                  "[UpdateForm]\r\nUpdateForm.Caption=Tarvel aktualisieren\r\n"
+                  "LUpdateList.Caption=Bitte w\xe4hlen Sie die Komponenten:\r\n".encode("cp1252"))
+
+
+def nginx_conf(folder, port):
+    run = os.path.join(folder, "nginx")
+    temp = os.path.join(run, "temp")
+    # Workers run as the user given here only when nginx starts as root; the site
+    # lies in the build tree, which that user can read.
+    user = "user root root;\n" if os.geteuid() == 0 else ""
+    return f"""{user}daemon off;
+worker_processes 1;
+pid {run}/nginx.pid;
+error_log {run}/error.log;
+events {{ worker_connections 64; }}
+http {{
+    types {{ }}
+    default_type application/octet-stream;
+    access_log {run}/access.log;
+    client_body_temp_path {temp}/body;
+    proxy_temp_path {temp}/proxy;
+    fastcgi_temp_path {temp}/fastcgi;
+    uwsgi_temp_path {temp}/uwsgi;
+    scgi_temp_path {temp}/scgi;
+    server {{
+        listen 127.0.0.1:{port};
+        root {folder}/site;
+    }}
+}}
+"""
+
+
+def port_open(port):
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=0.5):
+            return True
+    except OSError:
+        return False
+
+
+def serve(folder, port):
+    run = os.path.join(folder, "nginx")
+    os.makedirs(os.path.join(run, "temp"), exist_ok=True)
+    os.makedirs(os.path.join(folder, "site"), exist_ok=True)
+    conf = os.path.join(run, "nginx.conf")
+    with open(conf, "w") as f:
+        f.write(nginx_conf(folder, port))
+    with open(os.path.join(run, "stderr.log"), "wb") as log:
+        process = subprocess.Popen(["nginx", "-c", conf, "-p", run], stdin=subprocess.DEVNULL,
+                                   stdout=log, stderr=log, start_new_session=True)
+    for _ in range(100):
+        if process.poll() is not None:
+            with open(os.path.join(run, "stderr.log")) as f:
+                raise RuntimeError("nginx ended at once: " + f.read())
+        if port_open(port):
+            return
+        time.sleep(0.05)
+    raise RuntimeError("nginx does not answer on port %d" % port)
+
+
+def stop(folder):
+    pid_file = os.path.join(folder, "nginx", "nginx.pid")
+    if not os.path.exists(pid_file):
+        return
+    with open(pid_file) as f:
+        pid = int(f.read().strip())
+    try:
+        os.kill(pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    for _ in range(100):
+        if not os.path.exists(pid_file):
+            return
+        time.sleep(0.05)
+
+
+def replace_value(catalogue, section, key, value):
+    """The catalogue with section/key set to value (sections as the tool writes them)."""
+    lines, current = [], None
+    for line in catalogue.split("\r\n"):
+        if line.startswith("[") and line.endswith("]"):
+            current = line[1:-1]
+        elif current == section and line.startswith(key + "="):
+            line = key + "=" + value
+        lines.append(line)
+    return "\r\n".join(lines)
+
+
+def tamper(site, key, publish_tool):
+    """Changes bytes of the published Tarvel.exe inside its code, then gives the
+    catalogue the new hash and signs it again."""
+    program = os.path.join(site, "Tarvel3", "Update", "Tarvel.exe")
+    with open(program, "r+b") as f:
+        data = bytearray(f.read())
+        # Well inside the first section, away from the headers and the signature.
+        at = len(data) // 3
+        for i in range(at, at + 16):
+            data[i] ^= 0x5A
+        f.seek(0)
+        f.write(data)
+    digest = hashlib.sha256(data).hexdigest()
+    catalogue_path = os.path.join(site, "Tarvel3", "Update.ini")
+    with open(catalogue_path, "rb") as f:
+        catalogue = f.read().decode("ascii")
+    with open(catalogue_path, "wb") as f:
+        f.write(replace_value(catalogue, "Tarvel", "SHA256", digest).encode("ascii"))
+    subprocess.run([sys.executable, publish_tool, "--key", key, "--sign-file", catalogue_path],
+                   check=True)
+
+
+def publish(folder, kind, dist, next_dir, key, publish_tool):
+    with tempfile.TemporaryDirectory() as release:
+        release = os.path.join(release, "release")
+        shutil.copytree(dist, release)
+        # No screen saver: installing one writes the system folder of the prefix that
+        # every test shares.
+        for name in os.listdir(release):
+            if name.lower().endswith(".scr"):
+                os.remove(os.path.join(release, name))
+        if kind == "components":
+            name, text = EXTRA_LANGUAGE
+            os.makedirs(os.path.join(release, "Language"), exist_ok=True)
+            with open(os.path.join(release, "Language", name), "wb") as f:
+                f.write(text)
+        if kind in ("tarvel", "tampered"):
+            shutil.copyfile(os.path.join(next_dir, "Tarvel.exe"), os.path.join(release, "Tarvel.exe"))
+        if kind == "updater":
+            shutil.copyfile(os.path.join(next_dir, "Updater.exe"), os.path.join(release, "Updater.exe"))
+        site = os.path.join(folder, "site")
+        os.makedirs(site, exist_ok=True)
+        subprocess.run([sys.executable, publish_tool, "--key", key, "--now", PUBLISHED, release, site],
+                       check=True, stdout=subprocess.DEVNULL)
+    if kind == "tampered":
+        tamper(site, key, publish_tool)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser()
+    parser.add_argument("command", choices=["serve", "stop", "publish"])
+    parser.add_argument("folder")
+    parser.add_argument("arg", nargs="?")
+    parser.add_argument("--dist")
+    parser.add_argument("--next")
+    parser.add_argument("--key")
+    parser.add_argument("--publish")
+    args = parser.parse_args(argv)
+    try:
+        if args.command == "serve":
+            serve(args.folder, int(args.arg))
+        elif args.command == "stop":
+            stop(args.folder)
+        else:
+            if args.arg not in ("same", "components", "tarvel", "updater", "tampered"):
+                parser.error("unknown kind of site: %s" % args.arg)
+            publish(args.folder, args.arg, args.dist, args.next, args.key, args.publish)
+    except (OSError, RuntimeError, subprocess.CalledProcessError) as error:
+        print("update_site: %s" % error, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
