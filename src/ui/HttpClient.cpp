@@ -151,7 +151,9 @@ uint64_t HttpClient::Get(const std::wstring& url, HANDLE file, uint64_t maxBytes
     if (haveLength && length > maxBytes)
         throw TarvelError(L"The answer for " + url + L" is larger than allowed");
 
-    std::vector<char> buffer(64 * 1024);
+    // Large reads (under Wine each InternetReadFile call costs more than the bytes it
+    // moves), small enough that the progress bar still moves on a slow line.
+    std::vector<char> buffer(256 * 1024);
     uint64_t total = 0;
     for (;;) {
         DWORD read = 0;
