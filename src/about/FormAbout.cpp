@@ -9,19 +9,16 @@
 
 namespace {
 
+// One line per entry: the memo wraps long ones, whatever width the font gives.
 const wchar_t* const Thanks[] = {
     L"Tarvel is made with free tools and works. Thanks to:",
     L"+ MinGW-w64, the compilers that build it for Windows.",
     L"+ Wine, which runs and tests it on Linux.",
-    L"+ GoogleTest, the test framework, and CMake, the",
-    L"   build system.",
-    L"+ Johann Pachelbel, whose Canon in D (public domain)",
-    L"   is the default rest music.",
-    L"+ NSIS, the Nullsoft Scriptable Install System, for",
-    L"   the setup program.",
+    L"+ GoogleTest, the test framework, and CMake, the build system.",
+    L"+ Johann Pachelbel, whose Canon in D (public domain) is the default rest music.",
+    L"+ NSIS, the Nullsoft Scriptable Install System, for the setup program.",
     L"+ Free Pascal's chmcmd, which compiles the help files.",
-    L"+ Xvfb, xdotool and ImageMagick, through which the",
-    L"   tests see and drive the screen.",
+    L"+ Xvfb, xdotool and ImageMagick, through which the tests see and drive the screen.",
 };
 
 }  // namespace

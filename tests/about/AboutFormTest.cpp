@@ -132,15 +132,16 @@ TEST_F(AboutFormTest, ThanksAreAReadOnlyTextTheTabKeySkips) {
     EXPECT_FALSE(style & WS_BORDER);
     EXPECT_FALSE(GetWindowLongW(thanks.Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
 
-    // A heading, then entries that begin with "+", each continued on indented lines.
+    // A heading, then entries that begin with "+"; the memo wraps the long ones.
     const std::vector<std::wstring> lines = thanks.Lines();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_NE(lines[0].front(), L'+');
-    EXPECT_EQ(lines[1].front(), L'+');
-    for (const std::wstring& line : lines) {
-        SCOPED_TRACE(Narrow(line));
-        EXPECT_TRUE(line.front() == L'+' || line.front() == L' ' || &line == &lines[0]);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        SCOPED_TRACE(Narrow(lines[i]));
+        EXPECT_EQ(lines[i].rfind(L"+ ", 0), 0u);
     }
+    EXPECT_TRUE(style & ES_MULTILINE);
+    EXPECT_FALSE(style & (ES_AUTOHSCROLL | WS_HSCROLL));
     EXPECT_EQ(WindowText(thanks.Handle()), thanks.Text());
 }
 
