@@ -17,6 +17,8 @@
 namespace {
 
 using test::Narrow;
+using test::WindowRectOf;
+using test::WindowTextOf;
 using test::Xdo;
 
 // Where our only icon sits in the notification area of the 1024x768 virtual desktop.
@@ -25,14 +27,6 @@ constexpr wchar_t kAboutCaption[] = L"About Tarvel 3";
 
 std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
-std::wstring TextOf(HWND w) {
-    wchar_t text[512] = L"";
-    DWORD_PTR n = 0;
-    SendMessageTimeoutW(w, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
-                        &n);
-    return text;
-}
-
 struct ChildSearch {
     std::wstring prefix;
     HWND found = nullptr;
@@ -40,7 +34,7 @@ struct ChildSearch {
 
 BOOL CALLBACK MatchChild(HWND w, LPARAM param) {
     auto* search = reinterpret_cast<ChildSearch*>(param);
-    if (IsWindowVisible(w) && TextOf(w).rfind(search->prefix, 0) == 0) {
+    if (IsWindowVisible(w) && WindowTextOf(w).rfind(search->prefix, 0) == 0) {
         search->found = w;
         return FALSE;
     }
@@ -52,12 +46,6 @@ HWND ChildStartingWith(HWND parent, const std::wstring& prefix) {
     ChildSearch search{prefix};
     EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&search));
     return search.found;
-}
-
-RECT RectOf(HWND w) {
-    RECT r{};
-    GetWindowRect(w, &r);
-    return r;
 }
 
 POINT CentreOf(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
@@ -174,7 +162,7 @@ protected:
     void ChooseAbout() const {
         HWND menu = OpenMenu();
         ASSERT_NE(menu, nullptr) << "a right click on the icon opens no menu";
-        const RECT r = RectOf(menu);
+        const RECT r = WindowRectOf(menu);
         Xdo("mousemove " + At(r.left + 25, r.top + (r.bottom - r.top) * 28 / 108));
         Sleep(300);
         Xdo("click 1");
@@ -208,17 +196,17 @@ TEST_F(AboutOnDesktop, ShowsTheVersionAndItsLinksReachTheBrowserAndMailProgram) 
 
     HWND version = nullptr;
     ASSERT_TRUE(test::WaitUntil([&] { return (version = ChildStartingWith(dialog, L"Version: ")); }, 5000));
-    EXPECT_EQ(TextOf(version), L"Version: " + AnsiToWide(TARVEL_VERSION_TEXT));
+    EXPECT_EQ(WindowTextOf(version), L"Version: " + AnsiToWide(TARVEL_VERSION_TEXT));
 
     // The link: blue and underlined, plain while the pointer is on it, and the same
     // as before once the pointer has left.
     HWND link = ChildStartingWith(dialog, L"Visit Tarvel homepage.");
     ASSERT_NE(link, nullptr);
-    const RECT linkArea = RectOf(link);
+    const RECT linkArea = WindowRectOf(link);
     test::PumpFor(300);
     const std::string plainLook = test::ScreenPicture(linkArea);
     EXPECT_GT(BluePixels(linkArea), 20) << "the link is not blue";
-    const RECT dialogArea = RectOf(dialog);
+    const RECT dialogArea = WindowRectOf(dialog);
     test::Screenshot("about-link", &dialogArea);
 
     Hover(CentreOf(linkArea));
