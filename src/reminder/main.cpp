@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "Application.h"
+#include "FormAbout.h"
 #include "FormMain.h"
 #include "FormOption.h"
 #include "Handles.h"
@@ -18,6 +19,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         mainForm.SetMainForm(true);
         app.SetCloseHandler([&mainForm] { mainForm.Close(); });
         mainForm.ShowOptionDialog = [&mainForm] { ShowOptionForm(mainForm.OptionDialogPlayer); };
+        mainForm.ShowAboutDialog = [] { ShowAboutForm(); };
         mainForm.Create();
         app.Run();
         app.SetCloseHandler(nullptr);

@@ -15,6 +15,8 @@
 namespace {
 
 using test::Narrow;
+using test::WindowRectOf;
+using test::WindowTextOf;
 using test::Xdo;
 
 // Where our only icon sits in the notification area of the 1024x768 virtual desktop.
@@ -35,21 +37,13 @@ struct Child {
     bool visible = false;
 };
 
-std::wstring TextOf(HWND w) {
-    wchar_t text[512] = L"";
-    DWORD_PTR n = 0;
-    SendMessageTimeoutW(w, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
-                        &n);
-    return text;
-}
-
 BOOL CALLBACK CollectChild(HWND w, LPARAM param) {
     Child c;
     c.hwnd = w;
     wchar_t cls[64] = L"";
     GetClassNameW(w, cls, 64);
     c.cls = cls;
-    c.text = TextOf(w);
+    c.text = WindowTextOf(w);
     GetWindowRect(w, &c.rect);
     c.visible = IsWindowVisible(w);
     reinterpret_cast<std::vector<Child>*>(param)->push_back(c);
@@ -71,12 +65,6 @@ HWND FindChild(HWND parent, const wchar_t* cls, const std::wstring& text) {
     return nullptr;
 }
 
-RECT RectOf(HWND w) {
-    RECT r{};
-    GetWindowRect(w, &r);
-    return r;
-}
-
 void ClickAt(int x, int y) {
     Xdo("mousemove " + At(x, y));
     Sleep(150);
@@ -84,7 +72,7 @@ void ClickAt(int x, int y) {
 }
 
 void Click(HWND w) {
-    const RECT r = RectOf(w);
+    const RECT r = WindowRectOf(w);
     ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
@@ -174,14 +162,14 @@ protected:
     void TypeWorkPeriod(HWND dialog, const std::string& minutes) {
         HWND field = nullptr;
         for (const Child& c : Children(dialog))
-            if (c.visible && IsClass(c, L"Edit") && (!field || c.rect.top < RectOf(field).top))
+            if (c.visible && IsClass(c, L"Edit") && (!field || c.rect.top < WindowRectOf(field).top))
                 field = c.hwnd;
         ASSERT_NE(field, nullptr) << "no period field on the General page";
         Click(field);
         Xdo("key End BackSpace BackSpace BackSpace BackSpace BackSpace");
         Xdo("type " + minutes);
-        ASSERT_TRUE(test::WaitUntil([&] { return TextOf(field) == test::Widen(minutes); }, 5000))
-            << "the field shows " << Narrow(TextOf(field));
+        ASSERT_TRUE(test::WaitUntil([&] { return WindowTextOf(field) == test::Widen(minutes); }, 5000))
+            << "the field shows " << Narrow(WindowTextOf(field));
     }
     bool Closes(HWND dialog) {
         return test::WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000);
@@ -253,10 +241,10 @@ TEST_F(OptionsOnDesktop, PreviewRunsInsideThePaneAndEndsWithTheDialog) {
     ASSERT_TRUE(ShowPage(dialog, L"Screen saver"));
     HWND savers = FindChild(dialog, L"ComboBox", L"");
     ASSERT_NE(savers, nullptr);
-    EXPECT_EQ(TextOf(savers), test::SaverFileName);
+    EXPECT_EQ(WindowTextOf(savers), test::SaverFileName);
     HWND pane = FindChild(dialog, L"TarvelPanel", L"Preview");
     ASSERT_NE(pane, nullptr);
-    const RECT paneRect = RectOf(pane);
+    const RECT paneRect = WindowRectOf(pane);
 
     HWND previewButton = FindChild(dialog, L"Button", L"&Preview");
     ASSERT_NE(previewButton, nullptr);
@@ -274,7 +262,7 @@ TEST_F(OptionsOnDesktop, PreviewRunsInsideThePaneAndEndsWithTheDialog) {
         20000))
         << "no preview window in the pane";
     const DWORD saverProcess = test::ProcessOf(preview);
-    const RECT inner = RectOf(preview);
+    const RECT inner = WindowRectOf(preview);
     EXPECT_TRUE(inner.left >= paneRect.left && inner.top >= paneRect.top && inner.right <= paneRect.right &&
                 inner.bottom <= paneRect.bottom && inner.right - inner.left > 200)
         << "preview " << Describe(inner) << " in the pane " << Describe(paneRect);
@@ -326,7 +314,7 @@ TEST_F(OptionsOnDesktop, MusicAddedFromElsewherePlaysAndDeletedGoes) {
     // The left half of the player is its Play button.
     HWND player = FindChild(dialog, L"TarvelMediaPlayer", L"");
     ASSERT_NE(player, nullptr);
-    const RECT p = RectOf(player);
+    const RECT p = WindowRectOf(player);
     ASSERT_TRUE(test::SinkInputs().empty());
     ClickAt(p.left + (p.right - p.left) / 4, (p.top + p.bottom) / 2);
     EXPECT_TRUE(test::WaitUntil([] { return !test::SinkInputs().empty(); }, 10000)) << "Play plays nothing";
@@ -366,7 +354,7 @@ TEST_F(OptionsOnDesktop, TheAlertStopsTheDialogsPlayerAndPlaysItsOwnMusic) {
     // The second entry, brook.wav, in the dialog's player.
     HWND list = FindChild(dialog, L"ListBox", L"");
     ASSERT_NE(list, nullptr);
-    const RECT l = RectOf(list);
+    const RECT l = WindowRectOf(list);
     ClickAt(l.left + 30, l.top + 2 + 16 + 8);
     ASSERT_TRUE(test::WaitUntil([&] { return SendMessageW(list, LB_GETCURSEL, 0, 0) == 1; }, 5000))
         << "brook.wav is not selected";
@@ -374,7 +362,7 @@ TEST_F(OptionsOnDesktop, TheAlertStopsTheDialogsPlayerAndPlaysItsOwnMusic) {
     ASSERT_NE(player, nullptr);
     HWND stop = FindChild(player, L"Button", L"Stop");
     ASSERT_NE(stop, nullptr);
-    const RECT p = RectOf(player);
+    const RECT p = WindowRectOf(player);
     ClickAt(p.left + (p.right - p.left) / 4, (p.top + p.bottom) / 2);
     std::string dialogStream;
     ASSERT_TRUE(test::WaitUntil(
@@ -423,7 +411,7 @@ bool FindLine(HWND dialog, const std::wstring& prefixText, PeriodLine& line, std
         seen = "no label " + Narrow(prefixText);
         return false;
     }
-    line.prefix = RectOf(prefix);
+    line.prefix = WindowRectOf(prefix);
     const int middle = (line.prefix.top + line.prefix.bottom) / 2;
     bool field = false, arrows = false, suffix = false;
     for (const Child& c : Children(dialog)) {
@@ -458,11 +446,11 @@ TEST_F(OptionsOnDesktop, PagesInEnglishAndInALongLanguageAndThePeriodLinesNeverO
         ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=30\r\nLanguage=" + language.language + "\r\n"));
         HWND dialog = OpenOptions();
         ASSERT_NE(dialog, nullptr);
-        const RECT whole = RectOf(dialog);
+        const RECT whole = WindowRectOf(dialog);
 
         HWND sheet = FindChild(dialog, L"TarvelTabSheet", language.pages[0]);
         ASSERT_NE(sheet, nullptr) << "the General page is not the first shown";
-        const RECT page = RectOf(sheet);
+        const RECT page = WindowRectOf(sheet);
         for (const std::wstring& prefix : language.prefixes) {
             SCOPED_TRACE(Narrow(prefix));
             PeriodLine line;

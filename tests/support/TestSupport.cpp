@@ -296,6 +296,20 @@ DWORD ProcessOf(HWND window) {
     return pid;
 }
 
+std::wstring WindowTextOf(HWND window) {
+    wchar_t text[512] = L"";
+    DWORD_PTR n = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                        2000, &n);
+    return text;
+}
+
+RECT WindowRectOf(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
 }  // namespace test
 
 #include <algorithm>

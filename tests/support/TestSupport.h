@@ -82,6 +82,10 @@ std::string ArtifactsDir();  // Unix path
 std::vector<HWND> FindTopWindows(const std::wstring& className, const std::wstring& title,
                                  DWORD processId = 0);
 DWORD ProcessOf(HWND window);
+// What another process's window shows: its text (a bounded wait, so a hung
+// window cannot stall the test) and its place on the screen.
+std::wstring WindowTextOf(HWND window);
+RECT WindowRectOf(HWND window);
 
 }  // namespace test
 

@@ -1,0 +1,65 @@
+// The About dialog: title, the running program's version, the home-page link, the
+// picture that starts a mail to the author, and the acknowledgements.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "Controls.h"
+#include "Resources.h"
+#include "VersionInfo.h"
+
+class TAboutForm : public Form {
+public:
+    TAboutForm();
+
+    Panel PanelLeft{this, L"PanelLeft", {.width = 150, .flags = Flag::NoBevel, .align = Align::Left}};
+    Image ILogo{this, L"ILogo",
+                {.parent = &PanelLeft, .left = 11, .top = 14, .width = 128, .height = 128},
+                Picture::Bitmap(IDB_LOGO)};
+    Panel PanelRight{this, L"PanelRight", {.flags = Flag::NoBevel, .align = Align::Client}};
+    Label LTitle{this, L"LTitle",
+                 {.parent = &PanelRight, .left = 11, .top = 20, .width = 180, .height = 37,
+                  .text = L"Tarvel 3", .flags = Flag::FixedSize | Flag::Transparent,
+                  .alignment = TextAlign::Center,
+                  .font = {.name = L"Arial", .height = -32, .bold = true, .color = clr::Red}}};
+    Label LVersion{this, L"LVersion",
+                   {.parent = &PanelRight, .left = 11, .top = 60, .width = 180, .height = 15,
+                    .text = L"Version: ", .flags = Flag::FixedSize | Flag::Transparent,
+                    .alignment = TextAlign::Center}};
+    Label LCopyright{this, L"LCopyright",
+                     {.parent = &PanelRight, .left = 11, .top = 82, .width = 180, .height = 15,
+                      .text = L"Copyright (C)", .flags = Flag::FixedSize | Flag::Transparent,
+                      .alignment = TextAlign::Center}};
+    Image IVorda{this, L"IVorda",
+                 {.parent = &PanelRight, .left = 26, .top = 100,
+                  .flags = Flag::AutoSize | Flag::HandCursor | Flag::Transparent | Flag::ShowHint},
+                 Picture::Bitmap(IDB_CONTACT)};
+    Label LWebSite{this, L"LWebSite",
+                   {.parent = &PanelRight, .left = 11, .top = 132, .width = 180, .height = 15,
+                    .text = L"Visit Tarvel homepage.",
+                    .flags = Flag::FixedSize | Flag::HandCursor | Flag::ShowHint,
+                    .alignment = TextAlign::Center, .font = {.underline = true, .color = clr::Blue}}};
+    Panel PanelBottom{this, L"PanelBottom", {.height = 120, .flags = Flag::NoBevel, .align = Align::Bottom}};
+    Memo MThanks{this, L"MThanks",
+                 {.parent = &PanelBottom, .left = 16, .top = 5, .width = 320, .height = 110,
+                  .flags = Flag::ReadOnly | Flag::NoBorder | Flag::VScroll | Flag::WordWrap |
+                           Flag::NoTabStop,
+                  .color = clr::BtnFace}};
+    TVersionInfo VersionInfo{this};
+
+    void FormCreate() override;
+    void LWebSiteClick();
+    void IVordaClick();
+    void LWebSiteMouseEnter();
+    void LWebSiteMouseLeave();
+
+    // Hands an address to the user's browser or mail program; tests put a recorder here.
+    std::function<void(const std::wstring& address)> OpenAddress;
+
+private:
+    void Open(const std::wstring& address);
+};
+
+// Makes the dialog, shows it modally and frees it.
+void ShowAboutForm();

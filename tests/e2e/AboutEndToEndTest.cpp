@@ -1,0 +1,277 @@
+// The real Tarvel.exe's About dialog in Wine's virtual desktop, opened from the
+// tray menu: the version it shows, the link's look under the pointer, the
+// addresses its two links hand to the user's browser and mail program (stand-ins
+// registered for the test), and a second About command while it is open.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "BuildConfig.h"
+#include "Settings.h"
+#include "TestSupport.h"
+#include "Text.h"
+#include "Utilities.h"
+
+namespace {
+
+using test::Narrow;
+using test::WindowRectOf;
+using test::WindowTextOf;
+using test::Xdo;
+
+// Where our only icon sits in the notification area of the 1024x768 virtual desktop.
+constexpr int kIconX = 1013, kIconY = 757;
+constexpr wchar_t kAboutCaption[] = L"About Tarvel 3";
+
+std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+struct ChildSearch {
+    std::wstring prefix;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchChild(HWND w, LPARAM param) {
+    auto* search = reinterpret_cast<ChildSearch*>(param);
+    if (IsWindowVisible(w) && WindowTextOf(w).rfind(search->prefix, 0) == 0) {
+        search->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The visible child whose text begins with the prefix.
+HWND ChildStartingWith(HWND parent, const std::wstring& prefix) {
+    ChildSearch search{prefix};
+    EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+POINT CentreOf(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// Pixels of pure blue in the screen area (the link's text and underline).
+int BluePixels(const RECT& area) {
+    const std::string crop = std::to_string(area.right - area.left) + "x" +
+                             std::to_string(area.bottom - area.top) + "+" +
+                             std::to_string(area.left) + "+" + std::to_string(area.top);
+    const test::UnixResult r =
+        test::RunUnix("import -window root -crop " + crop +
+                      " png:- | convert png:- -alpha off -fill black +opaque '#0000FF'"
+                      " -format '%[fx:round(mean.b*w*h)]' info:");
+    return r.finished && r.exitCode == 0 ? std::stoi(r.output) : -1;
+}
+
+// A program registered for one kind of address in the test prefix, standing in for
+// the user's browser or mail program: a copy of ArgsRecorder in a folder of its
+// own, which writes the command line it was given to args.txt. The previous
+// registration comes back afterwards.
+class StandInHandler {
+public:
+    explicit StandInHandler(const std::wstring& scheme)
+        : key_(L"Software\\Classes\\" + scheme + L"\\shell\\open\\command") {
+        const std::wstring recorder = ExtractFilePath(GetExeFileName()) + L"ArgsRecorder.exe";
+        CopyFileW(recorder.c_str(), (dir_ / L"ArgsRecorder.exe").c_str(), FALSE);
+        // The system's classes: Wine 8's shell does not see a per-user registration.
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr) != ERROR_SUCCESS)
+            return;
+        UniqueHKey owned(key);
+        wchar_t old[1024] = L"";
+        DWORD size = sizeof old;
+        hadOld_ = RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(old),
+                                   &size) == ERROR_SUCCESS;
+        old_ = old;
+        const std::wstring command = L"\"" + dir_.Path() + L"ArgsRecorder.exe\" \"%1\"";
+        registered_ = RegSetValueExW(key, nullptr, 0, REG_SZ,
+                                     reinterpret_cast<const BYTE*>(command.c_str()),
+                                     static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) ==
+                      ERROR_SUCCESS;
+    }
+    ~StandInHandler() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+            return;
+        UniqueHKey owned(key);
+        if (hadOld_)
+            RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(old_.c_str()),
+                           static_cast<DWORD>((old_.size() + 1) * sizeof(wchar_t)));
+        else
+            RegDeleteValueW(key, nullptr);
+    }
+    StandInHandler(const StandInHandler&) = delete;
+    StandInHandler& operator=(const StandInHandler&) = delete;
+
+    bool Registered() const { return registered_; }
+    // What the program was given, one command line a line.
+    std::string Recorded() const { return test::ReadFileBytes(dir_ / L"args.txt"); }
+
+private:
+    test::TempDir dir_;
+    std::wstring key_;
+    std::wstring old_;
+    bool hadOld_ = false;
+    bool registered_ = false;
+};
+
+class AboutOnDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::CopyInstallation(dir);
+        Xdo("mousemove 400 300");
+    }
+    void TearDown() override {
+        tarvel.Kill();
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
+    }
+    void Start() {
+        test::WriteFileBytes(test::UserSettingsFile(dir.Path()),
+                             "[Settings]\r\nAutoRun=0\r\nAutoUpdate=0\r\nWorkPeriod=30\r\n");
+        tarvel = test::StartProcess(dir / L"Tarvel.exe");
+        ASSERT_TRUE(tarvel.handle);
+        ASSERT_NE(test::WaitForTarvelWindow(tarvel.id), nullptr);
+        ASSERT_TRUE(test::WaitUntil([&] { return test::TrayPicture() != emptyTray; }, 15000))
+            << "no tray icon";
+    }
+    std::vector<HWND> AboutDialogs() const {
+        std::vector<HWND> shown;
+        for (HWND w : test::FindTopWindows(L"", kAboutCaption, tarvel.id))
+            if (IsWindowVisible(w)) shown.push_back(w);
+        return shown;
+    }
+    HWND OpenMenu() const {
+        HWND menu = nullptr;
+        for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+            Xdo("mousemove " + At(kIconX, kIconY));
+            Xdo("mousemove " + At(kIconX + 1, kIconY));
+            Sleep(200);
+            Xdo("click 3");
+            test::WaitUntil(
+                [&] {
+                    for (HWND w : test::FindTopWindows(L"#32768", L"", tarvel.id))
+                        if (IsWindowVisible(w)) menu = w;
+                    return menu != nullptr;
+                },
+                5000);
+        }
+        return menu;
+    }
+    // About is the second of the menu's five items (Help, About, -, Option, Update,
+    // -, Exit): its middle sits 28/108 of the way down the menu drawn here.
+    void ChooseAbout() const {
+        HWND menu = OpenMenu();
+        ASSERT_NE(menu, nullptr) << "a right click on the icon opens no menu";
+        const RECT r = WindowRectOf(menu);
+        Xdo("mousemove " + At(r.left + 25, r.top + (r.bottom - r.top) * 28 / 108));
+        Sleep(300);
+        Xdo("click 1");
+    }
+    void Hover(const POINT& p) const {
+        Xdo("mousemove " + At(p.x, p.y));
+        Xdo("mousemove " + At(p.x + 1, p.y));
+    }
+
+    test::TempDir dir;
+    test::Process tarvel;
+    std::string emptyTray = test::TrayPicture();
+};
+
+TEST_F(AboutOnDesktop, ShowsTheVersionAndItsLinksReachTheBrowserAndMailProgram) {
+    StandInHandler browser(L"http"), mail(L"mailto");
+    ASSERT_TRUE(browser.Registered());
+    ASSERT_TRUE(mail.Registered());
+    ASSERT_NO_FATAL_FAILURE(Start());
+
+    ASSERT_NO_FATAL_FAILURE(ChooseAbout());
+    HWND dialog = nullptr;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            const auto shown = AboutDialogs();
+            dialog = shown.empty() ? nullptr : shown[0];
+            return dialog != nullptr;
+        },
+        10000))
+        << "About in the tray menu opens no About window";
+
+    HWND version = nullptr;
+    ASSERT_TRUE(test::WaitUntil([&] { return (version = ChildStartingWith(dialog, L"Version: ")); }, 5000));
+    EXPECT_EQ(WindowTextOf(version), L"Version: " + AnsiToWide(TARVEL_VERSION_TEXT));
+
+    // The link: blue and underlined, plain while the pointer is on it, and the same
+    // as before once the pointer has left.
+    HWND link = ChildStartingWith(dialog, L"Visit Tarvel homepage.");
+    ASSERT_NE(link, nullptr);
+    const RECT linkArea = WindowRectOf(link);
+    test::PumpFor(300);
+    const std::string plainLook = test::ScreenPicture(linkArea);
+    EXPECT_GT(BluePixels(linkArea), 20) << "the link is not blue";
+    const RECT dialogArea = WindowRectOf(dialog);
+    test::Screenshot("about-link", &dialogArea);
+
+    Hover(CentreOf(linkArea));
+    EXPECT_TRUE(test::WaitUntil([&] { return BluePixels(linkArea) == 0; }, 5000))
+        << "the link stays blue under the pointer";
+    EXPECT_NE(test::ScreenPicture(linkArea), plainLook);
+    test::Screenshot("about-link-hover", &dialogArea);
+
+    Hover({dialogArea.left + 20, dialogArea.bottom - 20});
+    EXPECT_TRUE(test::WaitUntil([&] { return test::ScreenPicture(linkArea) == plainLook; }, 5000))
+        << "the link does not come back to its look when the pointer leaves";
+
+    // Each link goes to its own program.
+    struct Case {
+        const char* what;
+        POINT where;
+        const StandInHandler& handler;
+        const std::wstring& address;
+    };
+    // The contact picture sits just above the link, as wide as the link's middle.
+    const Case cases[] = {
+        {"link", CentreOf(linkArea), browser, HomePageUrl},
+        {"picture", {CentreOf(linkArea).x, linkArea.top - 17}, mail, ContactMailLink},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Xdo("mousemove " + At(c.where.x, c.where.y));
+        Sleep(150);
+        Xdo("click 1");
+        const std::string expected = "\"" + Narrow(c.address) + "\"";
+        EXPECT_TRUE(test::WaitUntil([&] { return c.handler.Recorded().find(expected) != std::string::npos; },
+                                    15000))
+            << "recorded: " << c.handler.Recorded();
+    }
+    EXPECT_EQ(browser.Recorded().find("mailto:"), std::string::npos) << browser.Recorded();
+    EXPECT_EQ(mail.Recorded().find("http"), std::string::npos) << mail.Recorded();
+    EXPECT_TRUE(IsWindowVisible(dialog));
+}
+
+TEST_F(AboutOnDesktop, SecondAboutCommandBringsTheOpenOneToTheFront) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(ChooseAbout());
+    ASSERT_TRUE(test::WaitUntil([&] { return AboutDialogs().size() == 1; }, 10000));
+    HWND dialog = AboutDialogs()[0];
+
+    // Something else comes to the front: a window of the test's own.
+    UniqueHWnd other(CreateWindowExW(0, L"STATIC", L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                     50, 50, 300, 200, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(other);
+    SetForegroundWindow(other.get());
+    test::PumpUntil([&] { return GetForegroundWindow() == other.get(); }, 5000);
+    ASSERT_NE(GetForegroundWindow(), dialog);
+
+    ASSERT_NO_FATAL_FAILURE(ChooseAbout());
+    EXPECT_TRUE(test::PumpUntil([&] { return GetForegroundWindow() == dialog; }, 10000))
+        << "the open About window does not come to the front";
+    test::PumpFor(1000);
+    EXPECT_EQ(AboutDialogs(), std::vector<HWND>{dialog}) << "a second About window opened";
+
+    // Closing it leaves the program running, ready to open it afresh.
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return AboutDialogs().empty(); }, 10000));
+    EXPECT_TRUE(tarvel.Running());
+    ASSERT_NO_FATAL_FAILURE(ChooseAbout());
+    EXPECT_TRUE(test::WaitUntil([&] { return AboutDialogs().size() == 1; }, 10000));
+}
+
+}  // namespace
