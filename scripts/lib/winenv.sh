@@ -79,6 +79,7 @@ winenv_start() {
   fi
   "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
   winenv_trust_root "$build"
+  winenv_cjk_font
   # Start Wine's services and the desktop now, detached from our output: started
   # later by a test, they would inherit its stdout and keep CTest waiting.
   "$WINE64" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
@@ -103,6 +104,20 @@ sys.stdout.write((struct.pack("<III", 32, 1, len(der)) + der).hex())')
   "$WINE64" reg add "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$thumb" \
     /v Blob /t REG_BINARY /d "$blob" /f >/dev/null 2>&1 &&
     touch "$WINEPREFIX/.tarvel-root-$thumb"
+}
+
+# Japanese and Chinese texts in our dialogs and balloons: Wine's interface fonts
+# hold no CJK glyphs, so they fall back to the CJK font that setup installs (as
+# Windows links its own). Added once to a prefix, new or old.
+winenv_cjk_font() {
+  local file=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc face
+  [ -f "$file" ] || return 0
+  [ -f "$WINEPREFIX/.tarvel-cjk-font" ] && return 0
+  for face in "Microsoft Sans Serif" "MS Sans Serif" "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Segoe UI"; do
+    "$WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v "$face" /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f >/dev/null 2>&1 || return 0
+  done
+  touch "$WINEPREFIX/.tarvel-cjk-font"
 }
 
 winenv_stop() {

@@ -105,17 +105,19 @@ StringList LoadMusicInfo() {
     DWORD got = 0;
     while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0)
         bytes.append(chunk, got);
-    // ANSI text; CR LF, a lone CR or a lone LF each end a line.
-    std::string line;
+    // UTF-16 or UTF-8 with a byte-order mark, else ANSI; CR LF, a lone CR or a
+    // lone LF each end a line.
+    const std::wstring text = TextFileToWide(bytes);
+    std::wstring line;
     auto flush = [&] {
-        lines.push_back(AnsiToWide(line));
+        lines.push_back(line);
         line.clear();
     };
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        char c = bytes[i];
-        if (c == '\r' || c == '\n') {
+    for (size_t i = 0; i < text.size(); ++i) {
+        wchar_t c = text[i];
+        if (c == L'\r' || c == L'\n') {
             flush();
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            if (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
         } else {
             line += c;
         }

@@ -248,6 +248,12 @@ void LoadMessages(const std::wstring& language) {
 
 bool MessagesLoaded() { return messagesLoaded; }
 
+std::vector<std::pair<std::wstring, std::wstring>> BuiltInMessages() {
+    std::vector<std::pair<std::wstring, std::wstring>> table;
+    for (const auto& m : kMessages) table.emplace_back(m.key, m.text);
+    return table;
+}
+
 // ---- Screen-saver, monitor and shell helpers --------------------------------------
 
 namespace {

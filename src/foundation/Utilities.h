@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ApplicationWindow.h"
@@ -57,6 +58,8 @@ extern std::wstring MsgTarvelTitle, MsgError, MsgAlert, MsgTimeLeft, MsgTimeOut,
     MsgUpdateUpdaterFirst, MsgRestartTarvel, MsgDownloading, MsgUpdateSuccess, MsgUpdateFailure,
     MsgFinished, MsgNetworkError, MsgCreateError;
 void LoadMessages(const std::wstring& language);
+// The message table's keys with their built-in texts, in the table's order.
+std::vector<std::pair<std::wstring, std::wstring>> BuiltInMessages();
 bool MessagesLoaded();
 
 // ---- Screen-saver, monitor and shell helpers --------------------------------------

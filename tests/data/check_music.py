@@ -183,22 +183,37 @@ def check_generators(music, tools):
 
 def check_notes(music):
     pieces = sorted(f for f in os.listdir(music) if os.path.isfile(os.path.join(music, f)))
-    raw = open(os.path.join(music, "Info", "MusicInfo-1033.dat"), "rb").read()
-    try:
-        text = raw.decode("ascii")
-    except UnicodeDecodeError:
-        fail("MusicInfo-1033.dat: not plain ASCII")
-        return
-    described = []
-    for line in text.split("\r\n"):
-        if not line:
+    info = os.path.join(music, "Info")
+    # One file of notes for every shipped language, in UTF-16 so that any system reads it.
+    languages = os.path.join(os.path.dirname(music), "Language")
+    codes = sorted(f[-8:-4] for f in os.listdir(languages) if f.lower().endswith(".ini"))
+    notes = sorted(f[len("MusicInfo-"):-len(".dat")] for f in os.listdir(info)
+                   if f.startswith("MusicInfo-") and f.endswith(".dat"))
+    if "1033" not in codes:
+        codes.append("1033")
+    if sorted(codes) != notes:
+        fail("music notes exist for %s, the shipped languages are %s" % (notes, sorted(codes)))
+    for code in notes:
+        name = "MusicInfo-%s.dat" % code
+        raw = open(os.path.join(info, name), "rb").read()
+        if not raw.startswith(b"\xff\xfe"):
+            fail("%s: not UTF-16LE with a byte-order mark" % name)
             continue
-        name, equals, note = line.partition("=")
-        if not equals or not note.strip():
-            fail("MusicInfo-1033.dat: %r is not name=text" % line)
-        described.append(name)
-    if sorted(described) != pieces:
-        fail("MusicInfo-1033.dat describes %s, the folder holds %s" % (sorted(described), pieces))
+        try:
+            text = raw[2:].decode("utf-16-le")
+        except UnicodeDecodeError:
+            fail("%s: not valid UTF-16LE" % name)
+            continue
+        described = []
+        for line in text.split("\r\n"):
+            if not line:
+                continue
+            piece, equals, note = line.partition("=")
+            if not equals or not note.strip():
+                fail("%s: %r is not name=text" % (name, line))
+            described.append(piece)
+        if sorted(described) != pieces:
+            fail("%s describes %s, the folder holds %s" % (name, sorted(described), pieces))
 
 
 def main():

@@ -113,8 +113,9 @@ protected:
         ASSERT_TRUE(test::WaitUntil([&] { return test::TrayPicture() != emptyTray; }, 15000))
             << "no tray icon";
     }
+    std::wstring dialogCaption = L"Option";
     HWND Dialog() const {
-        for (HWND w : test::FindTopWindows(L"TarvelForm", L"Option", tarvel.id))
+        for (HWND w : test::FindTopWindows(L"TarvelForm", dialogCaption, tarvel.id))
             if (IsWindowVisible(w)) return w;
         return nullptr;
     }
@@ -478,6 +479,63 @@ TEST_F(OptionsOnDesktop, PagesInEnglishAndInALongLanguageAndThePeriodLinesNeverO
         ++index;
     }
     EXPECT_GT(fieldLeft[1], fieldLeft[0] + 30) << "the longer prefix does not push its field right";
+}
+
+// The shipped German and Japanese files: the balloon a click on the icon shows and
+// the dialog's first page, in their words (the screenshots show whether Japanese
+// has glyphs rather than boxes).
+TEST_F(OptionsOnDesktop, BalloonAndDialogInGermanAndJapanese) {
+    const struct {
+        const char* name;
+        std::string language;
+        std::wstring dialogCaption, timeLeft, firstPage, checkBox;
+    } languages[] = {
+        {"german", "German - 1031", L"Optionen", L" verbleibend", L"Allgemein",
+         L"Automatisch nach Aktualisierungen suchen."},
+        {"japanese", "Japanese - 1041", L"\u30AA\u30D7\u30B7\u30E7\u30F3", L" \u5F8C\u306B\u4F11\u61A9",
+         L"\u5168\u822C", L"\u66F4\u65B0\u3092\u81EA\u52D5\u7684\u306B\u78BA\u8A8D\u3059\u308B"},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.name);
+        ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=30\r\nLanguage=" + language.language + "\r\n"));
+
+        std::wstring balloon;
+        for (int attempt = 0; attempt < 3 && balloon.empty(); ++attempt) {
+            Xdo("mousemove " + At(kIconX, kIconY));
+            Xdo("mousemove " + At(kIconX + 1, kIconY));
+            Sleep(200);
+            Xdo("click 1");
+            // Away from the icon, so its hint goes and the balloon is what shows.
+            Xdo("mousemove 400 300");
+            test::WaitUntil(
+                [&] {
+                    const std::wstring shown = test::VisibleTooltip();
+                    if (shown.find(language.timeLeft) != std::wstring::npos && shown.rfind(L"Tarvel - ", 0) != 0)
+                        balloon = shown;
+                    return !balloon.empty();
+                },
+                8000);
+        }
+        ASSERT_FALSE(balloon.empty()) << "no balloon with \"" << Narrow(language.timeLeft) << "\"";
+        Sleep(500);
+        const RECT corner{524, 468, 1024, 768};
+        test::Screenshot("balloon-" + std::string(language.name), &corner);
+        Sleep(2000);
+
+        dialogCaption = language.dialogCaption;
+        HWND dialog = OpenOptions();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_NE(FindChild(dialog, L"TarvelTabSheet", language.firstPage), nullptr);
+        EXPECT_NE(FindChild(dialog, L"BUTTON", language.checkBox), nullptr);
+        Sleep(300);
+        const RECT whole = RectOf(dialog);
+        test::Screenshot("options-" + std::string(language.name), &whole);
+        Xdo("key Escape");
+        ASSERT_TRUE(Closes(dialog));
+        PostMessageW(test::WaitForTarvelWindow(tarvel.id), WM_CLOSE, 0, 0);
+        ASSERT_TRUE(tarvel.WaitForExit(15000));
+        test::WaitUntil([&] { return test::TrayPicture() == emptyTray; }, 15000);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFolderTest.h"
+#include "LanguageFile.h"
 #include "TestSupport.h"
 #include "Utilities.h"
 
@@ -45,6 +46,27 @@ TEST_F(MessageTable, NextLoadReplacesEveryEntry) {
     LoadMessages(L"B");
     EXPECT_EQ(MsgError, L"Error");
     EXPECT_EQ(MsgFinished, L"Klaar");
+}
+
+// Shipped language files are UTF-16, which the profile routines read whatever the
+// system's code page: quotes keep blanks, keys match in any letter case, and the
+// key names come in file order.
+TEST_F(MessageTable, Utf16FileReadsEveryScript) {
+    Language(L"Japanese - 1041",
+             test::Utf16FileBytes(L"[Message]\r\nmsgerror=\u30A8\u30E9\u30FC\r\n"
+                                  L"MsgTimeLeft=\" \u5F8C\u306B\u4F11\u61A9\"\r\n"
+                                  L"[OptionForm]\r\nTabSheet1.Caption=\u97F3\u697D\r\n"
+                                  L"MThanks.Line2=\u0414\u0430\r\nMThanks.Line1=Th\u00e9\r\n"));
+    LoadMessages(L"Japanese - 1041");
+    EXPECT_EQ(MsgError, L"\u30A8\u30E9\u30FC");
+    EXPECT_EQ(MsgTimeLeft, L" \u5F8C\u306B\u4F11\u61A9");
+    EXPECT_EQ(MsgAlert, L"Alert");
+
+    LanguageFile file(L"Japanese - 1041");
+    EXPECT_EQ(file.ReadText(L"optionform", L"TABSHEET1.caption", L"Music"), L"\u97F3\u697D");
+    EXPECT_EQ(file.SectionKeys(L"OptionForm"),
+              (std::vector<std::wstring>{L"TabSheet1.Caption", L"MThanks.Line2", L"MThanks.Line1"}));
+    EXPECT_EQ(file.ReadText(L"OptionForm", L"MThanks.Line2", L""), L"\u0414\u0430");
 }
 
 TEST_F(MessageTable, JunkFileLeavesBuiltInTexts) {

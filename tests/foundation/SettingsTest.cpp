@@ -284,4 +284,25 @@ TEST_F(SettingsFile, MusicInfoLinesOfTheLanguageCode) {
     EXPECT_EQ(LoadMusicInfo(), (StringList{L"x=y"}));
 }
 
+// Shipped notes are UTF-16; a translator's own file may be UTF-8 or in the ANSI
+// code page. The byte-order mark is no part of the first line.
+TEST_F(SettingsFile, MusicInfoInEveryEncoding) {
+    const struct {
+        const char* encoding;
+        std::string bytes;
+        StringList lines;
+    } cases[] = {
+        {"UTF-16LE", std::string("\xFF\xFE" "a\0=\0\x85\x96\r\0\n\0\x04\x30\n\0", 16),
+         {L"a=\u9685", L"\u3004"}},
+        {"UTF-8", "\xEF\xBB\xBF" "a=\xD0\x94\xD0\xB0\rb=\xE2\x82\xAC", {L"a=\u0414\u0430", L"b=\u20AC"}},
+        {"ANSI", "a=Th\xe9\r\n\xFF\xFE", {L"a=Th\u00e9", L"\u00ff\u00fe"}},
+    };
+    CurrentLanguage = L"X - 1041";
+    test::CreateFolders(dir / L"Music\\Info\\");
+    for (const auto& c : cases) {
+        test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-1041.dat", c.bytes);
+        EXPECT_EQ(LoadMusicInfo(), c.lines) << c.encoding;
+    }
+}
+
 }  // namespace

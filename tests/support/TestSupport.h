@@ -36,6 +36,8 @@ void CreateFolders(const std::wstring& path);
 // Bytes as they stand (ANSI text, binary junk).
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);
+// Text as the bytes of a UTF-16LE file with its byte-order mark.
+std::string Utf16FileBytes(const std::wstring& text);
 bool PathExists(const std::wstring& path);
 void CopyTree(const std::wstring& from, const std::wstring& to);
 
