@@ -246,8 +246,12 @@ TEST_F(ShippedLanguages, MessagesAreCompleteAndKeepTheirJoiningBlanks) {
                 continue;
             }
             EXPECT_FALSE(value.empty()) << where << test::Narrow(key);
-            if (text.front() == L' ') EXPECT_EQ(value.front(), L' ') << where << test::Narrow(key);
-            if (text.back() == L' ') EXPECT_EQ(value.back(), L' ') << where << test::Narrow(key);
+            if (text.front() == L' ') {
+                EXPECT_EQ(value.front(), L' ') << where << test::Narrow(key);
+            }
+            if (text.back() == L' ') {
+                EXPECT_EQ(value.back(), L' ') << where << test::Narrow(key);
+            }
         }
     }
 }
@@ -268,8 +272,9 @@ TEST_F(ShippedLanguages, TheTemplateRepeatsTheBuiltInTexts) {
             if (const auto* action = dynamic_cast<const Action*>(c)) builtIn = action->Caption();
             else if (const auto* control = dynamic_cast<const Control*>(c)) builtIn = control->Caption();
             const std::wstring value = file.ReadText(form->Name(), c->Name() + L".Caption", L"\x1F");
-            if (value != L"\x1F")
+            if (value != L"\x1F") {
                 EXPECT_EQ(test::Narrow(value), test::Narrow(builtIn)) << test::Narrow(c->Name());
+            }
         }
     }
     EXPECT_EQ(file.ReadText(L"AboutForm", L"LVersion.Caption", L""), L"Version: ");

@@ -528,7 +528,7 @@ TEST_F(OptionsOnDesktop, BalloonAndDialogInGermanAndJapanese) {
         EXPECT_NE(FindChild(dialog, L"TarvelTabSheet", language.firstPage), nullptr);
         EXPECT_NE(FindChild(dialog, L"BUTTON", language.checkBox), nullptr);
         Sleep(300);
-        const RECT whole = RectOf(dialog);
+        const RECT whole = WindowRectOf(dialog);
         test::Screenshot("options-" + std::string(language.name), &whole);
         Xdo("key Escape");
         ASSERT_TRUE(Closes(dialog));
