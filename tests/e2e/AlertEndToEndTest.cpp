@@ -63,10 +63,7 @@ class AlertOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
         test::CopyInstallation(dir);
-        // Only the test's own pieces in the Music folder.
-        StringList staged;
-        ListFiles(dir / L"Music\\", staged, L"*.*");
-        for (const auto& name : staged) DeleteFileW((dir / (L"Music\\" + name)).c_str());
+        test::EmptyMusicFolder(dir);
         // The pointer rests in the middle, as it would when the work period ends.
         Xdo("mousemove 512 384");
     }

@@ -92,10 +92,7 @@ class OptionsOnDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
         test::CopyInstallation(dir);
-        // Only the test's own pieces in the Music folder.
-        StringList staged;
-        ListFiles(dir / L"Music\\", staged, L"*.*");
-        for (const auto& name : staged) DeleteFileW((dir / (L"Music\\" + name)).c_str());
+        test::EmptyMusicFolder(dir);
         Xdo("mousemove 400 300");
     }
     void TearDown() override {

@@ -141,6 +141,12 @@ std::wstring DistDir() {
 
 void CopyInstallation(const TempDir& dir) { CopyTree(DistDir(), dir.Path()); }
 
+void EmptyMusicFolder(const TempDir& dir) {
+    StringList staged;
+    ListFiles(dir / L"Music\\", staged, L"*.*");
+    for (const auto& name : staged) DeleteFileW((dir / (L"Music\\" + name)).c_str());
+}
+
 bool PumpUntil(const std::function<bool()>& predicate, int timeoutMs) {
     const ULONGLONG end = GetTickCount64() + timeoutMs;
     for (;;) {

@@ -47,6 +47,8 @@ std::wstring UnixToWindowsPath(const std::wstring& unixPath);
 std::wstring DistDir();
 // A copy of the staged installation folder in a temporary folder.
 void CopyInstallation(const TempDir& dir);
+// Deletes the files of the copy's Music folder, so a test sees only the pieces it adds.
+void EmptyMusicFolder(const TempDir& dir);
 
 // Pumps this thread's messages until the predicate holds or the time is up.
 bool PumpUntil(const std::function<bool()>& predicate, int timeoutMs);
