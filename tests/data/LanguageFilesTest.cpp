@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "Action.h"
+#include "FormAbout.h"
 #include "FormMain.h"
 #include "FormOption.h"
 #include "FormUpdate.h"
 #include "LanguageFile.h"
+#include "Localize.h"
 #include "Menu.h"
 #include "StdControls.h"
 #include "TestSupport.h"
@@ -144,33 +146,6 @@ SectionRules RulesOf(const Form& form) {
     return rules;
 }
 
-// The About dialog's names and built-in texts, until its form is in this program.
-// Its thanks (MThanks) may be translated line by line; its English lines are not
-// checked here.
-SectionRules AboutRules() {
-    SectionRules rules(L"AboutForm");
-    rules.RequireKey(L"AboutForm.Caption", L"About Tarvel 3");
-    const struct {
-        const wchar_t* name;
-        const wchar_t* text;
-    } labels[] = {
-        {L"LTitle", L"Tarvel 3"},
-        {L"LVersion", L"Version: "},
-        {L"LCopyright", L"Copyright (C)"},
-        {L"LWebSite", L"Visit Tarvel homepage."},
-    };
-    for (const auto& label : labels) {
-        rules.Allow(std::wstring(label.name) + L".Caption");
-        rules.Allow(std::wstring(label.name) + L".Hint");
-        rules.RequireKey(std::wstring(label.name) + L".Caption", label.text);
-    }
-    for (const wchar_t* panel : {L"PanelLeft", L"PanelRight", L"PanelBottom"})
-        rules.Allow(std::wstring(panel) + L".Caption");
-    for (const wchar_t* image : {L"ILogo", L"IVorda"}) rules.AllowLines(std::wstring(image) + L".Hint");
-    rules.AllowLines(L"MThanks.Line");
-    return rules;
-}
-
 class ShippedLanguages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -216,8 +191,9 @@ TEST_F(ShippedLanguages, KeysNameTheFormsAndCoverEveryShownText) {
     std::unique_ptr<TMainForm> mainForm = std::make_unique<TMainForm>();
     std::unique_ptr<TOptionForm> optionForm = std::make_unique<TOptionForm>();
     std::unique_ptr<TUpdateForm> updateForm = std::make_unique<TUpdateForm>();
+    std::unique_ptr<TAboutForm> aboutForm = std::make_unique<TAboutForm>();
     const SectionRules sections[] = {RulesOf(*mainForm), RulesOf(*optionForm), RulesOf(*updateForm),
-                                     AboutRules()};
+                                     RulesOf(*aboutForm)};
     for (const auto& name : languages_) {
         LanguageFile file(name);
         for (const auto& rules : sections)
@@ -278,6 +254,34 @@ TEST_F(ShippedLanguages, TheTemplateRepeatsTheBuiltInTexts) {
         }
     }
     EXPECT_EQ(file.ReadText(L"AboutForm", L"LVersion.Caption", L""), L"Version: ");
+
+    // The acknowledgements, applied from the template, are the built-in ones.
+    std::unique_ptr<TAboutForm> aboutForm = std::make_unique<TAboutForm>();
+    const std::vector<std::wstring> builtInThanks = aboutForm->MThanks.Lines();
+    ApplyLanguage(*aboutForm, file);
+    EXPECT_EQ(aboutForm->Caption(), L"About Tarvel 3");
+    EXPECT_EQ(aboutForm->MThanks.Lines(), builtInThanks);
+}
+
+// A translation thanks everyone the built-in text thanks: its heading, then one
+// "+" entry for each built-in one, in place (a dropped line would shift the rest).
+TEST_F(ShippedLanguages, EveryTranslationThanksEveryone) {
+    std::unique_ptr<TAboutForm> aboutForm = std::make_unique<TAboutForm>();
+    const std::vector<std::wstring> builtIn = aboutForm->MThanks.Lines();
+    ASSERT_GT(builtIn.size(), 1u);
+    for (const auto& name : languages_) {
+        LanguageFile file(name);
+        std::vector<std::wstring> lines;
+        for (size_t n = 1;; ++n) {
+            const std::wstring line = file.ReadText(L"AboutForm", L"MThanks.Line" + std::to_wstring(n), L"");
+            if (line.empty()) break;
+            lines.push_back(line);
+        }
+        ASSERT_EQ(lines.size(), builtIn.size()) << test::Narrow(name);
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(StartsWith(lines[i], L"+ "), StartsWith(builtIn[i], L"+ "))
+                << test::Narrow(name) << " line " << i + 1;
+    }
 }
 
 }  // namespace
