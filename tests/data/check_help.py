@@ -3,8 +3,9 @@
 Help.hhp, the installation's Help/<code>/Help.chm must be a compiled help file
 (ITSF header, ITSP directory) whose directory lists every page of the project,
 its table of contents and its system file, each at the size of its source.
+Every shipped language without a guide of its own must have the English one.
 
-    check_help.py <installation Help folder> <help sources folder>
+    check_help.py <installation Help folder> <help sources folder> [<Language folder>]
 """
 
 import os
@@ -103,6 +104,31 @@ def check(code, chm, src):
     print("%s: Help.chm, %d entries, %d bytes" % (code, len(entries), os.path.getsize(chm)))
 
 
+def language_code(file_name):
+    """The code of a language file: the last four characters of its name."""
+    name = os.path.splitext(file_name)[0]
+    return name[-4:] if len(name) > 4 else name
+
+
+def check_english_copies(installed, languages, codes):
+    english = os.path.join(installed, "1033", "Help.chm")
+    if not os.path.isfile(english):
+        return                              # reported by check()
+    for file_name in sorted(os.listdir(languages)):
+        if not file_name.lower().endswith(".ini"):
+            continue
+        code = language_code(file_name)
+        if code in codes:
+            continue
+        chm = os.path.join(installed, code, "Help.chm")
+        if not os.path.isfile(chm):
+            failures.append("%s (%s): no Help.chm in the installation" % (code, file_name))
+        elif open(chm, "rb").read() != open(english, "rb").read():
+            failures.append("%s (%s): Help.chm is not the English guide" % (code, file_name))
+        else:
+            print("%s: the English Help.chm" % code)
+
+
 def main():
     installed, sources = sys.argv[1], sys.argv[2]
     codes = sorted(c for c in os.listdir(sources) if os.path.isfile(os.path.join(sources, c, "Help.hhp")))
@@ -110,6 +136,8 @@ def main():
         failures.append("no help projects under %s" % sources)
     for code in codes:
         check(code, os.path.join(installed, code, "Help.chm"), os.path.join(sources, code))
+    if len(sys.argv) > 3:
+        check_english_copies(installed, sys.argv[3], codes)
     for text in failures:
         print("FAIL: " + text)
     return 1 if failures else 0

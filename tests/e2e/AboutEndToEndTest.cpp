@@ -1,7 +1,8 @@
 // The real Tarvel.exe's About dialog in Wine's virtual desktop, opened from the
 // tray menu: the version it shows, the link's look under the pointer, the
 // addresses its two links hand to the user's browser and mail program (stand-ins
-// registered for the test), and a second About command while it is open.
+// registered for the test), and a second About command while it is open. And the
+// menu's Help: the guide of the chosen language handed to the help viewer.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -62,14 +63,15 @@ int BluePixels(const RECT& area) {
     return r.finished && r.exitCode == 0 ? std::stoi(r.output) : -1;
 }
 
-// A program registered for one kind of address in the test prefix, standing in for
-// the user's browser or mail program: a copy of ArgsRecorder in a folder of its
+// A program registered for one kind of address or file in the test prefix (the
+// shell's open command of that class), standing in for the user's browser, mail
+// program or help viewer: a copy of ArgsRecorder in a folder of its
 // own, which writes the command line it was given to args.txt. The previous
 // registration comes back afterwards.
 class StandInHandler {
 public:
-    explicit StandInHandler(const std::wstring& scheme)
-        : key_(L"Software\\Classes\\" + scheme + L"\\shell\\open\\command") {
+    explicit StandInHandler(const std::wstring& fileClass)
+        : key_(L"Software\\Classes\\" + fileClass + L"\\shell\\open\\command") {
         const std::wstring recorder = ExtractFilePath(GetExeFileName()) + L"ArgsRecorder.exe";
         CopyFileW(recorder.c_str(), (dir_ / L"ArgsRecorder.exe").c_str(), FALSE);
         // The system's classes: Wine 8's shell does not see a per-user registration.
@@ -125,9 +127,9 @@ protected:
         tarvel.Kill();
         RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
     }
-    void Start() {
+    void Start(const std::string& more = "") {
         test::WriteFileBytes(test::UserSettingsFile(dir.Path()),
-                             "[Settings]\r\nAutoRun=0\r\nAutoUpdate=0\r\nWorkPeriod=30\r\n");
+                             "[Settings]\r\nAutoRun=0\r\nAutoUpdate=0\r\nWorkPeriod=30\r\n" + more);
         tarvel = test::StartProcess(dir / L"Tarvel.exe");
         ASSERT_TRUE(tarvel.handle);
         ASSERT_NE(test::WaitForTarvelWindow(tarvel.id), nullptr);
@@ -157,16 +159,18 @@ protected:
         }
         return menu;
     }
-    // About is the second of the menu's five items (Help, About, -, Option, Update,
-    // -, Exit): its middle sits 28/108 of the way down the menu drawn here.
-    void ChooseAbout() const {
+    // The menu's items: Help, About, -, Option, Update, -, Exit. The middle of an
+    // item sits this many 108ths of the way down the menu drawn here.
+    void ChooseMenuItem(int at) const {
         HWND menu = OpenMenu();
         ASSERT_NE(menu, nullptr) << "a right click on the icon opens no menu";
         const RECT r = WindowRectOf(menu);
-        Xdo("mousemove " + At(r.left + 25, r.top + (r.bottom - r.top) * 28 / 108));
+        Xdo("mousemove " + At(r.left + 25, r.top + (r.bottom - r.top) * at / 108));
         Sleep(300);
         Xdo("click 1");
     }
+    void ChooseHelp() const { ChooseMenuItem(10); }
+    void ChooseAbout() const { ChooseMenuItem(28); }
     void Hover(const POINT& p) const {
         Xdo("mousemove " + At(p.x, p.y));
         Xdo("mousemove " + At(p.x + 1, p.y));
@@ -272,6 +276,61 @@ TEST_F(AboutOnDesktop, SecondAboutCommandBringsTheOpenOneToTheFront) {
     EXPECT_TRUE(tarvel.Running());
     ASSERT_NO_FATAL_FAILURE(ChooseAbout());
     EXPECT_TRUE(test::WaitUntil([&] { return AboutDialogs().size() == 1; }, 10000));
+}
+
+// Help in the tray menu hands the chosen language's guide to the shell, which
+// starts the program registered for ".chm" files (a stand-in here: Wine's viewer
+// needs Gecko); a language without a guide of its own has the English one, and
+// an installation without the guide says so.
+TEST_F(AboutOnDesktop, HelpOpensTheGuideOfTheChosenLanguage) {
+    StandInHandler viewer(L"chm.file");
+    ASSERT_TRUE(viewer.Registered());
+    struct Case {
+        const char* what;
+        std::string settings;
+        const wchar_t* guide;  // nullptr: no guide installed
+    };
+    const Case cases[] = {
+        {"English", "Language=English - 1033\r\n", L"Help\\1033\\Help.chm"},
+        {"German", "Language=German - 1031\r\n", L"Help\\1031\\Help.chm"},
+        {"Japanese, the English guide", "Language=Japanese - 1041\r\n", L"Help\\1041\\Help.chm"},
+        {"no guide installed", "Language=English - 1033\r\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.guide) test::RemoveTree(dir / L"Help");
+        ASSERT_NO_FATAL_FAILURE(Start(c.settings));
+        const std::string before = viewer.Recorded();
+        ASSERT_NO_FATAL_FAILURE(ChooseHelp());
+        if (c.guide) {
+            const std::string expected = "\"" + Narrow(dir / c.guide) + "\"";
+            EXPECT_TRUE(test::WaitUntil([&] { return viewer.Recorded().size() > before.size(); }, 15000))
+                << "Help started no help viewer";
+            EXPECT_NE(viewer.Recorded().substr(before.size()).find(expected), std::string::npos)
+                << "expected " << expected << ", recorded: " << viewer.Recorded().substr(before.size());
+        } else {
+            HWND box = nullptr;
+            EXPECT_TRUE(test::WaitUntil(
+                [&] {
+                    for (HWND w : test::FindTopWindows(L"#32770", L"Error", tarvel.id))
+                        if (IsWindowVisible(w)) box = w;
+                    return box != nullptr;
+                },
+                10000))
+                << "no error box";
+            if (box) {
+                const test::MessageBoxContents shown = test::ReadMessageBox(box);
+                EXPECT_EQ(shown.text, L"Help file missing!");
+                EXPECT_EQ(shown.icon, test::BoxIcon::Error);
+                const RECT area = WindowRectOf(box);
+                test::Screenshot("help-missing", &area);
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+            }
+            test::PumpFor(1000);
+            EXPECT_EQ(viewer.Recorded(), before);
+        }
+        tarvel.Kill();
+    }
 }
 
 }  // namespace
