@@ -59,7 +59,29 @@ winenv_start() {
   fi
 
   if ! winenv_prefix_ready; then
-    local started=$SECONDS
+    winenv_pristine "$build" || return 1
+    rm -rf "$WINEPREFIX"
+    cp -a --reflink=auto "$build/wineprefix-pristine" "$WINEPREFIX"
+  fi
+  "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
+  winenv_trust_root "$build"
+  winenv_cjk_font
+  # Start Wine's services and the desktop now, detached from our output: started
+  # later by a test, they would inherit its stdout and keep CTest waiting.
+  "$WINE64" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+  "$WINE64" explorer.exe /desktop=shell,1024x768 </dev/null >/dev/null 2>&1 &
+  sleep 1
+}
+
+# A prefix as wineboot makes it, with the desktop and the ".scr" class that the
+# tests need and nothing that a test or a run leaves: <build>/wineprefix-pristine.
+# The tests' prefix starts as a copy of it, and so does the prefix of a test that
+# needs a machine where Tarvel was never installed. Made once per build folder.
+winenv_pristine() {
+  local pristine=$1/wineprefix-pristine started=$SECONDS
+  (
+    export WINEPREFIX=$pristine
+    winenv_prefix_ready && exit 0
     if [ -x "$WINE32" ]; then echo "winenv: creating a Wine prefix with its 32-bit side (minutes)"; fi
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
@@ -76,15 +98,7 @@ winenv_start() {
     "$WINESERVER" -w
     touch "$WINEPREFIX/.tarvel-ready"
     if [ -x "$WINE32" ]; then echo "winenv: prefix ready after $((SECONDS - started)) s"; fi
-  fi
-  "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
-  winenv_trust_root "$build"
-  winenv_cjk_font
-  # Start Wine's services and the desktop now, detached from our output: started
-  # later by a test, they would inherit its stdout and keep CTest waiting.
-  "$WINE64" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
-  "$WINE64" explorer.exe /desktop=shell,1024x768 </dev/null >/dev/null 2>&1 &
-  sleep 1
+  )
 }
 
 # The throw-away root of a test build (<build>/signing/root.crt) in the prefix's

@@ -1,0 +1,191 @@
+// The 64-bit twin of the setup program on a machine where Tarvel was never
+// installed (a fresh Wine prefix): a silent install, Tarvel started from the
+// installed folder, an upgrade over a running Tarvel, and the uninstaller.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+#include "Settings.h"
+#include "TestSupport.h"
+
+namespace {
+
+constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tarvel";
+
+std::wstring ShellFolder(int csidl) {
+    wchar_t path[MAX_PATH] = L"";
+    SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+}
+
+bool HasValue(HKEY root, const wchar_t* key, const wchar_t* name) {
+    return RegGetValueW(root, key, name, RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+bool HasKey(HKEY root, const wchar_t* key) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+std::wstring StringValue(HKEY root, const wchar_t* key, const wchar_t* name) {
+    wchar_t text[512] = L"";
+    DWORD size = sizeof text;
+    RegGetValueW(root, key, name, RRF_RT_REG_SZ, nullptr, text, &size);
+    return text;
+}
+
+// Every file below a folder by its path relative to the folder, with its bytes.
+void CollectFiles(const std::wstring& folder, const std::wstring& prefix,
+                  std::map<std::wstring, std::string>& files) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + prefix + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            CollectFiles(folder, prefix + name + L"\\", files);
+        else
+            files[prefix + name] = test::ReadFileBytes(folder + prefix + name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+std::map<std::wstring, std::string> FilesBelow(const std::wstring& folder) {
+    std::map<std::wstring, std::string> files;
+    CollectFiles(folder, L"", files);
+    return files;
+}
+
+// What a run of the programs leaves in the staged folder does not ship.
+bool MadeByARun(const std::wstring& name) {
+    const auto endsWith = [&](const std::wstring& tail) {
+        return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    return (name.rfind(L"Tarvel - ", 0) == 0 && endsWith(L".ini")) || name == L"Tarvel.ini" ||
+           name == L"Update.ini" || name == L"Update.ini.sig" || name == L"Update.bat" || endsWith(L".tmp");
+}
+
+class InstallerOnFreshMachine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setup = test::UnixToWindowsPath(test::EnvVar(L"TARVEL_SETUP"));
+        ASSERT_TRUE(test::PathExists(setup)) << test::Narrow(setup);
+        installDir = ShellFolder(CSIDL_LOCAL_APPDATA) + L"\\Programs\\Tarvel\\";
+        shortcut = ShellFolder(CSIDL_PROGRAMS) + L"\\Tarvel.lnk";
+    }
+    void TearDown() override { tarvel.Kill(); }
+
+    // Runs the setup program silently and waits for it.
+    void Install() const {
+        const test::Process run = test::StartProcess(setup, L"/S");
+        ASSERT_TRUE(run.handle);
+        ASSERT_TRUE(run.WaitForExit(120000)) << "the setup program does not end";
+        EXPECT_EQ(run.ExitCode(), 0u);
+    }
+    // The uninstaller copies itself away and returns at once: its work is done
+    // once the uninstall entry, which it removes last, is gone.
+    void Uninstall() const {
+        const test::Process run = test::StartProcess(installDir + L"Uninstall.exe", L"/S");
+        ASSERT_TRUE(run.handle);
+        ASSERT_TRUE(run.WaitForExit(60000));
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return !HasKey(HKEY_CURRENT_USER, kUninstallKey) && !test::PathExists(installDir + L"Uninstall.exe"); },
+            60000))
+            << "the uninstaller does not finish";
+    }
+    // Starts the installed Tarvel with the given settings (no update check: no
+    // server answers here).
+    void StartTarvel(const std::string& settings = "") {
+        test::WriteFileBytes(test::UserSettingsFile(installDir), "[Settings]\r\nAutoUpdate=0\r\n" + settings);
+        tarvel = test::StartProcess(installDir + L"Tarvel.exe");
+        ASSERT_TRUE(tarvel.handle);
+        ASSERT_NE(test::WaitForTarvelWindow(tarvel.id), nullptr);
+        ASSERT_TRUE(test::WaitUntil([&] { return test::TrayPicture() != emptyTray; }, 15000))
+            << "no tray icon";
+    }
+    void ExpectTheShippedFiles() const {
+        std::map<std::wstring, std::string> shipped = FilesBelow(test::DistDir());
+        std::erase_if(shipped, [](const auto& file) { return MadeByARun(file.first); });
+        ASSERT_FALSE(shipped.empty());
+        const std::map<std::wstring, std::string> installed = FilesBelow(installDir);
+        for (const auto& [name, bytes] : shipped) {
+            const auto found = installed.find(name);
+            if (found == installed.end())
+                ADD_FAILURE() << test::Narrow(name) << " is not installed";
+            else if (found->second != bytes)
+                ADD_FAILURE() << test::Narrow(name) << " is not installed as it shipped";
+        }
+        EXPECT_TRUE(installed.count(L"Uninstall.exe"));
+    }
+
+    std::wstring setup, installDir, shortcut;
+    test::Process tarvel;
+    std::string emptyTray = test::TrayPicture();
+};
+
+TEST_F(InstallerOnFreshMachine, InstallsRunsAndUninstallsWithoutATrace) {
+    ASSERT_FALSE(test::PathExists(installDir)) << "not a fresh machine";
+    ASSERT_FALSE(HasValue(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe"));
+
+    ASSERT_NO_FATAL_FAILURE(Install());
+    ExpectTheShippedFiles();
+    EXPECT_TRUE(test::PathExists(shortcut)) << "no Start-menu entry";
+    EXPECT_EQ(StringValue(HKEY_CURRENT_USER, kUninstallKey, L"DisplayVersion"), L"" TARVEL_VERSION);
+    EXPECT_EQ(StringValue(HKEY_CURRENT_USER, kUninstallKey, L"UninstallString"),
+              L"\"" + installDir + L"Uninstall.exe\"");
+
+    // The installed Tarvel runs with its icon in the tray.
+    ASSERT_NO_FATAL_FAILURE(StartTarvel());
+    test::Screenshot("installer-tarvel-running");
+    // Files the Updater makes while it works.
+    for (const wchar_t* name : {L"Update.ini", L"Update.ini.sig", L"Update.bat", L"Tarvel.exe.tmp"})
+        test::WriteFileBytes(installDir + name, "x");
+
+    // The uninstaller closes the running Tarvel first (which writes its settings and
+    // its Run value as it ends), then takes everything away.
+    ASSERT_NO_FATAL_FAILURE(Uninstall());
+    ASSERT_TRUE(tarvel.WaitForExit(15000)) << "Tarvel still runs";
+    EXPECT_EQ(tarvel.ExitCode(), 0u) << "Tarvel did not end by itself";
+    EXPECT_FALSE(test::PathExists(installDir)) << "the installation folder is left";
+    EXPECT_FALSE(test::PathExists(shortcut)) << "the Start-menu entry is left";
+    EXPECT_FALSE(HasValue(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe")) << "the Run value is left";
+    EXPECT_TRUE(test::WaitUntil([&] { return test::TrayPicture() == emptyTray; }, 15000))
+        << "the tray icon stays";
+}
+
+TEST_F(InstallerOnFreshMachine, UpgradeClosesTarvelAndKeepsSettingsUninstallKeepsTheUsersFiles) {
+    ASSERT_NO_FATAL_FAILURE(Install());
+    // Settings the user chose, and files of the user's own in the folder.
+    ASSERT_NO_FATAL_FAILURE(StartTarvel("WorkPeriod=42\r\n"));
+    const std::wstring settings = test::UserSettingsFile(installDir);
+    const std::map<std::wstring, std::string> own = {
+        {L"My notes.txt", "mine"},
+        {L"Music\\My piece.wav", test::WavTone(0.2)},
+    };
+    for (const auto& [name, bytes] : own) test::WriteFileBytes(installDir + name, bytes);
+
+    // The same setup program again: it closes the running Tarvel, replaces the
+    // files and leaves the settings and the user's files alone.
+    ASSERT_NO_FATAL_FAILURE(Install());
+    ASSERT_TRUE(tarvel.WaitForExit(15000)) << "the upgrade leaves the old Tarvel running";
+    EXPECT_EQ(tarvel.ExitCode(), 0u);
+    ExpectTheShippedFiles();
+    EXPECT_NE(test::ReadFileBytes(settings).find("WorkPeriod=42"), std::string::npos);
+    for (const auto& [name, bytes] : own) EXPECT_EQ(test::ReadFileBytes(installDir + name), bytes);
+
+    ASSERT_NO_FATAL_FAILURE(Uninstall());
+    std::map<std::wstring, std::string> left = FilesBelow(installDir);
+    EXPECT_EQ(left, own) << "the uninstaller removed the user's files or left some of its own";
+    EXPECT_FALSE(test::PathExists(settings));
+    EXPECT_FALSE(test::PathExists(installDir + L"Language")) << "an empty folder of the installation is left";
+    EXPECT_FALSE(test::PathExists(shortcut));
+    EXPECT_FALSE(HasValue(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe"));
+}
+
+}  // namespace
