@@ -309,17 +309,11 @@ TEST_F(AboutOnDesktop, HelpOpensTheGuideOfTheChosenLanguage) {
             EXPECT_NE(viewer.Recorded().substr(before.size()).find(expected), std::string::npos)
                 << "expected " << expected << ", recorded: " << viewer.Recorded().substr(before.size());
         } else {
-            HWND box = nullptr;
-            EXPECT_TRUE(test::WaitUntil(
-                [&] {
-                    for (HWND w : test::FindTopWindows(L"#32770", L"Error", tarvel.id))
-                        if (IsWindowVisible(w)) box = w;
-                    return box != nullptr;
-                },
-                10000))
-                << "no error box";
+            HWND box = test::WaitForMessageBox(tarvel.id, 10000);
+            EXPECT_NE(box, nullptr) << "no error box";
             if (box) {
                 const test::MessageBoxContents shown = test::ReadMessageBox(box);
+                EXPECT_EQ(shown.caption, L"Error");
                 EXPECT_EQ(shown.text, L"Help file missing!");
                 EXPECT_EQ(shown.icon, test::BoxIcon::Error);
                 const RECT area = WindowRectOf(box);
