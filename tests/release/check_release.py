@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""Checks the publisher's one command: scripts/release --test makes a trial release
+(throw-away certificate and catalogue key) and what it writes must be a release:
+built from clean, the server folder with a catalogue whose signature verifies, 32-bit programs and a
+32-bit setup program signed by the certificate, the portable zip holding the same
+programs with a SHA-256 that matches, and the home page linking both downloads.
+Without its settings, or with a catalogue key that is not the private half of the
+compiled-in one, the command must refuse before it builds anything.
+
+    check_release.py <repository root> <version>
+"""
+
+import hashlib
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+def der_signature(raw):
+    """r || s as DER, for openssl's verification."""
+    def integer(value):
+        value = value.lstrip(b"\0") or b"\0"
+        if value[0] & 0x80:
+            value = b"\0" + value
+        return bytes([0x02, len(value)]) + value
+    body = integer(raw[:32]) + integer(raw[32:])
+    return bytes([0x30, len(body)]) + body
+
+
+def pe_machine(data):
+    offset, = struct.unpack("<I", data[0x3C:0x40])
+    if data[:2] != b"MZ" or data[offset:offset + 4] != b"PE\0\0":
+        return None
+    machine, = struct.unpack("<H", data[offset + 4:offset + 6])
+    return machine
+
+
+def read_ini(path):
+    sections, current = {}, None
+    for line in open(path, "rb").read().decode("ascii").split("\r\n"):
+        if line.startswith("["):
+            current = sections.setdefault(line[1:-1], {})
+        elif "=" in line and current is not None:
+            key, value = line.split("=", 1)
+            current[key] = value
+    return sections
+
+
+def release(root, out, env):
+    return subprocess.run([os.path.join(root, "scripts", "release")] + out, env=env,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+
+def check_refusals(root, work):
+    """Settings missing or not matching: refused before anything is built."""
+    base = {k: v for k, v in os.environ.items() if not k.startswith("TARVEL_")}
+    other_key = os.path.join(work, "other.key")
+    subprocess.run(["openssl", "ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", other_key],
+                   check=True)
+    cert = os.path.join(root, "build", "release-signing", "signer.crt")
+    cases = [
+        ("no settings", {}, "TARVEL_CATALOGUE_KEY is not set"),
+        ("a catalogue key that is not the compiled-in one's private half",
+         {"TARVEL_CATALOGUE_KEY": "ab" * 64, "TARVEL_CATALOGUE_PRIVATE_KEY": other_key,
+          "TARVEL_SIGNING_CERT": cert, "TARVEL_SIGNING_KEY": other_key},
+         "is not the private half"),
+    ]
+    for what, settings, said in cases:
+        out = os.path.join(work, "refused")
+        result = release(root, [out], dict(base, **settings))
+        check(result.returncode != 0, "%s: the release ran" % what)
+        check(said in result.stdout, "%s: the release does not say %r but:\n%s" % (what, said, result.stdout))
+        check(not os.path.exists(os.path.join(out, "Tarvel3")), "%s: a server folder was written" % what)
+
+
+def check_trial_release(root, version, work):
+    # What an earlier run left must not go into this one: the release builds from clean.
+    stale = [os.path.join(root, "build", "release", "stale.txt"),
+             os.path.join(root, "dist", "release", "stale.txt")]
+    for path in stale:
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        open(path, "w").write("left by an earlier release")
+    out = os.path.join(work, "out")
+    result = release(root, ["--test", out], dict(os.environ))
+    print(result.stdout)
+    if result.returncode != 0:
+        failures.append("scripts/release --test failed")
+        return
+    for path in stale:
+        check(not os.path.exists(path), "the release kept %s" % os.path.relpath(path, root))
+    signing = os.path.join(root, "build", "release-signing")
+    site = os.path.join(out, "Tarvel3")
+    setup = os.path.join(site, "Tarvel-%s-setup.exe" % version)
+    zip_path = os.path.join(site, "Tarvel-%s-portable.zip" % version)
+    for path in (setup, zip_path, zip_path + ".sha256", os.path.join(site, "index.htm"),
+                 os.path.join(site, "Update.ini"), os.path.join(site, "Update.ini.sig")):
+        check(os.path.isfile(path), "%s is missing" % os.path.relpath(path, out))
+    if failures:
+        return
+
+    # The catalogue's signature, with the public half of the throw-away key.
+    pub = os.path.join(work, "catalogue.pub.pem")
+    subprocess.run(["openssl", "ec", "-in", os.path.join(signing, "catalogue.key"), "-pubout", "-out", pub],
+                   check=True, stderr=subprocess.DEVNULL)
+    sig = os.path.join(work, "catalogue.sig.der")
+    with open(sig, "wb") as f:
+        f.write(der_signature(open(os.path.join(site, "Update.ini.sig"), "rb").read()))
+    verified = subprocess.run(["openssl", "dgst", "-sha256", "-verify", pub, "-signature", sig,
+                               os.path.join(site, "Update.ini")], stdout=subprocess.PIPE)
+    check(verified.returncode == 0, "the catalogue's signature does not verify")
+
+    # The programs: 32-bit, signed by the release's certificate, in the catalogue
+    # with their hashes, and the same bytes in the zip.
+    catalogue = read_ini(os.path.join(site, "Update.ini"))
+    check(catalogue.get("Tarvel", {}).get("Version") == version, "the catalogue's Tarvel version")
+    archive = zipfile.ZipFile(zip_path)
+    names = set(archive.namelist())
+    for program in ("Tarvel.exe", "Updater.exe", "Screen Saver/Tarvel.scr"):
+        served = os.path.join(site, "Update", program)
+        if not os.path.isfile(served):
+            failures.append("Update/%s is missing" % program)
+            continue
+        data = open(served, "rb").read()
+        check(pe_machine(data) == 0x14C, "%s is not a 32-bit program" % program)
+        verify = subprocess.run(["osslsigncode", "verify", "-CAfile", os.path.join(signing, "root.crt"),
+                                 "-in", served], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        check(verify.returncode == 0, "%s: no valid signature:\n%s" % (program, verify.stdout[-600:]))
+        in_zip = "Tarvel/" + os.path.basename(program)
+        check(in_zip in names and archive.read(in_zip) == data, "%s is not in the zip as served" % in_zip)
+    check(catalogue.get("Tarvel", {}).get("SHA256", "").lower() ==
+          hashlib.sha256(open(os.path.join(site, "Update", "Tarvel.exe"), "rb").read()).hexdigest(),
+          "the catalogue's SHA256 of Tarvel.exe")
+    for name in names:
+        base = name.rsplit("/", 1)[-1]
+        check(not (base.startswith("Tarvel - ") or base in ("Update.ini", "Update.bat") or base.endswith(".tmp")),
+              "the zip holds %s, which a run of the programs makes" % name)
+    check(any(n.startswith("Tarvel/Language/") for n in names), "the zip has no language files")
+    check("Tarvel/Help/1033/Help.chm" in names, "the zip has no English help")
+
+    setup_data = open(setup, "rb").read()
+    check(pe_machine(setup_data) == 0x14C, "the setup program is not a 32-bit program")
+    verify = subprocess.run(["osslsigncode", "verify", "-CAfile", os.path.join(signing, "root.crt"),
+                             "-in", setup], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    check(verify.returncode == 0, "the setup program has no valid signature:\n%s" % verify.stdout[-600:])
+
+    digest = hashlib.sha256(open(zip_path, "rb").read()).hexdigest()
+    check(open(zip_path + ".sha256").read().split() == [digest, os.path.basename(zip_path)],
+          "the zip's .sha256 does not match it")
+    home = open(os.path.join(site, "index.htm"), encoding="utf-8").read()
+    for text in ('href="%s"' % os.path.basename(setup), 'href="%s"' % os.path.basename(zip_path), digest):
+        check(text in home, "index.htm lacks %s" % text)
+
+
+def main():
+    root, version = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory() as work:
+        check_trial_release(root, version, work)
+        check_refusals(root, work)
+    for text in failures:
+        print("FAIL: " + text)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
