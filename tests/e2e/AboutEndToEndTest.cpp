@@ -22,8 +22,6 @@ using test::WindowRectOf;
 using test::WindowTextOf;
 using test::Xdo;
 
-// Where our only icon sits in the notification area of the 1024x768 virtual desktop.
-constexpr int kIconX = 1013, kIconY = 757;
 constexpr wchar_t kAboutCaption[] = L"About Tarvel 3";
 
 std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
@@ -142,27 +140,10 @@ protected:
             if (IsWindowVisible(w)) shown.push_back(w);
         return shown;
     }
-    HWND OpenMenu() const {
-        HWND menu = nullptr;
-        for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
-            Xdo("mousemove " + At(kIconX, kIconY));
-            Xdo("mousemove " + At(kIconX + 1, kIconY));
-            Sleep(200);
-            Xdo("click 3");
-            test::WaitUntil(
-                [&] {
-                    for (HWND w : test::FindTopWindows(L"#32768", L"", tarvel.id))
-                        if (IsWindowVisible(w)) menu = w;
-                    return menu != nullptr;
-                },
-                5000);
-        }
-        return menu;
-    }
     // The menu's items: Help, About, -, Option, Update, -, Exit. The middle of an
     // item sits this many 108ths of the way down the menu drawn here.
     void ChooseMenuItem(int at) const {
-        HWND menu = OpenMenu();
+        HWND menu = test::OpenTrayMenu(tarvel.id);
         ASSERT_NE(menu, nullptr) << "a right click on the icon opens no menu";
         const RECT r = WindowRectOf(menu);
         Xdo("mousemove " + At(r.left + 25, r.top + (r.bottom - r.top) * at / 108));

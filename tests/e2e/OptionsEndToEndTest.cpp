@@ -20,7 +20,7 @@ using test::WindowTextOf;
 using test::Xdo;
 
 // Where our only icon sits in the notification area of the 1024x768 virtual desktop.
-constexpr int kIconX = 1013, kIconY = 757;
+constexpr int kIconX = test::TrayIconX, kIconY = test::TrayIconY;
 
 std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 

@@ -10,7 +10,7 @@
 namespace {
 
 // Where our only icon sits in the notification area of the 1024x768 virtual desktop.
-constexpr int kIconX = 1013, kIconY = 757;
+constexpr int kIconX = test::TrayIconX, kIconY = test::TrayIconY;
 
 using test::TrayPicture;
 using test::Xdo;
@@ -44,11 +44,7 @@ protected:
         // The icon is in the tray once the area shows something else than before.
         test::WaitUntil([&] { return TrayPicture() != emptyTray; }, 10000);
     }
-    bool MenuOpen() const {
-        for (HWND w : test::FindTopWindows(L"#32768", L"", tarvel.id))
-            if (IsWindowVisible(w)) return true;
-        return false;
-    }
+    bool MenuOpen() const { return test::VisibleMenu(tarvel.id) != nullptr; }
 
     test::TempDir dir;
     test::Process tarvel;
@@ -78,9 +74,7 @@ TEST_F(TarvelOnDesktop, IconAnimatesTellsTheTimeAndExitsFromItsMenu) {
     Xdo("click 3");
     ASSERT_TRUE(test::WaitUntil([&] { return MenuOpen(); }, 5000));
     test::Screenshot("tray-menu");
-    RECT menu{};
-    for (HWND w : test::FindTopWindows(L"#32768", L"", tarvel.id))
-        if (IsWindowVisible(w)) GetWindowRect(w, &menu);
+    const RECT menu = test::WindowRectOf(test::VisibleMenu(tarvel.id));
     Xdo("mousemove " + std::to_string(menu.left + 25) + " " + std::to_string(menu.bottom - 10));
     Sleep(300);
     Xdo("click 1");

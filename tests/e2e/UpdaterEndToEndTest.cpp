@@ -436,15 +436,8 @@ TEST_F(TarvelStartsUpdater, TrayMenuUpdateOpensTheUpdatersWindow) {
     StartTarvel("[Settings]\r\nAutoUpdate=0\r\n");
     const std::string emptyTray = test::TrayPicture();
     ASSERT_TRUE(test::WaitUntil([&] { return test::TrayPicture() != emptyTray; }, 10000));
-    test::Xdo("mousemove 1013 757 click 3");
-    HWND menu = nullptr;
-    ASSERT_TRUE(test::WaitUntil(
-        [&] {
-            for (HWND w : test::FindTopWindows(L"#32768", L"", tarvel.id))
-                if (IsWindowVisible(w)) menu = w;
-            return menu != nullptr;
-        },
-        5000));
+    HWND menu = test::OpenTrayMenu(tarvel.id);
+    ASSERT_NE(menu, nullptr) << "a right click on the icon opens no menu";
     // Help, About, a separator, Option, Update, a separator, Exit: five items and two
     // separators about half their height; Update sits above the lower separator.
     RECT r{};

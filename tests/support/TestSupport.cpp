@@ -579,6 +579,26 @@ HWND WaitForMessageBox(DWORD processId, int timeoutMs) {
 
 std::string TrayPicture() { return ScreenPicture(RECT{1002, 745, 1026, 769}); }
 
+HWND VisibleMenu(DWORD processId) {
+    for (HWND w : FindTopWindows(L"#32768", L"", processId))
+        if (IsWindowVisible(w)) return w;
+    return nullptr;
+}
+
+HWND OpenTrayMenu(DWORD processId) {
+    const std::string at = std::to_string(TrayIconX) + " " + std::to_string(TrayIconY);
+    const std::string beside = std::to_string(TrayIconX + 1) + " " + std::to_string(TrayIconY);
+    HWND menu = nullptr;
+    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+        Xdo("mousemove " + at);
+        Xdo("mousemove " + beside);
+        Sleep(200);
+        Xdo("click 3");
+        WaitUntil([&] { return (menu = VisibleMenu(processId)) != nullptr; }, 5000);
+    }
+    return menu;
+}
+
 std::wstring VisibleTooltip() {
     for (HWND w : FindTopWindows(L"tooltips_class32", L"")) {
         if (!IsWindowVisible(w)) continue;

@@ -147,6 +147,13 @@ HWND WaitForMessageBox(DWORD processId, int timeoutMs = 15000);
 // A fingerprint of what the notification area of Wine's 1024x768 desktop shows now
 // (where Tarvel's icon, the only one, sits).
 std::string TrayPicture();
+// Where that icon sits on the screen.
+inline constexpr int TrayIconX = 1013, TrayIconY = 757;
+// The visible pop-up menu of a process, or nullptr.
+HWND VisibleMenu(DWORD processId);
+// The tray icon's menu opened by a right click on the icon, or nullptr. Clicks
+// again if no menu comes: Wine may miss a click that follows the pointer too soon.
+HWND OpenTrayMenu(DWORD processId);
 // The text of the tooltip shown now (a tray icon's hint, a balloon), or empty.
 std::wstring VisibleTooltip();
 // Keys reach a window only once it is the foreground window and Wine has moved the
