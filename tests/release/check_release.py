@@ -18,23 +18,16 @@ import sys
 import tempfile
 import zipfile
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "updater"))
+from check_publish import der_signature  # noqa: E402  (r || s as DER for openssl)
+
 failures = []
 
 
 def check(condition, message):
     if not condition:
         failures.append(message)
-
-
-def der_signature(raw):
-    """r || s as DER, for openssl's verification."""
-    def integer(value):
-        value = value.lstrip(b"\0") or b"\0"
-        if value[0] & 0x80:
-            value = b"\0" + value
-        return bytes([0x02, len(value)]) + value
-    body = integer(raw[:32]) + integer(raw[32:])
-    return bytes([0x30, len(body)]) + body
 
 
 def pe_machine(data):
