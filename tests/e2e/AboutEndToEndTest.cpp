@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BuildConfig.h"
+#include "DesktopTest.h"
 #include "Settings.h"
 #include "TestSupport.h"
 #include "Text.h"
@@ -115,24 +116,14 @@ private:
     bool registered_ = false;
 };
 
-class AboutOnDesktop : public ::testing::Test {
+class AboutOnDesktop : public test::TarvelDesktopTest {
 protected:
     void SetUp() override {
-        test::CopyInstallation(dir);
+        TarvelDesktopTest::SetUp();
         Xdo("mousemove 400 300");
     }
-    void TearDown() override {
-        tarvel.Kill();
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
-    }
     void Start(const std::string& more = "") {
-        test::WriteFileBytes(test::UserSettingsFile(dir.Path()),
-                             "[Settings]\r\nAutoRun=0\r\nAutoUpdate=0\r\nWorkPeriod=30\r\n" + more);
-        tarvel = test::StartProcess(dir / L"Tarvel.exe");
-        ASSERT_TRUE(tarvel.handle);
-        ASSERT_NE(test::WaitForTarvelWindow(tarvel.id), nullptr);
-        ASSERT_TRUE(test::WaitUntil([&] { return test::TrayPicture() != emptyTray; }, 15000))
-            << "no tray icon";
+        Launch("[Settings]\r\nAutoRun=0\r\nAutoUpdate=0\r\nWorkPeriod=30\r\n" + more);
     }
     std::vector<HWND> AboutDialogs() const {
         std::vector<HWND> shown;
@@ -156,10 +147,6 @@ protected:
         Xdo("mousemove " + At(p.x, p.y));
         Xdo("mousemove " + At(p.x + 1, p.y));
     }
-
-    test::TempDir dir;
-    test::Process tarvel;
-    std::string emptyTray = test::TrayPicture();
 };
 
 TEST_F(AboutOnDesktop, ShowsTheVersionAndItsLinksReachTheBrowserAndMailProgram) {

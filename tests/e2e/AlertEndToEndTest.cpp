@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DesktopTest.h"
 #include "Settings.h"
 #include "TestSupport.h"
 #include "Utilities.h"
@@ -59,10 +60,10 @@ std::string OffColours(const std::vector<POINT>& points) {
     return text;
 }
 
-class AlertOnDesktop : public ::testing::Test {
+class AlertOnDesktop : public test::TarvelDesktopTest {
 protected:
     void SetUp() override {
-        test::CopyInstallation(dir);
+        TarvelDesktopTest::SetUp();
         test::EmptyMusicFolder(dir);
         // The pointer rests in the middle, as it would when the work period ends.
         Xdo("mousemove 512 384");
@@ -71,9 +72,8 @@ protected:
         tarvel.Kill();
         for (DWORD pid : SaverProcesses()) test::KillProcess(pid);
         if (!saverCopy.empty()) DeleteFileW(saverCopy.c_str());
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
+        TarvelDesktopTest::TearDown();
     }
-    std::wstring SettingsPath() const { return test::UserSettingsFile(dir.Path()); }
     // A work period of 0 ends at the first tick: the rest starts about a second
     // after Tarvel does.
     void WriteSettings(const std::string& keys) {
@@ -87,8 +87,6 @@ protected:
         ASSERT_NE(app, nullptr);
     }
 
-    test::TempDir dir;
-    test::Process tarvel;
     HWND app = nullptr;
     std::wstring saverCopy;
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DesktopTest.h"
 #include "Settings.h"
 #include "TestSupport.h"
 #include "Utilities.h"
@@ -88,10 +89,10 @@ int HintSeconds(const std::wstring& hint) {
     return (h * 60 + m) * 60 + s;
 }
 
-class OptionsOnDesktop : public ::testing::Test {
+class OptionsOnDesktop : public test::TarvelDesktopTest {
 protected:
     void SetUp() override {
-        test::CopyInstallation(dir);
+        TarvelDesktopTest::SetUp();
         test::EmptyMusicFolder(dir);
         Xdo("mousemove 400 300");
     }
@@ -99,16 +100,10 @@ protected:
         tarvel.Kill();
         for (DWORD pid : test::SaverProcesses()) test::KillProcess(pid);
         if (!saverCopy.empty()) DeleteFileW(saverCopy.c_str());
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
+        TarvelDesktopTest::TearDown();
     }
-    std::wstring SettingsPath() const { return test::UserSettingsFile(dir.Path()); }
     void Start(const std::string& settings) {
-        test::WriteFileBytes(SettingsPath(), "[Settings]\r\nAutoRun=0\r\nAutoUpdate=0\r\n" + settings);
-        tarvel = test::StartProcess(dir / L"Tarvel.exe");
-        ASSERT_TRUE(tarvel.handle);
-        ASSERT_NE(test::WaitForTarvelWindow(tarvel.id), nullptr);
-        ASSERT_TRUE(test::WaitUntil([&] { return test::TrayPicture() != emptyTray; }, 15000))
-            << "no tray icon";
+        Launch("[Settings]\r\nAutoRun=0\r\nAutoUpdate=0\r\n" + settings);
     }
     std::wstring dialogCaption = L"Option";
     HWND Dialog() const {
@@ -173,9 +168,6 @@ protected:
         return test::WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000);
     }
 
-    test::TempDir dir;
-    test::Process tarvel;
-    std::string emptyTray = test::TrayPicture();
     std::wstring saverCopy;
 };
 

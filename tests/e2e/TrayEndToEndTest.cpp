@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "DesktopTest.h"
 #include "Settings.h"
 #include "TestSupport.h"
 
@@ -21,17 +22,12 @@ bool TrayChangesWithin(int ms) {
     return test::WaitUntil([&] { return TrayPicture() != first; }, ms);
 }
 
-class TarvelOnDesktop : public ::testing::Test {
+class TarvelOnDesktop : public test::TarvelDesktopTest {
 protected:
     void SetUp() override {
-        test::CopyInstallation(dir);
+        TarvelDesktopTest::SetUp();
         Xdo("mousemove 400 300");
     }
-    void TearDown() override {
-        tarvel.Kill();
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
-    }
-    std::wstring SettingsPath() const { return test::UserSettingsFile(dir.Path()); }
     // Section "Settings" as given; no automatic update check.
     void WriteSettings(const std::string& settings) {
         test::WriteFileBytes(SettingsPath(), "[Settings]\r\nAutoUpdate=0\r\n" + settings);
@@ -45,10 +41,6 @@ protected:
         test::WaitUntil([&] { return TrayPicture() != emptyTray; }, 10000);
     }
     bool MenuOpen() const { return test::VisibleMenu(tarvel.id) != nullptr; }
-
-    test::TempDir dir;
-    test::Process tarvel;
-    std::string emptyTray = TrayPicture();
 };
 
 TEST_F(TarvelOnDesktop, IconAnimatesTellsTheTimeAndExitsFromItsMenu) {
