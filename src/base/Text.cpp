@@ -2,13 +2,19 @@
 
 #include <windows.h>
 
-std::wstring AnsiToWide(std::string_view text) {
+namespace {
+
+std::wstring CodePageToWide(std::string_view text, UINT codePage) {
     const int size = static_cast<int>(text.size());
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+    const int n = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
     std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), n);
+    MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), n);
     return wide;
 }
+
+}  // namespace
+
+std::wstring AnsiToWide(std::string_view text) { return CodePageToWide(text, CP_ACP); }
 
 std::wstring TextFileToWide(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xFE")) {
@@ -21,11 +27,7 @@ std::wstring TextFileToWide(std::string_view bytes) {
     }
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         bytes.remove_prefix(3);
-        const int size = static_cast<int>(bytes.size());
-        const int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0);
-        std::wstring wide(static_cast<size_t>(n), L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, wide.data(), n);
-        return wide;
+        return CodePageToWide(bytes, CP_UTF8);
     }
     return AnsiToWide(bytes);
 }
