@@ -56,10 +56,11 @@ int BluePixels(const RECT& area) {
                              std::to_string(area.bottom - area.top) + "+" +
                              std::to_string(area.left) + "+" + std::to_string(area.top);
     const test::UnixResult r =
-        test::RunUnix("import -window root -crop " + crop +
-                      " png:- | convert png:- -alpha off -fill black +opaque '#0000FF'"
-                      " -format '%[fx:round(mean.b*w*h)]' info:");
-    return r.finished && r.exitCode == 0 ? std::stoi(r.output) : -1;
+        test::RunUnixChecked("import -window root -crop " + crop +
+                                 " png:- | convert png:- -alpha off -fill black +opaque '#0000FF'"
+                                 " -format '%[fx:round(mean.b*w*h)]' info:",
+                             true);
+    return r.Ok() ? std::atoi(r.output.c_str()) : -1;
 }
 
 // A program registered for one kind of address or file in the test prefix (the

@@ -47,7 +47,7 @@ protected:
         ASSERT_FALSE(dist.empty()) << "TARVEL_X86_DIST is not set: run the tests through ctest";
         ASSERT_TRUE(test::PathExists(dist + L"Tarvel.exe")) << test::Narrow(dist);
         test::CopyTree(dist, dir.Path());
-        test::RunUnix("xdotool mousemove 400 300");
+        test::Xdo("mousemove 400 300");
     }
     void TearDown() override { process.Kill(); }
 
@@ -87,7 +87,7 @@ TEST_F(X86Program, TarvelShowsItsTrayIconAndSavesItsSettingsOnClose) {
 }
 
 TEST_F(X86Program, ScreenSaverCoversTheScreenAndEndsOnAKeyPress) {
-    test::RunUnix("xdotool mousemove 512 384");
+    test::Xdo("mousemove 512 384");
     const ULONGLONG started = GetTickCount64();
     process = test::StartProcess(dir / L"Tarvel.scr", L"/S");
     ASSERT_TRUE(process.handle);
@@ -111,7 +111,7 @@ TEST_F(X86Program, ScreenSaverCoversTheScreenAndEndsOnAKeyPress) {
     test::Screenshot("x86-screensaver");
 
     const ULONGLONG pressed = GetTickCount64();
-    ASSERT_TRUE(test::RunUnix("xdotool key a").finished);
+    ASSERT_TRUE(test::Xdo("key a"));
     ASSERT_TRUE(process.WaitForExit(ExitMs)) << "a key press did not end it";
     PrintSeconds("32-bit Tarvel.scr: its exit", pressed);
     EXPECT_EQ(process.ExitCode(), 0u);

@@ -118,9 +118,12 @@ TEST_F(AlertTest, TheAlertStopsTheOptionsDialogsPreview) {
     Start();
     MediaPlayer preview(nullptr, L"MPPreview");
     preview.SetFileName(dir / L"Music\\tone.wav");
+    bool dialogShown = false;
     form->ShowOptionDialog = [&] {
+        dialogShown = true;
         preview.Open();
         preview.Play();
+        EXPECT_EQ(preview.Mode(), MediaMode::Playing) << "the preview never played";
         form->OptionDialogPlayer = &preview;
         Tick();  // the rest starts while the dialog is open
         EXPECT_FALSE(preview.IsOpen());
@@ -128,6 +131,7 @@ TEST_F(AlertTest, TheAlertStopsTheOptionsDialogsPreview) {
         form->OptionDialogPlayer = nullptr;
     };
     form->ActionOption.Execute();
+    EXPECT_TRUE(dialogShown) << "the options dialog never opened";
 }
 
 // Stand-in screen savers in the system's screen-saver folder; each start is logged.
@@ -160,7 +164,7 @@ protected:
                 for (HWND w : test::FindTopWindows(L"FakeSaver", L"")) {
                     if (userSeenBy) {
                         const uint64_t seen = userSeenBy->EventsSeen();
-                        test::RunUnix("xdotool mousemove_relative -- 3 0");
+                        test::Xdo("mousemove_relative -- 3 0");
                         test::WaitUntil([&] { return userSeenBy->EventsSeen() != seen; }, 5000);
                     }
                     PostMessageW(w, WM_CLOSE, 0, 0);

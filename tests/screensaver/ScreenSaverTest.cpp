@@ -119,7 +119,7 @@ class FullScreenSaver : public ::testing::Test {
 protected:
     void SetUp() override {
         // The pointer rests in the middle, as it would when the work period ends.
-        test::RunUnix("xdotool mousemove 512 384");
+        test::Xdo("mousemove 512 384");
         Start();
     }
     void TearDown() override { saver.Kill(); }
@@ -190,13 +190,13 @@ TEST(FullScreenSaverInput, EndsOnDeliberateInputOnly) {
         {"left click", "xdotool click 1", true},
         {"right click", "xdotool click 3", true},
         {"small jitter",
-         "xdotool mousemove_relative -- 3 2; sleep 0.1; xdotool mousemove_relative -- -5 1; "
-         "sleep 0.1; xdotool mousemove_relative -- 4 -4",
+         "xdotool mousemove_relative -- 3 2 && sleep 0.1 && xdotool mousemove_relative -- -5 1 && "
+         "sleep 0.1 && xdotool mousemove_relative -- 4 -4",
          false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        test::RunUnix("xdotool mousemove 512 384");
+        test::Xdo("mousemove 512 384");
         test::Process saver = test::StartProcess(SaverFile(), L"/S");
         ProcessGuard guard{saver};
         HWND window = nullptr;
@@ -206,7 +206,7 @@ TEST(FullScreenSaverInput, EndsOnDeliberateInputOnly) {
                 return window && HasKeyboard(window);
             },
             15000));
-        ASSERT_TRUE(test::RunUnix(c.command).finished);
+        ASSERT_TRUE(test::RunUnixChecked(c.command).Ok());
         if (c.ends) {
             EXPECT_TRUE(saver.WaitForExit(15000));
             EXPECT_EQ(saver.ExitCode(), 0u);
@@ -219,10 +219,10 @@ TEST(FullScreenSaverInput, EndsOnDeliberateInputOnly) {
 
 TEST_F(FullScreenSaver, SmallMovesKeepItAndALargeMoveEndsIt) {
     for (const char* jitter : {"3 2", "-- -4 3", "2 -5", "-- -1 -1"}) {
-        ASSERT_TRUE(test::RunUnix(std::string("xdotool mousemove_relative ") + jitter).finished);
+        ASSERT_TRUE(test::Xdo(std::string("mousemove_relative ") + jitter));
     }
     EXPECT_TRUE(StaysUp());
-    ASSERT_TRUE(test::RunUnix("xdotool mousemove_relative 60 40").finished);
+    ASSERT_TRUE(test::Xdo("mousemove_relative 60 40"));
     EXPECT_TRUE(Ends());
 }
 
@@ -230,7 +230,7 @@ TEST_F(FullScreenSaver, TheReleaseOfAHotKeyDoesNotEndIt) {
     // As Tarvel's F4 ends a rest: the hot key takes the key press, the saver sees
     // only the release.
     ASSERT_TRUE(RegisterHotKey(nullptr, 1, 0, VK_F4));
-    ASSERT_TRUE(test::RunUnix("xdotool key F4").finished);
+    ASSERT_TRUE(test::Xdo("key F4"));
     MSG msg;
     const bool gotHotKey = test::WaitUntil(
         [&] { return PeekMessageW(&msg, nullptr, WM_HOTKEY, WM_HOTKEY, PM_REMOVE) != FALSE; },
@@ -452,7 +452,7 @@ struct ShellRun {
         HWND window = FirstWindow(SaverClass, 0);
         if (window && !pressed && HasKeyboard(window)) {
             pressed = true;
-            test::RunUnix("xdotool key space");
+            test::Xdo("key space");
         }
         if (GetTickCount64() > deadline && !timedOut) {
             timedOut = true;
@@ -462,7 +462,7 @@ struct ShellRun {
 };
 
 TEST_F(SystemScreenSaver, RunScreenSaverWaitsUntilTheUserEndsIt) {
-    test::RunUnix("xdotool mousemove 512 384");
+    test::Xdo("mousemove 512 384");
     ShellRun::deadline = GetTickCount64() + 30000;
     ShellRun::pressed = ShellRun::timedOut = false;
     SetWaitSliceObserver(&ShellRun::Observe);

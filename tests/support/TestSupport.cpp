@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include "Utilities.h"
 
 #include <shellapi.h>
@@ -258,19 +260,38 @@ std::string CropOption(const RECT& area) {
 }
 }  // namespace
 
+UnixResult RunUnixChecked(const std::string& command, bool mustPrint, int timeoutMs) {
+    UnixResult r = RunUnix(command, timeoutMs);
+    std::string fault;
+    if (!r.finished)
+        fault = "did not finish in " + std::to_string(timeoutMs) + " ms";
+    else if (r.exitCode != 0)
+        fault = "exited " + std::to_string(r.exitCode) + ": " + r.output;
+    else if (mustPrint && r.output.find_first_not_of(" \t\r\n") == std::string::npos)
+        fault = "printed nothing";
+    if (fault.empty()) return r;
+    ADD_FAILURE() << "could not observe: `" << command << "` " << fault;
+    r.finished = false;  // not an observation: Ok() is false
+    return r;
+}
+
 std::string Screenshot(const std::string& name, const RECT* area) {
     const std::string path = ArtifactsDir() + "/" + name + ".png";
-    RunUnix("import -window root" + (area ? CropOption(*area) : std::string()) + " '" + path + "'");
+    RunUnixChecked("import -window root" + (area ? CropOption(*area) : std::string()) + " '" +
+                   path + "'");
     return path;
 }
 
 std::string ScreenPicture(const RECT& area) {
-    return RunUnix("import -window root" + CropOption(area) +
-                   " png:- | convert png:- -format '%#' info:")
-        .output;
+    // A capture that fails hands convert no picture, and convert fails in turn.
+    const UnixResult r = RunUnixChecked(
+        "import -window root" + CropOption(area) + " png:- | convert png:- -format '%#' info:", true);
+    if (r.Ok()) return r.output;
+    static std::atomic<int> failures{0};
+    return "(no picture " + std::to_string(++failures) + ")";
 }
 
-void Xdo(const std::string& args) { RunUnix("xdotool " + args); }
+bool Xdo(const std::string& args) { return RunUnixChecked("xdotool " + args).Ok(); }
 
 namespace {
 struct WindowQuery {
@@ -620,8 +641,8 @@ bool HasKeyboard(HWND window) {
 
 std::vector<std::string> SinkInputs() {
     std::vector<std::string> ids;
-    const UnixResult r = RunUnix("pactl list short sink-inputs");
-    if (!r.finished || r.exitCode != 0) return ids;
+    const UnixResult r = RunUnixChecked("pactl list short sink-inputs");
+    if (!r.Ok()) return {UnknownStreams};
     size_t at = 0;
     while (at < r.output.size()) {
         size_t end = r.output.find('\n', at);
@@ -651,7 +672,10 @@ std::vector<DWORD> SaverProcesses() {
 std::vector<DWORD> ProcessesNamed(const wchar_t* fileName) {
     std::vector<DWORD> ids;
     HANDLE raw = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (raw == INVALID_HANDLE_VALUE) return ids;
+    if (raw == INVALID_HANDLE_VALUE) {
+        ADD_FAILURE() << "could not observe: no process snapshot (" << GetLastError() << ")";
+        return ids;
+    }
     UniqueHandle snapshot(raw);
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;

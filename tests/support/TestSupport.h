@@ -71,15 +71,24 @@ struct UnixResult {
     bool finished = false;
     int exitCode = -1;
     std::string output;
+    bool Ok() const { return finished && exitCode == 0; }
 };
 UnixResult RunUnix(const std::string& command, int timeoutMs = 20000);
+// RunUnix for a command whose result the test relies on (input sent, a picture, a
+// query): one that did not finish, failed or, with mustPrint, printed nothing fails
+// the test here and returns a result whose Ok() is false, so "could not observe"
+// never reads as an observation.
+UnixResult RunUnixChecked(const std::string& command, bool mustPrint = false,
+                          int timeoutMs = 20000);
 // Screenshot as a PNG in the test artifacts folder, of the whole screen or of the
 // given screen area; returns its Unix path.
 std::string Screenshot(const std::string& name, const RECT* area = nullptr);
-// A fingerprint of what the given screen area shows now.
+// A fingerprint of what the given screen area shows now. A failed capture fails the
+// test and returns a text equal to no picture and to no other failed capture.
 std::string ScreenPicture(const RECT& area);
-// Runs xdotool with the given arguments (pointer and keyboard input).
-void Xdo(const std::string& args);
+// Runs xdotool with the given arguments (pointer and keyboard input); input that
+// did not reach the X server fails the test. True when it did.
+bool Xdo(const std::string& args);
 std::string ArtifactsDir();  // Unix path
 
 // Windows of another process, by class and title.
@@ -160,7 +169,10 @@ std::wstring VisibleTooltip();
 // X input focus to it, a little later.
 bool HasKeyboard(HWND window);
 
-// The streams PulseAudio plays now, by id: each piece Wine plays is a new one.
+// The streams PulseAudio plays now, by id: each piece Wine plays is a new one. When
+// PulseAudio cannot be asked, the test fails and the list holds UnknownStreams
+// alone, so it never reads as "nothing plays".
+inline constexpr char UnknownStreams[] = "(streams unknown)";
 std::vector<std::string> SinkInputs();
 bool Contains(const std::vector<std::string>& ids, const std::string& id);
 
@@ -169,7 +181,8 @@ bool Contains(const std::vector<std::string>& ids, const std::string& id);
 inline constexpr wchar_t SaverClass[] = L"TarvelScreenSaver";
 inline constexpr wchar_t SaverFileName[] = L"Tarvel.scr";
 std::vector<DWORD> SaverProcesses();
-// Processes whose program file has the given name, by id.
+// Processes whose program file has the given name, by id (a failed process
+// snapshot fails the test).
 std::vector<DWORD> ProcessesNamed(const wchar_t* fileName);
 void KillProcess(DWORD pid);
 

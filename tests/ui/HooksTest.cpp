@@ -9,7 +9,7 @@
 
 namespace {
 
-void Xdo(const std::string& args) { test::RunUnix("xdotool " + args); }
+using test::Xdo;
 
 // A visible window that records what reaches it, to show that nothing is filtered.
 // One for the whole program: under Wine, a window created after the focused one
@@ -165,8 +165,10 @@ TEST_F(Hooks, AStormOfMovesWhileTheMainThreadIsBusyBecomesOneEvent) {
     const uint64_t seenBefore = mouse.MovesSeen();
     // RunUnix waits without pumping: the main thread is busy throughout. (The moves
     // stay off this thread's windows, whose pointer input Wine reads only when it pumps.)
-    test::RunUnix("for i in $(seq 1 60); do xdotool mousemove $((100 + i)) $((150 + i)); done",
-                  60000);
+    ASSERT_TRUE(test::RunUnixChecked(
+                    "for i in $(seq 1 60); do xdotool mousemove $((100 + i)) $((150 + i)) || exit 1; done",
+                    false, 60000)
+                    .Ok());
     ASSERT_TRUE(test::WaitUntil([&] { return mouse.MovesSeen() - seenBefore >= 20; }, 10000))
         << "the hook saw " << mouse.MovesSeen() - seenBefore << " moves";
     ASSERT_TRUE(test::PumpUntil([&] { return MovedTo(160, 210); }, 10000));

@@ -62,18 +62,18 @@ TEST(HotKey, F4PressDeliversTheHotKeyMessageWithTheAtom) {
     HotKeyWindow target;
     HotKey key;
     ASSERT_TRUE(key.Register(target.window));
-    test::RunUnix("xdotool key F4");
+    test::Xdo("key F4");
     ASSERT_TRUE(test::PumpUntil([&] { return !target.ids.empty(); }, 10000));
     EXPECT_EQ(target.ids.front(), key.Id());
 
     // With a modifier it is another key.
     target.ids.clear();
-    test::RunUnix("xdotool key shift+F4");
+    test::Xdo("key shift+F4");
     test::PumpFor(1000);
     EXPECT_TRUE(target.ids.empty());
 
     key.Unregister();
-    test::RunUnix("xdotool key F4");
+    test::Xdo("key F4");
     test::PumpFor(1000);
     EXPECT_TRUE(target.ids.empty());
 }

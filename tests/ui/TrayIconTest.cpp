@@ -426,14 +426,19 @@ Pixels FindColor(const std::string& shot, COLORREF color) {
     char hex[16];
     snprintf(hex, sizeof hex, "#%02X%02X%02X", GetRValue(color), GetGValue(color),
              GetBValue(color));
-    auto r = test::RunUnix("convert '" + shot + "' -crop 200x30+" + std::to_string(left) + "+" +
-                           std::to_string(top) + " +repage txt:- | grep -i '" + hex + "'");
+    // Every pixel as a line of text; a failed conversion fails the test instead of
+    // reading as "the colour is not there".
+    auto r = test::RunUnixChecked("convert '" + shot + "' -crop 200x30+" + std::to_string(left) +
+                                      "+" + std::to_string(top) + " +repage txt:-",
+                                  true);
     Pixels p;
     long sx = 0, sy = 0;
     std::istringstream lines(r.output);
     std::string line;
     while (std::getline(lines, line)) {
         int x, y;
+        std::transform(line.begin(), line.end(), line.begin(), ::toupper);
+        if (line.find(hex) == std::string::npos) continue;
         if (sscanf(line.c_str(), "%d,%d:", &x, &y) != 2) continue;
         ++p.count;
         sx += x;
@@ -466,7 +471,7 @@ bool TooltipShows(const std::wstring& text) {
     return false;
 }
 
-void Xdo(const std::string& args) { test::RunUnix("xdotool " + args); }
+using test::Xdo;
 
 class TrayIconOnDesktop : public ::testing::Test {
 protected:
