@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -99,7 +98,7 @@ TEST_F(AlertOnDesktop, MusicPlaysPieceAfterPieceAndTheFirstMovementAfterTheRestS
     const std::string settings =
         "RestPeriod=1\r\nAlertMethod=1\r\nPlayMethod=0\r\nMusicFile=long.wav\r\n";
     WriteSettings("WorkPeriod=0\r\n" + settings);
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
 
     std::string piece;
     ASSERT_TRUE(test::WaitUntil(
@@ -178,7 +177,7 @@ TEST_F(AlertOnDesktop, ScreenSaverCoversTheScreenComesBackAndTheCloseMessageEnds
         << test::Narrow(saverCopy);
     WriteSettings("WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=3\r\nSSMethod=0\r\nScreenSaver=" +
                   test::Narrow(saverCopy) + "\r\n");
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
 
     HWND saver = nullptr;
     ASSERT_TRUE(test::WaitUntil([&] { return (saver = SaverWindow(0)) != nullptr; }, 20000))
@@ -234,16 +233,20 @@ TEST_F(AlertOnDesktop, AScreenSaverAlreadyRunningIsNotStartedAgainAndAgain) {
     ASSERT_TRUE(test::WaitUntil([&] { return SaverWindow(0) != nullptr; }, 20000));
     WriteSettings("WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=3\r\nSSMethod=0\r\nScreenSaver=" +
                   test::Narrow(saverCopy) + "\r\n");
-    Start();
+    // Tarvel in a job of its own: the programs it starts join it, and the job counts
+    // every one, also one that ends too soon for any look at the process list.
+    UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+    ASSERT_TRUE(job);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(AssignProcessToJobObject(job.get(), tarvel.handle.get())) << GetLastError();
 
-    std::set<DWORD> started;
-    const ULONGLONG end = GetTickCount64() + 12000;
-    while (GetTickCount64() < end) {
-        for (DWORD pid : SaverProcesses())
-            if (pid != system.id) started.insert(pid);
-        Sleep(20);
-    }
-    EXPECT_LE(started.size(), 1u) << "screen savers started during 11 s of rest";
+    Sleep(12000);
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION jobInfo{};
+    ASSERT_TRUE(QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &jobInfo,
+                                          sizeof jobInfo, nullptr));
+    // Tarvel, and one start at the rest's beginning, which ends at once beside the
+    // running one: no start would mean the rest never began.
+    EXPECT_EQ(jobInfo.TotalProcesses, 2u) << "programs started during 11 s of rest, Tarvel included";
     EXPECT_TRUE(system.Running());
     ASSERT_TRUE(tarvel.Running());
     PostMessageW(app, WM_CLOSE, 0, 0);

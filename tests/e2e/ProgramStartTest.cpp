@@ -31,9 +31,17 @@ TEST_F(TarvelProgram, SecondStartEndsAtOnceAndCloseMessageSavesSettings) {
 
     second = test::StartProcess(Exe());
     ASSERT_TRUE(second.handle);
-    EXPECT_TRUE(second.WaitForExit(15000));
+    // Its windows are looked for while it runs: once it has ended, none can be found.
+    bool secondWindow = false;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            secondWindow = secondWindow ||
+                           !test::FindTopWindows(L"TApplication", L"Tarvel", second.id).empty();
+            return !second.Running();
+        },
+        15000));
     EXPECT_EQ(second.ExitCode(), 0u);
-    EXPECT_TRUE(test::FindTopWindows(L"TApplication", L"Tarvel", second.id).empty());
+    EXPECT_FALSE(secondWindow) << "the second Tarvel made its window";
     EXPECT_TRUE(first.Running());
 
     DWORD_PTR answer = 99;

@@ -29,22 +29,24 @@ protected:
         Xdo("mousemove 400 300");
     }
     // Section "Settings" as given; no automatic update check.
-    void WriteSettings(const std::string& settings) {
-        test::WriteFileBytes(SettingsPath(), "[Settings]\r\nAutoUpdate=0\r\n" + settings);
+    std::string SettingsFile(const std::string& settings) const {
+        return "[Settings]\r\nAutoUpdate=0\r\n" + settings;
     }
-    void Run(const std::string& settings) {
-        WriteSettings(settings);
-        tarvel = test::StartProcess(dir / L"Tarvel.exe");
-        ASSERT_TRUE(tarvel.handle);
-        ASSERT_NE(test::WaitForTarvelWindow(tarvel.id), nullptr);
-        // The icon is in the tray once the area shows something else than before.
-        test::WaitUntil([&] { return TrayPicture() != emptyTray; }, 10000);
+    void WriteSettings(const std::string& settings) {
+        test::WriteFileBytes(SettingsPath(), SettingsFile(settings));
+    }
+    void Run(const std::string& settings) { Launch(SettingsFile(settings)); }
+    // Tarvel runs and rests: its icon is in the tray and stands still.
+    void ExpectResting() {
+        ASSERT_TRUE(tarvel.Running()) << "Tarvel ended";
+        ASSERT_NE(TrayPicture(), emptyTray) << "no tray icon";
+        ASSERT_FALSE(TrayChangesWithin(2500)) << "the rest did not start";
     }
     bool MenuOpen() const { return test::VisibleMenu(tarvel.id) != nullptr; }
 };
 
 TEST_F(TarvelOnDesktop, IconAnimatesTellsTheTimeAndExitsFromItsMenu) {
-    Run("WorkPeriod=30\r\n");
+    ASSERT_NO_FATAL_FAILURE(Run("WorkPeriod=30\r\n"));
     EXPECT_NE(TrayPicture(), emptyTray);
     EXPECT_TRUE(TrayChangesWithin(4000)) << "the icon does not animate";
     test::Screenshot("tray-working");
@@ -80,13 +82,13 @@ TEST_F(TarvelOnDesktop, IconAnimatesTellsTheTimeAndExitsFromItsMenu) {
 }
 
 TEST_F(TarvelOnDesktop, RestStillsTheIconAndTheNextMovementAfterItStartsWork) {
-    Run("WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=9\r\n");
+    ASSERT_NO_FATAL_FAILURE(Run("WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=9\r\n"));
     const ULONGLONG started = GetTickCount64();
     // The rest starts at the first tick: the icon stands still and answers no mouse.
     Sleep(2500);
-    EXPECT_FALSE(TrayChangesWithin(2500)) << "the icon animates during the rest";
-    Xdo("mousemove " + std::to_string(kIconX) + " " + std::to_string(kIconY));
-    Xdo("click 3");
+    ASSERT_NO_FATAL_FAILURE(ExpectResting());
+    ASSERT_TRUE(Xdo("mousemove " + std::to_string(kIconX) + " " + std::to_string(kIconY)));
+    ASSERT_TRUE(Xdo("click 3"));
     Sleep(1000);
     test::Screenshot("tray-rest-click");
     EXPECT_FALSE(MenuOpen()) << "a menu opened during the rest";
@@ -95,24 +97,28 @@ TEST_F(TarvelOnDesktop, RestStillsTheIconAndTheNextMovementAfterItStartsWork) {
     WriteSettings("WorkPeriod=5\r\nRestPeriod=1\r\nAlertMethod=9\r\n");
     Sleep(static_cast<DWORD>(65000 - std::min<ULONGLONG>(65000, GetTickCount64() - started)));
     EXPECT_FALSE(TrayChangesWithin(1500));
-    Xdo("mousemove 300 300");
+    ASSERT_TRUE(Xdo("mousemove 300 300"));
     EXPECT_TRUE(TrayChangesWithin(4000)) << "work did not start after the movement";
 }
 
 TEST_F(TarvelOnDesktop, F4EndsTheRestAtOnce) {
-    Run("WorkPeriod=0\r\nRestPeriod=5\r\nAlertMethod=9\r\nCanInterrupt=1\r\n");
+    ASSERT_NO_FATAL_FAILURE(Run("WorkPeriod=0\r\nRestPeriod=5\r\nAlertMethod=9\r\nCanInterrupt=1\r\n"));
     Sleep(2500);
-    ASSERT_FALSE(TrayChangesWithin(2500)) << "the rest did not start";
+    ASSERT_NO_FATAL_FAILURE(ExpectResting());
     WriteSettings("WorkPeriod=5\r\nRestPeriod=5\r\nAlertMethod=9\r\n");
-    Xdo("key F4");
+    ASSERT_TRUE(Xdo("key F4"));
     EXPECT_TRUE(TrayChangesWithin(4000)) << "F4 did not start work";
 }
 
 TEST_F(TarvelOnDesktop, F4DoesNothingWhenInterruptionIsOff) {
-    Run("WorkPeriod=0\r\nRestPeriod=5\r\nAlertMethod=9\r\nCanInterrupt=0\r\n");
+    ASSERT_NO_FATAL_FAILURE(Run("WorkPeriod=0\r\nRestPeriod=5\r\nAlertMethod=9\r\nCanInterrupt=0\r\n"));
     Sleep(2500);
-    Xdo("key F4");
+    ASSERT_NO_FATAL_FAILURE(ExpectResting());
+    ASSERT_TRUE(Xdo("key F4"));
     EXPECT_FALSE(TrayChangesWithin(3000)) << "F4 ended the rest";
+    // Still resting, not gone: a still picture of an empty tray proves nothing.
+    EXPECT_TRUE(tarvel.Running());
+    EXPECT_NE(TrayPicture(), emptyTray) << "the icon went";
 }
 
 }  // namespace

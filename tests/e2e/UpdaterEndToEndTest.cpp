@@ -58,7 +58,10 @@ std::wstring PublishedFile(const std::wstring& path) {
 
 // How often the server was asked for the catalogue so far.
 int CatalogueRequests() {
-    const std::string log = test::ReadFileBytes(ServerDirWin() + L"nginx\\access.log");
+    const std::wstring path = ServerDirWin() + L"nginx\\access.log";
+    // nginx makes its log as it starts: without it, no count means anything.
+    EXPECT_TRUE(test::PathExists(path)) << "no access log";
+    const std::string log = test::ReadFileBytes(path);
     int n = 0;
     for (size_t at = log.find("GET /Tarvel3/Update.ini "); at != std::string::npos;
          at = log.find("GET /Tarvel3/Update.ini ", at + 1))
@@ -182,6 +185,19 @@ protected:
         for (DWORD pid : UpdaterProcesses()) test::KillProcess(pid);
         for (HWND w : test::FindTopWindows(L"TApplication", L"Tarvel")) test::KillProcess(test::ProcessOf(w));
         RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
+        if (serverStopped) ServeAgain();
+    }
+    // Stops the web server and shows that nothing answers on its port any more: a
+    // "no server" case must not run against one. The server comes back at the end.
+    void StopServer() {
+        serverStopped = true;
+        const test::UnixResult r = Site("stop '" + ServerDir() + "' " + std::to_string(UPDATE_PORT));
+        ASSERT_TRUE(r.Ok()) << "the server is not down: " << r.output;
+    }
+    void ServeAgain() {
+        serverStopped = false;
+        const test::UnixResult r = Site("serve '" + ServerDir() + "' " + std::to_string(UPDATE_PORT));
+        EXPECT_TRUE(r.Ok()) << r.output;
     }
     // A copy of the installation folder at folder (below the temporary one).
     void Install(const std::wstring& folder = L"") {
@@ -207,6 +223,7 @@ protected:
 
     test::TempDir dir;
     std::wstring install;
+    bool serverStopped = false;
 };
 
 TEST_F(UpdaterEndToEnd, SilentRunShowsWhatIsNewAndInstallsItOnUpdate) {
@@ -255,7 +272,9 @@ TEST_P(SilentRunEndsUnseen, AndRecordsTheRun) {
     Publish(SiteKind::Same);
     Install();
     WriteSettings("[Settings]\r\nAutoUpdate=0\r\n[Update]\r\nLastUpdate=1\r\n");
-    if (!GetParam().serverUp) Site("stop '" + ServerDir() + "'");
+    if (!GetParam().serverUp) {
+        ASSERT_NO_FATAL_FAILURE(StopServer());
+    }
     const int before = CatalogueRequests();
 
     test::Process updater = StartUpdater(L"/silent");
@@ -266,10 +285,7 @@ TEST_P(SilentRunEndsUnseen, AndRecordsTheRun) {
             return !updater.Running();
         },
         30000);
-    if (!GetParam().serverUp) {
-        const test::UnixResult r = Site("serve '" + ServerDir() + "' " + std::to_string(UPDATE_PORT));
-        EXPECT_TRUE(r.finished && r.exitCode == 0) << r.output;
-    }
+    if (!GetParam().serverUp) ServeAgain();
     ASSERT_TRUE(ended);
     EXPECT_FALSE(seen);
     EXPECT_EQ(updater.ExitCode(), 0u);
@@ -314,7 +330,7 @@ protected:
 TEST_F(RunningTarvel, NewTarvelReplacesTheRunningOneAndRunsHidden) {
     Publish(SiteKind::NextTarvel);
     Install();
-    StartTarvel();
+    ASSERT_NO_FATAL_FAILURE(StartTarvel());
     test::Process updater;
     HWND form = CheckAndUpdate(updater);
     ASSERT_NE(form, nullptr);
@@ -352,7 +368,7 @@ TEST_F(RunningTarvel, NewTarvelReplacesTheRunningOneAndRunsHidden) {
 TEST_F(RunningTarvel, TamperedTarvelIsRefusedAndTheOldOneKeepsRunning) {
     Publish(SiteKind::TamperedTarvel);
     Install();
-    StartTarvel();
+    ASSERT_NO_FATAL_FAILURE(StartTarvel());
     test::Process updater;
     HWND form = CheckAndUpdate(updater);
     ASSERT_NE(form, nullptr);
@@ -433,7 +449,7 @@ protected:
 };
 
 TEST_F(TarvelStartsUpdater, TrayMenuUpdateOpensTheUpdatersWindow) {
-    StartTarvel("[Settings]\r\nAutoUpdate=0\r\n");
+    ASSERT_NO_FATAL_FAILURE(StartTarvel("[Settings]\r\nAutoUpdate=0\r\n"));
     const std::string emptyTray = test::TrayPicture();
     ASSERT_TRUE(test::WaitUntil([&] { return test::TrayPicture() != emptyTray; }, 10000));
     HWND menu = test::OpenTrayMenu(tarvel.id);
@@ -458,13 +474,11 @@ TEST_F(TarvelStartsUpdater, TrayMenuUpdateOpensTheUpdatersWindow) {
 }
 
 TEST_F(TarvelStartsUpdater, OldLastUpdateStartsASilentCheckFiveSecondsAfterStart) {
-    StartTarvel("[Settings]\r\nAutoUpdate=1\r\nAutoRun=0\r\n[Update]\r\nLastUpdate=" + DaysAgo(20) + "\r\n");
+    ASSERT_NO_FATAL_FAILURE(StartTarvel("[Settings]\r\nAutoUpdate=1\r\nAutoRun=0\r\n[Update]\r\nLastUpdate=" + DaysAgo(20) + "\r\n"));
     // No server: the silent Updater fails its check and ends unseen.
-    Site("stop '" + ServerDir() + "'");
+    ASSERT_NO_FATAL_FAILURE(StopServer());
     ULONGLONG seenAt = 0;
     const DWORD pid = WaitForUpdaterProcess(15000, seenAt);
-    const test::UnixResult restarted = Site("serve '" + ServerDir() + "' " + std::to_string(UPDATE_PORT));
-    EXPECT_TRUE(restarted.finished && restarted.exitCode == 0) << restarted.output;
     ASSERT_NE(pid, 0u) << "no Updater started";
     const double after = (seenAt - started) / 1000.0;
     EXPECT_GE(after, 4.0);
@@ -472,12 +486,20 @@ TEST_F(TarvelStartsUpdater, OldLastUpdateStartsASilentCheckFiveSecondsAfterStart
     std::printf("silent Updater seen %.1f s after Tarvel's window\n", after);
     UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
     ASSERT_TRUE(process);
-    EXPECT_EQ(WaitForSingleObject(process.get(), 20000), WAIT_OBJECT_0) << "the silent Updater stays";
-    EXPECT_EQ(UpdaterWindow(pid), nullptr);
+    // Its windows are looked at while it runs: once it has ended, none can show.
+    bool seen = false;
+    const bool ended = test::WaitUntil(
+        [&] {
+            seen = seen || UpdaterWindow(pid) != nullptr;
+            return WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+        },
+        20000);
+    EXPECT_TRUE(ended) << "the silent Updater stays";
+    EXPECT_FALSE(seen) << "the silent Updater showed its window";
 }
 
 TEST_F(TarvelStartsUpdater, NoSilentCheckWhenAutoUpdateIsOff) {
-    StartTarvel("[Settings]\r\nAutoUpdate=0\r\nAutoRun=0\r\n[Update]\r\nLastUpdate=" + DaysAgo(20) + "\r\n");
+    ASSERT_NO_FATAL_FAILURE(StartTarvel("[Settings]\r\nAutoUpdate=0\r\nAutoRun=0\r\n[Update]\r\nLastUpdate=" + DaysAgo(20) + "\r\n"));
     ULONGLONG seenAt = 0;
     EXPECT_EQ(WaitForUpdaterProcess(15000, seenAt), 0u);
     EXPECT_TRUE(tarvel.Running());

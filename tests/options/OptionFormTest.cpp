@@ -800,10 +800,13 @@ TEST_F(OptionFormTest, EveryPageShowsItsControls) {
     for (int page = 0; page < 4; ++page) {
         f.PageControl.SetActivePageIndex(page);
         test::PumpFor(300);
+        int onPage = 0;
         for (const Control* c : f.Controls()) {
             if (c->Parent() != f.PageControl.Pages()[page] || !c->Visible()) continue;
+            ++onPage;
             EXPECT_TRUE(IsWindowVisible(c->Handle())) << Narrow(c->Name());
         }
+        EXPECT_GT(onPage, 0) << names[page] << ": no control of the page was looked at";
         test::Screenshot(names[page]);
     }
 }

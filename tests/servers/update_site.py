@@ -4,7 +4,8 @@ from a copy of an installation folder, served by nginx on a loopback port.
 
     update_site.py serve DIR PORT     nginx on 127.0.0.1:PORT serving DIR/site, its
                                       configuration, logs and pid in DIR/nginx
-    update_site.py stop DIR           stops that nginx
+    update_site.py stop DIR [PORT]    stops that nginx; with PORT, fails while anything
+                                      still answers there
     update_site.py publish DIR KIND --dist D --next N --key K --publish P
         KIND: same       the installation folder as it is
               components same, with a language file the installation lacks
@@ -73,6 +74,9 @@ def port_open(port):
 
 
 def serve(folder, port):
+    # Another server on the port would answer in place of this one.
+    if port_open(port):
+        raise RuntimeError("port %d is in use already" % port)
     run = os.path.join(folder, "nginx")
     os.makedirs(os.path.join(run, "temp"), exist_ok=True)
     os.makedirs(os.path.join(folder, "site"), exist_ok=True)
@@ -92,20 +96,44 @@ def serve(folder, port):
     raise RuntimeError("nginx does not answer on port %d" % port)
 
 
-def stop(folder):
-    pid_file = os.path.join(folder, "nginx", "nginx.pid")
-    if not os.path.exists(pid_file):
-        return
-    with open(pid_file) as f:
-        pid = int(f.read().strip())
+def process_alive(pid):
+    """Running, not a zombie that no parent has reaped yet (nginx outlives the
+    command that started it)."""
     try:
+        with open("/proc/%d/stat" % pid) as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return False
+    return state not in ("Z", "X")
+
+
+def stop(folder, port=None):
+    """Stops the nginx of folder and fails unless it is gone and, with a port, nothing
+    answers there any more: a test of "no server" must not run against one."""
+    pid_file = os.path.join(folder, "nginx", "nginx.pid")
+    pid = None
+    if os.path.exists(pid_file):
+        with open(pid_file) as f:
+            text = f.read().strip()
+        pid = int(text) if text.isdigit() else None
+    if pid is not None and process_alive(pid):
         os.kill(pid, signal.SIGTERM)
-    except ProcessLookupError:
-        return
-    for _ in range(100):
-        if not os.path.exists(pid_file):
-            return
-        time.sleep(0.05)
+        for _ in range(100):
+            if not process_alive(pid):
+                break
+            time.sleep(0.05)
+        else:
+            os.kill(pid, signal.SIGKILL)
+            time.sleep(0.5)
+        if process_alive(pid):
+            raise RuntimeError("nginx (pid %d) survives its stop" % pid)
+    if port is not None:
+        # Workers may hold the listening socket a moment after the master.
+        for _ in range(100):
+            if not port_open(port):
+                return
+            time.sleep(0.05)
+        raise RuntimeError("something still answers on port %d" % port)
 
 
 def replace_value(catalogue, section, key, value):
@@ -182,7 +210,7 @@ def main(argv):
         if args.command == "serve":
             serve(args.folder, int(args.arg))
         elif args.command == "stop":
-            stop(args.folder)
+            stop(args.folder, int(args.arg) if args.arg else None)
         else:
             if args.arg not in ("same", "components", "tarvel", "updater", "tampered"):
                 parser.error("unknown kind of site: %s" % args.arg)

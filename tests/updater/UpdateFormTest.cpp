@@ -370,7 +370,12 @@ TEST_F(UpdateFormTest, EveryCloseDeletesTheCatalogueAndWritesLastUpdate) {
 
 TEST_F(UpdateFormTest, ASilentCheckThatFindsNothingClosesTheWindowUnseen) {
     server().SetRules(R"({"/Tarvel3/Update.ini": {"status": 503}})");
+    form->SetSilentRun(true);
+    // As a silent run starts: hidden, its timer armed.
+    ASSERT_FALSE(form->Visible());
+    ASSERT_TRUE(form->TimerCheck.Enabled());
     form->TimerCheckTimer();
+    EXPECT_NE(server().RequestLog().find("/Tarvel3/Update.ini"), std::string::npos) << "no check ran";
     EXPECT_TRUE(form->Closed());
     EXPECT_FALSE(form->Visible());
     EXPECT_FALSE(form->TimerCheck.Enabled());
@@ -431,6 +436,9 @@ protected:
     bool WaitStarted() {
         return test::WaitUntil([&] { return !Started().empty(); }, 15000);
     }
+    // A Tarvel started wrongly writes its record a while after Update() returns:
+    // longer than a start that was meant takes here.
+    bool StaysUnstarted() { return !test::WaitUntil([&] { return !Started().empty(); }, 5000); }
     void RunUpdate() {
         Check();
         ASSERT_EQ(form->CLBUpdateList.Count(), 1);
@@ -477,7 +485,7 @@ TEST_P(TarvelKeptTest, ATarvelThatRefusesOrHangsKeepsRunningAndKeepsItsFile) {
     EXPECT_TRUE(running.Running());
     EXPECT_EQ(ReadFileBytes(dir / L"Tarvel.exe"), StandIn());
     EXPECT_FALSE(test::PathExists(dir / L"Tarvel.exe.tmp"));
-    EXPECT_TRUE(Started().empty());
+    EXPECT_TRUE(StaysUnstarted());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, TarvelKeptTest, ::testing::Values(L"refuse", L"hang"));
@@ -501,9 +509,10 @@ TEST_F(TarvelReplaceTest, AnUntrustedProgramIsNeverPutInPlace) {
     fake_trust::programsTrusted = false;
     RunUpdate();
     EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[E]Tarvel -> 3.3.3.4 -> Failure!"});
+    ASSERT_EQ(fake_trust::programChecks.size(), 1u) << "the download was never checked";
     EXPECT_EQ(ReadFileBytes(dir / L"Tarvel.exe"), StandIn());
     EXPECT_FALSE(test::PathExists(dir / L"Tarvel.exe.tmp"));
-    EXPECT_TRUE(Started().empty());
+    EXPECT_TRUE(StaysUnstarted());
 }
 
 }  // namespace
