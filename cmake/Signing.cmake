@@ -18,7 +18,14 @@ set(TARVEL_TEST_SIGNING_DIR ${CMAKE_BINARY_DIR}/signing)
 set(TARVEL_TEST_SIGNING OFF)
 set(catalogue_key "${TARVEL_CATALOGUE_KEY}")
 
-if(TARVEL_BUILD_TESTS AND NOT TARVEL_SIGNING_CERT AND NOT TARVEL_CATALOGUE_KEY)
+# The trust, publisher and Updater tests sign with that material: a test build
+# without it would leave them out and still pass, so it stops here instead.
+if(TARVEL_BUILD_TESTS AND (TARVEL_SIGNING_CERT OR TARVEL_CATALOGUE_KEY))
+  message(FATAL_ERROR "A test build signs with throw-away material of its own: give the "
+                      "publisher's TARVEL_SIGNING_CERT / TARVEL_CATALOGUE_KEY only with "
+                      "-DTARVEL_BUILD_TESTS=OFF")
+endif()
+if(TARVEL_BUILD_TESTS)
   find_program(TARVEL_OPENSSL openssl)
   find_program(TARVEL_OSSLSIGNCODE osslsigncode)
   find_program(TARVEL_BASH bash)
@@ -38,7 +45,8 @@ if(TARVEL_BUILD_TESTS AND NOT TARVEL_SIGNING_CERT AND NOT TARVEL_CATALOGUE_KEY)
     set(signing_cert ${TARVEL_TEST_SIGNING_DIR}/signer.crt)
     set(signing_key ${TARVEL_TEST_SIGNING_DIR}/signer.key)
   else()
-    message(WARNING "openssl or osslsigncode not found: the test build is not signed and has no catalogue key")
+    message(FATAL_ERROR "openssl, osslsigncode and bash are needed for a test build (scripts/setup "
+                        "installs them), or configure with -DTARVEL_BUILD_TESTS=OFF")
   endif()
 else()
   set(signing_cert "${TARVEL_SIGNING_CERT}")
