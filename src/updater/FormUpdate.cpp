@@ -131,6 +131,8 @@ void TUpdateForm::FormShow() {
     const RECT first = StatusBar.PanelRect(0), second = StatusBar.PanelRect(1);
     ProgressBar.SetBounds(first.left + (first.right - first.left), first.top,
                           (second.right - second.left) - 2, first.bottom - first.top);
+    // Runs only as the window becomes visible: in a silent run that found something,
+    // this arms the one check after the hidden one, and no more.
     TimerCheck.SetEnabled(silentRun_);
 }
 
@@ -148,7 +150,7 @@ void TUpdateForm::TimerCheckTimer() {
     if (CLBUpdateList.Count() == 0)
         Close();
     else
-        Show();
+        ShowInactive();  // it appears by itself: the user may be typing elsewhere
 }
 
 void TUpdateForm::ActionCloseExecute() {
@@ -200,7 +202,7 @@ void TUpdateForm::ActionCheckNewExecute() {
         ProgressBar.SetPosition(0);
         if (CLBUpdateList.Count() > 0) {
             ActionUpdate.SetEnabled(true);
-            if (Visible()) ButtonUpdate.SetFocus();
+            if (Visible()) FocusControl(ButtonUpdate);
         } else {
             ActionUpdate.SetEnabled(false);
             SetStatus(MsgNoNewVersion);

@@ -377,17 +377,42 @@ TEST_F(UpdateFormTest, ASilentCheckThatFindsNothingClosesTheWindowUnseen) {
     EXPECT_GT(IniFile(GetSettingsFileName()).ReadDateTime(SectionUpdate, L"LastUpdate", 0), 0);
 }
 
-TEST_F(UpdateFormTest, ASilentCheckThatFindsSomethingShowsTheWindowAndArmsTheTimerAgain) {
+// Requests so far for one path of the server.
+int RequestsFor(const std::string& log, const std::string& path) {
+    int n = 0;
+    const std::string quoted = "\"path\": \"" + path + "\"";
+    for (size_t at = log.find(quoted); at != std::string::npos; at = log.find(quoted, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(UpdateFormTest, ASilentCheckThatFindsSomethingShowsTheWindowAndChecksOnceMoreOnly) {
+    // The program the user is typing into.
+    Form typing(L"Typing", FormDesc{.caption = L"Typing", .clientWidth = 200, .clientHeight = 80});
+    typing.Show();
+    ASSERT_TRUE(test::PumpUntil([&] { return GetForegroundWindow() == typing.Handle(); }, 5000));
     PublishCatalogue("[Music]\r\nA.mid=1\r\n");
     form->SetSilentRun(true);
     form->TimerCheckTimer();
     EXPECT_FALSE(form->Closed());
     EXPECT_TRUE(form->Visible());
+    // Becoming visible arms the one check that follows.
     EXPECT_TRUE(form->TimerCheck.Enabled());
     EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
     form->TimerCheckTimer();
     EXPECT_TRUE(form->Visible());
-    EXPECT_TRUE(form->ButtonUpdate.Focused());
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
+    // The window was already shown: no further check is armed.
+    EXPECT_FALSE(form->TimerCheck.Enabled());
+    const std::string log = server().RequestLog();
+    EXPECT_EQ(RequestsFor(log, "/Tarvel3/Update.ini"), 2) << log;
+    EXPECT_EQ(RequestsFor(log, "/Tarvel3/Update.ini.sig"), 2) << log;
+    // The keyboard stays with the program the user types into; the Update button
+    // takes it when the user comes to the window.
+    test::PumpFor(300);
+    EXPECT_EQ(GetForegroundWindow(), typing.Handle());
+    EXPECT_FALSE(form->ButtonUpdate.Focused());
+    SetForegroundWindow(form->Handle());
+    EXPECT_TRUE(test::PumpUntil([&] { return form->ButtonUpdate.Focused(); }, 5000));
 }
 
 TEST_F(UpdateFormTest, TheWindowSpeaksTheLanguageOfTheSettingsFile) {
