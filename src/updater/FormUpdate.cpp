@@ -1,5 +1,6 @@
 #include "FormUpdate.h"
 
+#include "Application.h"
 #include "Errors.h"
 #include "LanguageFile.h"
 #include "Localize.h"
@@ -137,11 +138,18 @@ void TUpdateForm::FormShow() {
 }
 
 void TUpdateForm::FormClose() {
-    versionReader_.reset();
     const std::wstring catalogue = GetAppDir() + UpdateFileName;
     DeleteFileW(catalogue.c_str());
     DeleteFileW((catalogue + SignatureSuffix).c_str());
-    IniFile(GetSettingsFileName()).WriteDateTime(SectionUpdate, L"LastUpdate", NowAsDateTime());
+    // The window closes whatever fails here: a settings file that cannot be written
+    // costs only the record of this run, and a window that refused to close would
+    // keep a silent Updater, and its mutex, alive unseen.
+    try {
+        IniFile(GetSettingsFileName()).WriteDateTime(SectionUpdate, L"LastUpdate", NowAsDateTime());
+    } catch (const TarvelError& error) {
+        // Told only to a user who saw the window; a silent run that found nothing ends unseen.
+        if (Visible()) Application::Instance().ShowError(error.Message());
+    }
 }
 
 void TUpdateForm::TimerCheckTimer() {

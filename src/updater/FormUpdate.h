@@ -99,7 +99,7 @@ private:
     void InfoBox(const std::wstring& text);
     int ReplaceTarvel(const std::wstring& target);
 
-    std::unique_ptr<TVersionInfo> versionReader_;
+    std::unique_ptr<TVersionInfo> versionReader_;  // made by FormCreate, kept while the form lives
     std::wstring siteUrl_, updateUrl_;
     bool silentRun_ = false;
     bool updateSelf_ = false;

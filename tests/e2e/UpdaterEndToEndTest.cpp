@@ -371,6 +371,34 @@ TEST_F(UpdaterEndToEnd, SilentRunThatFindsSomethingChecksTwiceAndLeavesTheKeyboa
     ExpectRunRecorded();
 }
 
+TEST_F(UpdaterEndToEnd, SilentRunEndsEvenWhenItCannotRecordTheRun) {
+    Publish(SiteKind::Same);
+    Install();
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n[Update]\r\nLastUpdate=1\r\n");
+    // Root ignores read-only bits under Wine; a file held without sharing cannot be written.
+    UniqueFile held(CreateFileW(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    const int before = CatalogueRequests();
+
+    test::Process updater = StartUpdater(L"/silent");
+    bool seen = false;
+    const bool ended = test::WaitUntil(
+        [&] {
+            for (HWND w : test::FindTopWindows(L"", L"", updater.id)) seen = seen || IsWindowVisible(w);
+            return !updater.Running();
+        },
+        30000);
+    if (!ended) test::Screenshot("updater-stays-unrecorded");
+    ASSERT_TRUE(ended) << "the silent Updater stays";
+    EXPECT_FALSE(seen) << "a window or box showed";
+    EXPECT_EQ(updater.ExitCode(), 0u);
+    EXPECT_EQ(CatalogueRequests(), before + 1);
+    EXPECT_FALSE(test::PathExists(install + L"Update.ini"));
+    held.reset();
+    EXPECT_EQ(Settings(), "[Settings]\r\nAutoUpdate=0\r\n[Update]\r\nLastUpdate=1\r\n");
+}
+
 // Tarvel as the user has it: running, its settings in its file.
 class RunningTarvel : public UpdaterEndToEnd {
 protected:

@@ -415,6 +415,58 @@ TEST_F(UpdateFormTest, ASilentCheckThatFindsSomethingShowsTheWindowAndChecksOnce
     EXPECT_TRUE(test::PumpUntil([&] { return form->ButtonUpdate.Focused(); }, 5000));
 }
 
+// The settings file held open without sharing (root ignores read-only bits under
+// Wine), so LastUpdate cannot be written.
+struct UnwritableClose {
+    const char* name;
+    bool shown;  // the user saw the window
+};
+
+class UnwritableSettingsTest : public UpdateFormTest, public ::testing::WithParamInterface<UnwritableClose> {};
+
+TEST_P(UnwritableSettingsTest, StillCloseTheWindowAndKeepWhatItNeeds) {
+    PublishCatalogue("[Updater]\r\nVersion=3.3.3.4\r\n");
+    if (GetParam().shown) {
+        form->Show();
+        Check();
+        ASSERT_EQ(form->CLBUpdateList.Count(), 1);
+    }
+    {
+        UniqueFile held(CreateFileW(GetSettingsFileName().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        test::BoxWatcher boxes;
+        if (GetParam().shown) {
+            form->ActionClose.Execute();
+        } else {
+            // A silent run that finds nothing closes the window it never showed.
+            server().SetRules(R"({"/Tarvel3/Update.ini": {"status": 503}})");
+            form->TimerCheckTimer();
+        }
+        EXPECT_TRUE(form->Closed());
+        EXPECT_FALSE(form->Visible());
+        EXPECT_FALSE(test::PathExists(dir / L"Update.ini"));
+        if (GetParam().shown) {
+            ASSERT_EQ(boxes.Boxes().size(), 1u);
+            EXPECT_EQ(boxes.Boxes()[0].icon, test::BoxIcon::Error);
+            EXPECT_NE(boxes.Boxes()[0].text.find(GetSettingsFileName()), std::wstring::npos)
+                << test::Narrow(boxes.Boxes()[0].text);
+        } else {
+            EXPECT_TRUE(boxes.Boxes().empty());
+        }
+    }
+    // Nothing the window works with went with the failed write: shown again, it checks.
+    server().SetRules("{}");
+    form->Show();
+    Check();
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[U]Updater -> 3.3.3.4"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableSettingsTest,
+                         ::testing::Values(UnwritableClose{"ShownWindowSaysSo", true},
+                                           UnwritableClose{"UnseenSilentRunEndsQuietly", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(UpdateFormTest, TheWindowSpeaksTheLanguageOfTheSettingsFile) {
     form.reset();
     WriteLanguage(L"Deutsch - 1031",
