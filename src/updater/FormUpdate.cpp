@@ -188,6 +188,12 @@ void TUpdateForm::IdHTTPWork(uint64_t workCount) {
 
 void TUpdateForm::ActionCheckNewExecute() {
     if (running_) return;
+    // A build without the publisher's key would refuse whatever it fetched: it
+    // fetches nothing and says why, rather than blaming the network.
+    if (!HasCatalogueKey()) {
+        SetStatus(MsgNoCatalogueKey);
+        return;
+    }
     downloading_ = false;
     const std::wstring local = GetAppDir() + UpdateFileName;
     UniqueFile file(CreateFileW(local.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -202,7 +208,12 @@ void TUpdateForm::ActionCheckNewExecute() {
     SetStatus(MsgCheckingNew);
     bool trusted = false;
     try {
-        FetchCatalogue(file);
+        if (!FetchCatalogue(file)) {
+            // What did not pass the signature check must not feed a later Update run.
+            DeleteFileW(local.c_str());
+            SetStatus(MsgCatalogueNotTrusted);
+            return;
+        }
         trusted = true;
         ProgressBar.SetPosition(40);
         EvaluateCatalogue(IniFile(local));
@@ -223,7 +234,7 @@ void TUpdateForm::ActionCheckNewExecute() {
     }
 }
 
-void TUpdateForm::FetchCatalogue(UniqueFile& file) {
+bool TUpdateForm::FetchCatalogue(UniqueFile& file) {
     const std::wstring local = GetAppDir() + UpdateFileName;
     const std::wstring signature = local + SignatureSuffix;
     IdHTTP.Get(siteUrl_ + UpdateFileName, file.get(), MaxCatalogueBytes);
@@ -244,7 +255,7 @@ void TUpdateForm::FetchCatalogue(UniqueFile& file) {
         }
     }
     DeleteFileW(signature.c_str());
-    if (!valid) throw TarvelError(L"The update catalogue's signature is not valid");
+    return valid;
 }
 
 void TUpdateForm::EvaluateCatalogue(const IniFile& catalogue) {

@@ -121,11 +121,12 @@ struct BadCatalogue {
     const char* name;
     const char* rules;
     bool signatureMatches;
+    const std::wstring* status;  // what the user is told
 };
 
 class CatalogueRefusedTest : public UpdateFormTest, public ::testing::WithParamInterface<BadCatalogue> {};
 
-TEST_P(CatalogueRefusedTest, IsANetworkErrorAndLeavesNothingToInstallFrom) {
+TEST_P(CatalogueRefusedTest, IsReportedByItsCauseAndLeavesNothingToInstallFrom) {
     const std::string catalogue = "[Music]\r\nA.mid=5\r\n";
     server().Put(L"Tarvel3/Update.ini", catalogue);
     server().Put(L"Tarvel3/Update.ini.sig",
@@ -133,19 +134,46 @@ TEST_P(CatalogueRefusedTest, IsANetworkErrorAndLeavesNothingToInstallFrom) {
     server().SetRules(GetParam().rules);
     Check();
     EXPECT_TRUE(Entries().empty());
-    EXPECT_EQ(Status(), MsgNetworkError);
+    EXPECT_EQ(Status(), *GetParam().status);
     EXPECT_FALSE(test::PathExists(dir / L"Update.ini"));
     EXPECT_FALSE(test::PathExists(dir / L"Update.ini.sig"));
 }
 
+// A transfer that fails is the network's fault; a catalogue that arrived whole
+// but is not the publisher's is not, and trying again later will not help.
 INSTANTIATE_TEST_SUITE_P(
     Cases, CatalogueRefusedTest,
-    ::testing::Values(BadCatalogue{"WrongSignature", "{}", false},
-                      BadCatalogue{"MissingSignature", R"({"/Tarvel3/Update.ini.sig": {"status": 404}})", true},
-                      BadCatalogue{"CatalogueMissing", R"({"/Tarvel3/Update.ini": {"status": 404}})", true},
-                      BadCatalogue{"CatalogueCutShort", R"({"/Tarvel3/Update.ini": {"truncate": 5}})", true},
-                      BadCatalogue{"CatalogueStalls", R"({"/Tarvel3/Update.ini": {"stall": "body"}})", true}),
+    ::testing::Values(BadCatalogue{"WrongSignature", "{}", false, &MsgCatalogueNotTrusted},
+                      BadCatalogue{"MissingSignature", R"({"/Tarvel3/Update.ini.sig": {"status": 404}})", true,
+                                   &MsgNetworkError},
+                      BadCatalogue{"CatalogueMissing", R"({"/Tarvel3/Update.ini": {"status": 404}})", true,
+                                   &MsgNetworkError},
+                      BadCatalogue{"CatalogueCutShort", R"({"/Tarvel3/Update.ini": {"truncate": 5}})", true,
+                                   &MsgNetworkError},
+                      BadCatalogue{"CatalogueStalls", R"({"/Tarvel3/Update.ini": {"stall": "body"}})", true,
+                                   &MsgNetworkError}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateFormTest, TheTwoRefusalsSayDifferentThingsFromANetworkError) {
+    EXPECT_NE(MsgCatalogueNotTrusted, MsgNetworkError);
+    EXPECT_NE(MsgNoCatalogueKey, MsgNetworkError);
+    EXPECT_NE(MsgNoCatalogueKey, MsgCatalogueNotTrusted);
+}
+
+TEST_F(UpdateFormTest, ABuildWithoutACatalogueKeyFetchesNothingAndSaysWhy) {
+    fake_trust::catalogueKey = false;
+    PublishCatalogue("[Music]\r\nA.mid=5\r\n");
+    Check();
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_EQ(Status(), MsgNoCatalogueKey);
+    EXPECT_EQ(server().RequestLog(), "");
+    EXPECT_FALSE(test::PathExists(dir / L"Update.ini"));
+    // A silent run ends unseen.
+    form->SetSilentRun(true);
+    form->TimerCheckTimer();
+    EXPECT_TRUE(form->Closed());
+    EXPECT_FALSE(form->Visible());
+}
 
 TEST_F(UpdateFormTest, ACatalogueOverItsSizeLimitIsRefused) {
     const std::string catalogue = "[Music]\r\nA.mid=5\r\n;" + std::string(TUpdateForm::MaxCatalogueBytes, 'x');
