@@ -39,11 +39,11 @@ public:
 };
 const auto* const webServer = ::testing::AddGlobalTestEnvironment(new WebServer);
 
-enum class SiteKind { Same, NewComponents, NextTarvel, NextUpdater, TamperedTarvel };
+enum class SiteKind { Same, NewComponents, NextTarvel, NextUpdater, TamperedTarvel, ForgedCatalogue };
 
 // Publishes the installation folder (with the next programs, as asked) as the site.
 void Publish(SiteKind kind) {
-    static const char* const names[] = {"same", "components", "tarvel", "updater", "tampered"};
+    static const char* const names[] = {"same", "components", "tarvel", "updater", "tampered", "forged"};
     const test::UnixResult r =
         Site("publish '" + ServerDir() + "' " + names[static_cast<int>(kind)] + " --dist '" +
              Narrow(test::EnvVar(L"TARVEL_DIST")) + "' --next '" + Narrow(test::EnvVar(L"TARVEL_NEXT")) +
@@ -397,6 +397,29 @@ TEST_F(UpdaterEndToEnd, SilentRunEndsEvenWhenItCannotRecordTheRun) {
     EXPECT_FALSE(test::PathExists(install + L"Update.ini"));
     held.reset();
     EXPECT_EQ(Settings(), "[Settings]\r\nAutoUpdate=0\r\n[Update]\r\nLastUpdate=1\r\n");
+}
+
+TEST_F(UpdaterEndToEnd, ACatalogueChangedAfterSigningIsRefusedAndSaysSo) {
+    Publish(SiteKind::ForgedCatalogue);
+    Install();
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n");
+    test::Process updater = StartUpdater();
+    HWND form = WaitForUpdaterWindow(updater.id);
+    ASSERT_NE(form, nullptr);
+    const int before = CatalogueRequests();
+    ClickButton(form, L"Ch&eck");
+    HWND status = Child(form, L"msctls_statusbar32");
+    ASSERT_NE(status, nullptr);
+    // The status bar's text is that of its first panel.
+    const std::wstring refused = L"Update list failed its authenticity check!";
+    EXPECT_TRUE(test::WaitUntil(
+        [&] { return CatalogueRequests() > before && test::WindowTextOf(status) == refused; }, 20000))
+        << test::Narrow(test::WindowTextOf(status));
+    test::Screenshot("updater-forged-catalogue");
+    EXPECT_TRUE(Entries(form).empty()) << Joined(Entries(form));
+    EXPECT_FALSE(test::PathExists(install + L"Update.ini"));
+    ClickButton(form, L"&Close");
+    EXPECT_TRUE(updater.WaitForExit(15000));
 }
 
 // Tarvel as the user has it: running, its settings in its file.
