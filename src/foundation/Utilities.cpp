@@ -198,7 +198,7 @@ std::wstring MsgTarvelTitle, MsgError, MsgAlert, MsgTimeLeft, MsgTimeOut, MsgFil
     MsgMusicExists, MsgDeleteMusic, MsgRestoreDefault, MsgHotKeyRegisterFailed, MsgNoHelpFile,
     MsgNoMusicFile, MsgNoUpdater, MsgUpdaterTitle, MsgNoNewVersion, MsgCheckingNew,
     MsgUpdateUpdaterFirst, MsgRestartTarvel, MsgDownloading, MsgUpdateSuccess, MsgUpdateFailure,
-    MsgFinished, MsgNetworkError, MsgCreateError;
+    MsgFinished, MsgNetworkError, MsgCatalogueNotTrusted, MsgNoCatalogueKey, MsgCreateError;
 
 namespace {
 struct MessageEntry {
@@ -234,6 +234,8 @@ const MessageEntry kMessages[] = {
     {L"MsgUpdateFailure", L"Failure!", &MsgUpdateFailure},
     {L"MsgFinished", L"Finished!", &MsgFinished},
     {L"MsgNetworkError", L"Network error! Please try again later.", &MsgNetworkError},
+    {L"MsgCatalogueNotTrusted", L"Update list failed its authenticity check!", &MsgCatalogueNotTrusted},
+    {L"MsgNoCatalogueKey", L"This Updater cannot verify update lists!", &MsgNoCatalogueKey},
     {L"MsgCreateError", L"Cannot create ", &MsgCreateError},
 };
 

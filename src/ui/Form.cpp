@@ -180,6 +180,13 @@ Control* Form::FocusedControl() const {
     return nullptr;
 }
 
+void Form::FocusControl(Control& control) {
+    if (!control.Handle()) return;
+    // Restored by the activation (WM_ACTIVATE below).
+    lastFocus_ = control.Handle();
+    if (Handle() && GetForegroundWindow() == Handle()) ::SetFocus(control.Handle());
+}
+
 bool Form::RouteChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     HWND from = nullptr;
     int id = 0;
@@ -398,12 +405,24 @@ void Form::Create() {
 }
 
 void Form::Show() {
+    if (ShowWindowAs(SW_SHOWNORMAL)) SetForegroundWindow(Handle());
+}
+
+void Form::ShowInactive() {
+    // On top where the user looks, but not active: the focus stays where it is.
+    if (ShowWindowAs(SW_SHOWNOACTIVATE))
+        SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+bool Form::ShowWindowAs(int command) {
     if (!Handle()) Create();
-    if (!Handle()) return;
+    if (!Handle()) return false;
     closed_ = false;
-    FormShow();
-    ShowWindow(Handle(), SW_SHOWNORMAL);
-    SetForegroundWindow(Handle());
+    // The show event belongs to becoming visible: showing a shown form again must
+    // not run it a second time.
+    if (!Visible()) FormShow();
+    ShowWindow(Handle(), command);
+    return true;
 }
 
 void Form::Hide() {

@@ -69,7 +69,13 @@ public:
     // Creates the (hidden) window and the windows of all controls, then runs the
     // creation event.
     void Create();
+    // Shows the form and makes it the foreground window. The show event runs when
+    // the form becomes visible, not again while it already is.
     void Show();
+    // Shows the form where the user sees it without taking the keyboard from the
+    // window that has it: for a window that appears by itself, so keys typed into
+    // another program do not land here.
+    void ShowInactive();
     void Hide();
     bool Visible() const;
     // Shows the form and runs a message loop until ModalResult is set or the form
@@ -96,6 +102,9 @@ public:
     const std::vector<Control*>& Controls() const { return controls_; }
     Control* ControlById(int id) const;
     Control* FocusedControl() const;
+    // Gives the control the keyboard focus now if the form is the foreground window,
+    // else when the form is next activated; it never activates the form itself.
+    void FocusControl(Control& control);
     // The window that shows the controls' hints; none until a control first needs it.
     HWND HintWindow() const;
     HWND EnsureHintWindow();
@@ -122,6 +131,7 @@ private:
     DWORD Style() const;
     DWORD ExStyle() const;
     void PlaceWindow();
+    bool ShowWindowAs(int command);
     void ApplyTabOrder();
     void RealignChildrenOf(Control* parent, RECT area);
     void FontChanged();

@@ -1,5 +1,6 @@
 #include "FormUpdate.h"
 
+#include "Application.h"
 #include "Errors.h"
 #include "LanguageFile.h"
 #include "Localize.h"
@@ -131,15 +132,24 @@ void TUpdateForm::FormShow() {
     const RECT first = StatusBar.PanelRect(0), second = StatusBar.PanelRect(1);
     ProgressBar.SetBounds(first.left + (first.right - first.left), first.top,
                           (second.right - second.left) - 2, first.bottom - first.top);
+    // Runs only as the window becomes visible: in a silent run that found something,
+    // this arms the one check after the hidden one, and no more.
     TimerCheck.SetEnabled(silentRun_);
 }
 
 void TUpdateForm::FormClose() {
-    versionReader_.reset();
     const std::wstring catalogue = GetAppDir() + UpdateFileName;
     DeleteFileW(catalogue.c_str());
     DeleteFileW((catalogue + SignatureSuffix).c_str());
-    IniFile(GetSettingsFileName()).WriteDateTime(SectionUpdate, L"LastUpdate", NowAsDateTime());
+    // The window closes whatever fails here: a settings file that cannot be written
+    // costs only the record of this run, and a window that refused to close would
+    // keep a silent Updater, and its mutex, alive unseen.
+    try {
+        IniFile(GetSettingsFileName()).WriteDateTime(SectionUpdate, L"LastUpdate", NowAsDateTime());
+    } catch (const TarvelError& error) {
+        // Told only to a user who saw the window; a silent run that found nothing ends unseen.
+        if (Visible()) Application::Instance().ShowError(error.Message());
+    }
 }
 
 void TUpdateForm::TimerCheckTimer() {
@@ -148,7 +158,7 @@ void TUpdateForm::TimerCheckTimer() {
     if (CLBUpdateList.Count() == 0)
         Close();
     else
-        Show();
+        ShowInactive();  // it appears by itself: the user may be typing elsewhere
 }
 
 void TUpdateForm::ActionCloseExecute() {
@@ -178,6 +188,12 @@ void TUpdateForm::IdHTTPWork(uint64_t workCount) {
 
 void TUpdateForm::ActionCheckNewExecute() {
     if (running_) return;
+    // A build without the publisher's key would refuse whatever it fetched: it
+    // fetches nothing and says why, rather than blaming the network.
+    if (!HasCatalogueKey()) {
+        SetStatus(MsgNoCatalogueKey);
+        return;
+    }
     downloading_ = false;
     const std::wstring local = GetAppDir() + UpdateFileName;
     UniqueFile file(CreateFileW(local.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -192,7 +208,12 @@ void TUpdateForm::ActionCheckNewExecute() {
     SetStatus(MsgCheckingNew);
     bool trusted = false;
     try {
-        FetchCatalogue(file);
+        if (!FetchCatalogue(file)) {
+            // What did not pass the signature check must not feed a later Update run.
+            DeleteFileW(local.c_str());
+            SetStatus(MsgCatalogueNotTrusted);
+            return;
+        }
         trusted = true;
         ProgressBar.SetPosition(40);
         EvaluateCatalogue(IniFile(local));
@@ -200,7 +221,7 @@ void TUpdateForm::ActionCheckNewExecute() {
         ProgressBar.SetPosition(0);
         if (CLBUpdateList.Count() > 0) {
             ActionUpdate.SetEnabled(true);
-            if (Visible()) ButtonUpdate.SetFocus();
+            if (Visible()) FocusControl(ButtonUpdate);
         } else {
             ActionUpdate.SetEnabled(false);
             SetStatus(MsgNoNewVersion);
@@ -213,7 +234,7 @@ void TUpdateForm::ActionCheckNewExecute() {
     }
 }
 
-void TUpdateForm::FetchCatalogue(UniqueFile& file) {
+bool TUpdateForm::FetchCatalogue(UniqueFile& file) {
     const std::wstring local = GetAppDir() + UpdateFileName;
     const std::wstring signature = local + SignatureSuffix;
     IdHTTP.Get(siteUrl_ + UpdateFileName, file.get(), MaxCatalogueBytes);
@@ -234,7 +255,7 @@ void TUpdateForm::FetchCatalogue(UniqueFile& file) {
         }
     }
     DeleteFileW(signature.c_str());
-    if (!valid) throw TarvelError(L"The update catalogue's signature is not valid");
+    return valid;
 }
 
 void TUpdateForm::EvaluateCatalogue(const IniFile& catalogue) {

@@ -88,7 +88,9 @@ public:
     static constexpr uint64_t MaxComponentBytes = 256u << 20;
 
 private:
-    void FetchCatalogue(UniqueFile& file);
+    // Fetches the catalogue into file and its signature beside it: true when the
+    // signature holds. Throws when a transfer fails.
+    bool FetchCatalogue(UniqueFile& file);
     void EvaluateCatalogue(const IniFile& catalogue);
     void AddProgramEntry(const IniFile& catalogue, const wchar_t* section, const wchar_t* tag,
                          const wchar_t* fileName, const wchar_t* defaultTitle);
@@ -99,7 +101,7 @@ private:
     void InfoBox(const std::wstring& text);
     int ReplaceTarvel(const std::wstring& target);
 
-    std::unique_ptr<TVersionInfo> versionReader_;
+    std::unique_ptr<TVersionInfo> versionReader_;  // made by FormCreate, kept while the form lives
     std::wstring siteUrl_, updateUrl_;
     bool silentRun_ = false;
     bool updateSelf_ = false;

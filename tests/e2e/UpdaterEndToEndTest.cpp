@@ -39,11 +39,11 @@ public:
 };
 const auto* const webServer = ::testing::AddGlobalTestEnvironment(new WebServer);
 
-enum class SiteKind { Same, NewComponents, NextTarvel, NextUpdater, TamperedTarvel };
+enum class SiteKind { Same, NewComponents, NextTarvel, NextUpdater, TamperedTarvel, ForgedCatalogue };
 
 // Publishes the installation folder (with the next programs, as asked) as the site.
 void Publish(SiteKind kind) {
-    static const char* const names[] = {"same", "components", "tarvel", "updater", "tampered"};
+    static const char* const names[] = {"same", "components", "tarvel", "updater", "tampered", "forged"};
     const test::UnixResult r =
         Site("publish '" + ServerDir() + "' " + names[static_cast<int>(kind)] + " --dist '" +
              Narrow(test::EnvVar(L"TARVEL_DIST")) + "' --next '" + Narrow(test::EnvVar(L"TARVEL_NEXT")) +
@@ -65,6 +65,25 @@ int CatalogueRequests() {
     int n = 0;
     for (size_t at = log.find("GET /Tarvel3/Update.ini "); at != std::string::npos;
          at = log.find("GET /Tarvel3/Update.ini ", at + 1))
+        ++n;
+    return n;
+}
+
+// How often the server was asked for a path so far ("GET <path> " in its log).
+int RequestsFor(const std::string& path) {
+    const std::string log = test::ReadFileBytes(ServerDirWin() + L"nginx\\access.log");
+    const std::string line = "GET " + path + " ";
+    int n = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+}
+
+// How many component files were asked for so far.
+int FileRequests() {
+    const std::string log = test::ReadFileBytes(ServerDirWin() + L"nginx\\access.log");
+    int n = 0;
+    for (size_t at = log.find("GET /Tarvel3/Update/"); at != std::string::npos;
+         at = log.find("GET /Tarvel3/Update/", at + 1))
         ++n;
     return n;
 }
@@ -298,6 +317,126 @@ TEST_P(SilentRunEndsUnseen, AndRecordsTheRun) {
 INSTANTIATE_TEST_SUITE_P(Cases, SilentRunEndsUnseen,
                          ::testing::Values(UnseenCase{"NothingNew", true}, UnseenCase{"NoServer", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The program the user is typing into while a silent run finds something: a
+// window of this test process that takes keys.
+class TypingWindow {
+public:
+    TypingWindow()
+        : window_(CreateWindowExW(0, L"EDIT", L"Typing elsewhere",
+                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN, 40, 40, 300,
+                                  150, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)) {}
+    HWND Handle() const { return window_.get(); }
+    std::wstring Text() const { return test::WindowTextOf(window_.get()); }
+
+private:
+    UniqueHWnd window_;
+};
+
+TEST_F(UpdaterEndToEnd, SilentRunThatFindsSomethingChecksTwiceAndLeavesTheKeyboardAlone) {
+    Publish(SiteKind::NewComponents);
+    Install();
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n[Update]\r\nLastUpdate=1\r\n");
+    TypingWindow typing;
+    ASSERT_NE(typing.Handle(), nullptr);
+    SetForegroundWindow(typing.Handle());
+    ASSERT_TRUE(test::PumpUntil([&] { return test::HasKeyboard(typing.Handle()); }, 10000));
+    const int catalogues = CatalogueRequests(), signatures = RequestsFor("/Tarvel3/Update.ini.sig"),
+              files = FileRequests();
+    const ULONGLONG started = GetTickCount64();
+
+    test::Process updater = StartUpdater(L"/silent");
+    HWND form = nullptr;
+    // This thread pumps while it waits: the typing window must answer.
+    ASSERT_TRUE(test::PumpUntil(
+        [&] {
+            form = UpdaterWindow(updater.id);
+            return form && CatalogueRequests() >= catalogues + 2 && !Entries(form).empty() &&
+                   IsWindowEnabled(Child(form, L"Button", L"&Update"));
+        },
+        20000))
+        << "the silent run did not show what it found, or did not check twice";
+    const std::vector<std::wstring> found = Entries(form);
+    test::Screenshot("updater-found-while-typing");
+    EXPECT_EQ(GetForegroundWindow(), typing.Handle()) << "the Updater took the foreground";
+
+    // The user goes on typing, Enter included: it lands where they type, not on Update.
+    test::Xdo("key x Return y");
+    EXPECT_TRUE(test::PumpUntil([&] { return typing.Text().find(L"x\r\ny") != std::wstring::npos; }, 5000))
+        << test::Narrow(typing.Text());
+
+    // Nothing more follows: no further check, no Update run, for 30 s from the start.
+    const bool more = test::PumpUntil(
+        [&] {
+            return CatalogueRequests() > catalogues + 2 || FileRequests() > files ||
+                   GetTickCount64() - started >= 30000;
+        },
+        35000);
+    ASSERT_TRUE(more);
+    EXPECT_GE(GetTickCount64() - started, 30000u) << "something more was fetched";
+    EXPECT_EQ(CatalogueRequests(), catalogues + 2);
+    EXPECT_EQ(RequestsFor("/Tarvel3/Update.ini.sig"), signatures + 2);
+    EXPECT_EQ(FileRequests(), files) << "an Update run started";
+    EXPECT_EQ(Entries(form), found);
+    EXPECT_TRUE(updater.Running());
+    EXPECT_TRUE(IsWindowVisible(form));
+    EXPECT_EQ(GetForegroundWindow(), typing.Handle());
+
+    ClickButton(form, L"&Close");
+    ASSERT_TRUE(updater.WaitForExit(15000));
+    ExpectRunRecorded();
+}
+
+TEST_F(UpdaterEndToEnd, SilentRunEndsEvenWhenItCannotRecordTheRun) {
+    Publish(SiteKind::Same);
+    Install();
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n[Update]\r\nLastUpdate=1\r\n");
+    // Root ignores read-only bits under Wine; a file held without sharing cannot be written.
+    UniqueFile held(CreateFileW(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    const int before = CatalogueRequests();
+
+    test::Process updater = StartUpdater(L"/silent");
+    bool seen = false;
+    const bool ended = test::WaitUntil(
+        [&] {
+            for (HWND w : test::FindTopWindows(L"", L"", updater.id)) seen = seen || IsWindowVisible(w);
+            return !updater.Running();
+        },
+        30000);
+    if (!ended) test::Screenshot("updater-stays-unrecorded");
+    ASSERT_TRUE(ended) << "the silent Updater stays";
+    EXPECT_FALSE(seen) << "a window or box showed";
+    EXPECT_EQ(updater.ExitCode(), 0u);
+    EXPECT_EQ(CatalogueRequests(), before + 1);
+    EXPECT_FALSE(test::PathExists(install + L"Update.ini"));
+    held.reset();
+    EXPECT_EQ(Settings(), "[Settings]\r\nAutoUpdate=0\r\n[Update]\r\nLastUpdate=1\r\n");
+}
+
+TEST_F(UpdaterEndToEnd, ACatalogueChangedAfterSigningIsRefusedAndSaysSo) {
+    Publish(SiteKind::ForgedCatalogue);
+    Install();
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n");
+    test::Process updater = StartUpdater();
+    HWND form = WaitForUpdaterWindow(updater.id);
+    ASSERT_NE(form, nullptr);
+    const int before = CatalogueRequests();
+    ClickButton(form, L"Ch&eck");
+    HWND status = Child(form, L"msctls_statusbar32");
+    ASSERT_NE(status, nullptr);
+    // The status bar's text is that of its first panel.
+    const std::wstring refused = L"Update list failed its authenticity check!";
+    EXPECT_TRUE(test::WaitUntil(
+        [&] { return CatalogueRequests() > before && test::WindowTextOf(status) == refused; }, 20000))
+        << test::Narrow(test::WindowTextOf(status));
+    test::Screenshot("updater-forged-catalogue");
+    EXPECT_TRUE(Entries(form).empty()) << Joined(Entries(form));
+    EXPECT_FALSE(test::PathExists(install + L"Update.ini"));
+    ClickButton(form, L"&Close");
+    EXPECT_TRUE(updater.WaitForExit(15000));
+}
 
 // Tarvel as the user has it: running, its settings in its file.
 class RunningTarvel : public UpdaterEndToEnd {

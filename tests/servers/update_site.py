@@ -13,6 +13,8 @@ from a copy of an installation folder, served by nginx on a loopback port.
               updater    with the next Updater.exe
               tampered   with the next Tarvel.exe changed after its signing, its hash
                          in a catalogue signed again (only Authenticode can tell)
+              forged     components, with the language's hash changed in the
+                         catalogue after it was signed
 
 Prints what failed and exits 1 on failure.
 """
@@ -170,6 +172,15 @@ def tamper(site, key, publish_tool):
                    check=True)
 
 
+def forge(site):
+    """Changes the catalogue after its signing, as a man in the middle would."""
+    catalogue_path = os.path.join(site, "Tarvel3", "Update.ini")
+    with open(catalogue_path, "rb") as f:
+        catalogue = f.read().decode("ascii")
+    with open(catalogue_path, "wb") as f:
+        f.write(replace_value(catalogue, EXTRA_LANGUAGE[0], "SHA256", "0" * 64).encode("ascii"))
+
+
 def publish(folder, kind, dist, next_dir, key, publish_tool):
     with tempfile.TemporaryDirectory() as release:
         release = os.path.join(release, "release")
@@ -179,7 +190,7 @@ def publish(folder, kind, dist, next_dir, key, publish_tool):
         for name in os.listdir(release):
             if name.lower().endswith(".scr"):
                 os.remove(os.path.join(release, name))
-        if kind == "components":
+        if kind in ("components", "forged"):
             name, text = EXTRA_LANGUAGE
             os.makedirs(os.path.join(release, "Language"), exist_ok=True)
             with open(os.path.join(release, "Language", name), "wb") as f:
@@ -194,6 +205,8 @@ def publish(folder, kind, dist, next_dir, key, publish_tool):
                        check=True, stdout=subprocess.DEVNULL)
     if kind == "tampered":
         tamper(site, key, publish_tool)
+    if kind == "forged":
+        forge(site)
 
 
 def main(argv):
@@ -212,7 +225,7 @@ def main(argv):
         elif args.command == "stop":
             stop(args.folder, int(args.arg) if args.arg else None)
         else:
-            if args.arg not in ("same", "components", "tarvel", "updater", "tampered"):
+            if args.arg not in ("same", "components", "tarvel", "updater", "tampered", "forged"):
                 parser.error("unknown kind of site: %s" % args.arg)
             publish(args.folder, args.arg, args.dist, args.next, args.key, args.publish)
     except (OSError, RuntimeError, subprocess.CalledProcessError) as error:

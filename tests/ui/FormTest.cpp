@@ -180,6 +180,68 @@ TEST_F(Keyboard, AccessKeysFocusTheLabelledFieldAndClickButtons) {
     EXPECT_EQ(form.okRuns, 1);
 }
 
+// ---- Show event ------------------------------------------------------------------------
+
+class ShowCountingForm : public DialogForm {
+public:
+    void FormShow() override { ++shows; }
+    int shows = 0;
+};
+
+// The show event marks the change from hidden to shown, whichever way the form is shown.
+class ShowEvent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        other.Show();
+        ASSERT_TRUE(test::PumpUntil([&] { return GetForegroundWindow() == other.Handle(); }, 5000));
+        form.Create();
+    }
+    OtherForm other;
+    ShowCountingForm form;
+};
+
+TEST_F(ShowEvent, RunsWhenTheFormBecomesVisibleAndNotWhileItIs) {
+    const struct {
+        const char* step;
+        void (*act)(Form&);
+        int shows;
+    } steps[] = {
+        {"first Show", [](Form& f) { f.Show(); }, 1},
+        {"Show again", [](Form& f) { f.Show(); }, 1},
+        {"ShowInactive while shown", [](Form& f) { f.ShowInactive(); }, 1},
+        {"Hide", [](Form& f) { f.Hide(); }, 1},
+        {"ShowInactive after Hide", [](Form& f) { f.ShowInactive(); }, 2},
+        {"Show while shown inactive", [](Form& f) { f.Show(); }, 2},
+        {"Close", [](Form& f) { f.Close(); }, 2},
+        {"Show after Close", [](Form& f) { f.Show(); }, 3},
+    };
+    for (const auto& s : steps) {
+        s.act(form);
+        EXPECT_EQ(form.shows, s.shows) << s.step;
+    }
+    form.Hide();
+    PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(form.ShowModal(), ModalResult::Cancel);
+    EXPECT_EQ(form.shows, 4) << "ShowModal";
+}
+
+TEST_F(ShowEvent, ShowInactiveLeavesTheForegroundAndTheFocusWhereTheyAre) {
+    form.ShowInactive();
+    EXPECT_TRUE(form.Visible());
+    test::PumpFor(300);
+    EXPECT_EQ(GetForegroundWindow(), other.Handle());
+    // A control meant to have the focus gets it when the user comes to the form.
+    form.FocusControl(form.BCancel);
+    test::PumpFor(300);
+    EXPECT_EQ(GetForegroundWindow(), other.Handle());
+    EXPECT_FALSE(form.BCancel.Focused());
+    SetForegroundWindow(form.Handle());
+    EXPECT_TRUE(test::PumpUntil([&] { return form.BCancel.Focused(); }, 5000));
+    // On the active form it takes the focus at once.
+    form.FocusControl(form.BOK);
+    EXPECT_TRUE(form.BOK.Focused());
+}
+
 // ---- Hint window -----------------------------------------------------------------------
 
 class HintForm : public Form {

@@ -9,6 +9,7 @@
 #include "Trust.h"
 
 namespace fake_trust {
+bool catalogueKey = true;
 bool programsTrusted = true;
 std::vector<std::pair<std::wstring, std::wstring>> programChecks;
 
@@ -29,9 +30,12 @@ bool Exists(const std::wstring& file) {
 }  // namespace
 
 bool VerifyCatalogueSignature(const std::wstring& catalogueFile, const std::wstring& signatureFile) {
-    if (!Exists(catalogueFile) || !Exists(signatureFile)) return false;
+    // As the real check: a build without the key refuses every catalogue.
+    if (!fake_trust::catalogueKey || !Exists(catalogueFile) || !Exists(signatureFile)) return false;
     return test::ReadFileBytes(signatureFile) == fake_trust::Digest(test::ReadFileBytes(catalogueFile));
 }
+
+bool HasCatalogueKey() { return fake_trust::catalogueKey; }
 
 std::wstring FileSha256(const std::wstring& file) {
     if (!Exists(file)) throw TarvelError(L"Cannot read " + file);

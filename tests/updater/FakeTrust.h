@@ -9,6 +9,8 @@
 
 namespace fake_trust {
 std::string Digest(const std::string& bytes);
+// What HasCatalogueKey answers: false stands for a build without the publisher's key.
+extern bool catalogueKey;
 // What IsTrustedProgram answers, and the files it was asked about with their reference.
 extern bool programsTrusted;
 extern std::vector<std::pair<std::wstring, std::wstring>> programChecks;

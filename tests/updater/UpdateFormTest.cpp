@@ -121,11 +121,12 @@ struct BadCatalogue {
     const char* name;
     const char* rules;
     bool signatureMatches;
+    const std::wstring* status;  // what the user is told
 };
 
 class CatalogueRefusedTest : public UpdateFormTest, public ::testing::WithParamInterface<BadCatalogue> {};
 
-TEST_P(CatalogueRefusedTest, IsANetworkErrorAndLeavesNothingToInstallFrom) {
+TEST_P(CatalogueRefusedTest, IsReportedByItsCauseAndLeavesNothingToInstallFrom) {
     const std::string catalogue = "[Music]\r\nA.mid=5\r\n";
     server().Put(L"Tarvel3/Update.ini", catalogue);
     server().Put(L"Tarvel3/Update.ini.sig",
@@ -133,19 +134,46 @@ TEST_P(CatalogueRefusedTest, IsANetworkErrorAndLeavesNothingToInstallFrom) {
     server().SetRules(GetParam().rules);
     Check();
     EXPECT_TRUE(Entries().empty());
-    EXPECT_EQ(Status(), MsgNetworkError);
+    EXPECT_EQ(Status(), *GetParam().status);
     EXPECT_FALSE(test::PathExists(dir / L"Update.ini"));
     EXPECT_FALSE(test::PathExists(dir / L"Update.ini.sig"));
 }
 
+// A transfer that fails is the network's fault; a catalogue that arrived whole
+// but is not the publisher's is not, and trying again later will not help.
 INSTANTIATE_TEST_SUITE_P(
     Cases, CatalogueRefusedTest,
-    ::testing::Values(BadCatalogue{"WrongSignature", "{}", false},
-                      BadCatalogue{"MissingSignature", R"({"/Tarvel3/Update.ini.sig": {"status": 404}})", true},
-                      BadCatalogue{"CatalogueMissing", R"({"/Tarvel3/Update.ini": {"status": 404}})", true},
-                      BadCatalogue{"CatalogueCutShort", R"({"/Tarvel3/Update.ini": {"truncate": 5}})", true},
-                      BadCatalogue{"CatalogueStalls", R"({"/Tarvel3/Update.ini": {"stall": "body"}})", true}),
+    ::testing::Values(BadCatalogue{"WrongSignature", "{}", false, &MsgCatalogueNotTrusted},
+                      BadCatalogue{"MissingSignature", R"({"/Tarvel3/Update.ini.sig": {"status": 404}})", true,
+                                   &MsgNetworkError},
+                      BadCatalogue{"CatalogueMissing", R"({"/Tarvel3/Update.ini": {"status": 404}})", true,
+                                   &MsgNetworkError},
+                      BadCatalogue{"CatalogueCutShort", R"({"/Tarvel3/Update.ini": {"truncate": 5}})", true,
+                                   &MsgNetworkError},
+                      BadCatalogue{"CatalogueStalls", R"({"/Tarvel3/Update.ini": {"stall": "body"}})", true,
+                                   &MsgNetworkError}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateFormTest, TheTwoRefusalsSayDifferentThingsFromANetworkError) {
+    EXPECT_NE(MsgCatalogueNotTrusted, MsgNetworkError);
+    EXPECT_NE(MsgNoCatalogueKey, MsgNetworkError);
+    EXPECT_NE(MsgNoCatalogueKey, MsgCatalogueNotTrusted);
+}
+
+TEST_F(UpdateFormTest, ABuildWithoutACatalogueKeyFetchesNothingAndSaysWhy) {
+    fake_trust::catalogueKey = false;
+    PublishCatalogue("[Music]\r\nA.mid=5\r\n");
+    Check();
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_EQ(Status(), MsgNoCatalogueKey);
+    EXPECT_EQ(server().RequestLog(), "");
+    EXPECT_FALSE(test::PathExists(dir / L"Update.ini"));
+    // A silent run ends unseen.
+    form->SetSilentRun(true);
+    form->TimerCheckTimer();
+    EXPECT_TRUE(form->Closed());
+    EXPECT_FALSE(form->Visible());
+}
 
 TEST_F(UpdateFormTest, ACatalogueOverItsSizeLimitIsRefused) {
     const std::string catalogue = "[Music]\r\nA.mid=5\r\n;" + std::string(TUpdateForm::MaxCatalogueBytes, 'x');
@@ -382,18 +410,95 @@ TEST_F(UpdateFormTest, ASilentCheckThatFindsNothingClosesTheWindowUnseen) {
     EXPECT_GT(IniFile(GetSettingsFileName()).ReadDateTime(SectionUpdate, L"LastUpdate", 0), 0);
 }
 
-TEST_F(UpdateFormTest, ASilentCheckThatFindsSomethingShowsTheWindowAndArmsTheTimerAgain) {
+// Requests so far for one path of the server.
+int RequestsFor(const std::string& log, const std::string& path) {
+    int n = 0;
+    const std::string quoted = "\"path\": \"" + path + "\"";
+    for (size_t at = log.find(quoted); at != std::string::npos; at = log.find(quoted, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(UpdateFormTest, ASilentCheckThatFindsSomethingShowsTheWindowAndChecksOnceMoreOnly) {
+    // The program the user is typing into.
+    Form typing(L"Typing", FormDesc{.caption = L"Typing", .clientWidth = 200, .clientHeight = 80});
+    typing.Show();
+    ASSERT_TRUE(test::PumpUntil([&] { return GetForegroundWindow() == typing.Handle(); }, 5000));
     PublishCatalogue("[Music]\r\nA.mid=1\r\n");
     form->SetSilentRun(true);
     form->TimerCheckTimer();
     EXPECT_FALSE(form->Closed());
     EXPECT_TRUE(form->Visible());
+    // Becoming visible arms the one check that follows.
     EXPECT_TRUE(form->TimerCheck.Enabled());
     EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
     form->TimerCheckTimer();
     EXPECT_TRUE(form->Visible());
-    EXPECT_TRUE(form->ButtonUpdate.Focused());
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
+    // The window was already shown: no further check is armed.
+    EXPECT_FALSE(form->TimerCheck.Enabled());
+    const std::string log = server().RequestLog();
+    EXPECT_EQ(RequestsFor(log, "/Tarvel3/Update.ini"), 2) << log;
+    EXPECT_EQ(RequestsFor(log, "/Tarvel3/Update.ini.sig"), 2) << log;
+    // The keyboard stays with the program the user types into; the Update button
+    // takes it when the user comes to the window.
+    test::PumpFor(300);
+    EXPECT_EQ(GetForegroundWindow(), typing.Handle());
+    EXPECT_FALSE(form->ButtonUpdate.Focused());
+    SetForegroundWindow(form->Handle());
+    EXPECT_TRUE(test::PumpUntil([&] { return form->ButtonUpdate.Focused(); }, 5000));
 }
+
+// The settings file held open without sharing (root ignores read-only bits under
+// Wine), so LastUpdate cannot be written.
+struct UnwritableClose {
+    const char* name;
+    bool shown;  // the user saw the window
+};
+
+class UnwritableSettingsTest : public UpdateFormTest, public ::testing::WithParamInterface<UnwritableClose> {};
+
+TEST_P(UnwritableSettingsTest, StillCloseTheWindowAndKeepWhatItNeeds) {
+    PublishCatalogue("[Updater]\r\nVersion=3.3.3.4\r\n");
+    if (GetParam().shown) {
+        form->Show();
+        Check();
+        ASSERT_EQ(form->CLBUpdateList.Count(), 1);
+    }
+    {
+        UniqueFile held(CreateFileW(GetSettingsFileName().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        test::BoxWatcher boxes;
+        if (GetParam().shown) {
+            form->ActionClose.Execute();
+        } else {
+            // A silent run that finds nothing closes the window it never showed.
+            server().SetRules(R"({"/Tarvel3/Update.ini": {"status": 503}})");
+            form->TimerCheckTimer();
+        }
+        EXPECT_TRUE(form->Closed());
+        EXPECT_FALSE(form->Visible());
+        EXPECT_FALSE(test::PathExists(dir / L"Update.ini"));
+        if (GetParam().shown) {
+            ASSERT_EQ(boxes.Boxes().size(), 1u);
+            EXPECT_EQ(boxes.Boxes()[0].icon, test::BoxIcon::Error);
+            EXPECT_NE(boxes.Boxes()[0].text.find(GetSettingsFileName()), std::wstring::npos)
+                << test::Narrow(boxes.Boxes()[0].text);
+        } else {
+            EXPECT_TRUE(boxes.Boxes().empty());
+        }
+    }
+    // Nothing the window works with went with the failed write: shown again, it checks.
+    server().SetRules("{}");
+    form->Show();
+    Check();
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[U]Updater -> 3.3.3.4"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableSettingsTest,
+                         ::testing::Values(UnwritableClose{"ShownWindowSaysSo", true},
+                                           UnwritableClose{"UnseenSilentRunEndsQuietly", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateFormTest, TheWindowSpeaksTheLanguageOfTheSettingsFile) {
     form.reset();

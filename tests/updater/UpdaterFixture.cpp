@@ -66,6 +66,7 @@ void UpdaterTest::SetUp() {
     // The window's own timer never fires by itself here: tests run its handler.
     Timer::SetClockForTests([]() -> ULONGLONG { return 1000; });
     server().Reset();
+    fake_trust::catalogueKey = true;
     fake_trust::programsTrusted = true;
     fake_trust::programChecks.clear();
     form = std::make_unique<TUpdateForm>();
