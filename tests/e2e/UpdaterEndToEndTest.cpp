@@ -56,37 +56,20 @@ std::wstring PublishedFile(const std::wstring& path) {
     return ServerDirWin() + L"site\\Tarvel3\\Update\\" + path;
 }
 
-// How often the server was asked for the catalogue so far.
-int CatalogueRequests() {
+// How many requests so far began with "GET <start>" in the server's log.
+int RequestsStartingWith(const std::string& start) {
     const std::wstring path = ServerDirWin() + L"nginx\\access.log";
     // nginx makes its log as it starts: without it, no count means anything.
     EXPECT_TRUE(test::PathExists(path)) << "no access log";
-    const std::string log = test::ReadFileBytes(path);
-    int n = 0;
-    for (size_t at = log.find("GET /Tarvel3/Update.ini "); at != std::string::npos;
-         at = log.find("GET /Tarvel3/Update.ini ", at + 1))
-        ++n;
-    return n;
-}
-
-// How often the server was asked for a path so far ("GET <path> " in its log).
-int RequestsFor(const std::string& path) {
-    const std::string log = test::ReadFileBytes(ServerDirWin() + L"nginx\\access.log");
-    const std::string line = "GET " + path + " ";
+    const std::string log = test::ReadFileBytes(path), line = "GET " + start;
     int n = 0;
     for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
     return n;
 }
-
-// How many component files were asked for so far.
-int FileRequests() {
-    const std::string log = test::ReadFileBytes(ServerDirWin() + L"nginx\\access.log");
-    int n = 0;
-    for (size_t at = log.find("GET /Tarvel3/Update/"); at != std::string::npos;
-         at = log.find("GET /Tarvel3/Update/", at + 1))
-        ++n;
-    return n;
-}
+// For one path, or for the component files.
+int RequestsFor(const std::string& path) { return RequestsStartingWith(path + " "); }
+int CatalogueRequests() { return RequestsFor("/Tarvel3/Update.ini"); }
+int FileRequests() { return RequestsStartingWith("/Tarvel3/Update/"); }
 
 std::wstring FileVersion(const std::wstring& path) {
     TVersionInfo info(nullptr);
