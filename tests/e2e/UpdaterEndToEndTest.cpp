@@ -77,6 +77,17 @@ std::wstring FileVersion(const std::wstring& path) {
     return info.FileVersion();
 }
 
+// Waits for the process to end; seen tells whether a window of it was visible in
+// the meantime (looked for while it runs: once it has ended, none can show).
+bool EndsWithin(const test::Process& process, int timeoutMs, bool& seen) {
+    return test::WaitUntil(
+        [&] {
+            for (HWND w : test::FindTopWindows(L"", L"", process.id)) seen = seen || IsWindowVisible(w);
+            return !process.Running();
+        },
+        timeoutMs);
+}
+
 std::vector<DWORD> UpdaterProcesses() { return test::ProcessesNamed(L"Updater.exe"); }
 
 // ---- The Updater's window, seen from outside ---------------------------------------
@@ -281,12 +292,7 @@ TEST_P(SilentRunEndsUnseen, AndRecordsTheRun) {
 
     test::Process updater = StartUpdater(L"/silent");
     bool seen = false;
-    const bool ended = test::WaitUntil(
-        [&] {
-            for (HWND w : test::FindTopWindows(L"", L"", updater.id)) seen = seen || IsWindowVisible(w);
-            return !updater.Running();
-        },
-        30000);
+    const bool ended = EndsWithin(updater, 30000, seen);
     if (!GetParam().serverUp) ServeAgain();
     ASSERT_TRUE(ended);
     EXPECT_FALSE(seen);
@@ -382,12 +388,7 @@ TEST_F(UpdaterEndToEnd, SilentRunEndsEvenWhenItCannotRecordTheRun) {
 
     test::Process updater = StartUpdater(L"/silent");
     bool seen = false;
-    const bool ended = test::WaitUntil(
-        [&] {
-            for (HWND w : test::FindTopWindows(L"", L"", updater.id)) seen = seen || IsWindowVisible(w);
-            return !updater.Running();
-        },
-        30000);
+    const bool ended = EndsWithin(updater, 30000, seen);
     if (!ended) test::Screenshot("updater-stays-unrecorded");
     ASSERT_TRUE(ended) << "the silent Updater stays";
     EXPECT_FALSE(seen) << "a window or box showed";
