@@ -3,7 +3,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <climits>
 #include <random>
 
 #include "Application.h"
@@ -15,20 +14,10 @@
 TTarvelSettings CurrentSettings;
 
 namespace {
-constexpr int MaxCount = 86399;  // 23:59:59, the most a count may hold
-
 std::wstring TimeSeparator() {
     wchar_t separator[8] = L":";
     GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, separator, 8);
     return separator;
-}
-
-// Minutes as seconds, held within the integer range whatever the settings file says.
-int MinutesToSeconds(int minutes) {
-    const long long seconds = static_cast<long long>(minutes) * 60;
-    if (seconds > INT_MAX) return INT_MAX;
-    if (seconds < INT_MIN) return INT_MIN;
-    return static_cast<int>(seconds);
 }
 
 std::wstring TwoDigits(int n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
@@ -36,7 +25,7 @@ std::wstring TwoDigits(int n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n
 
 std::wstring FormatSeconds(int seconds) {
     if (seconds < 0) seconds = 0;
-    if (seconds > MaxCount) seconds = MaxCount;
+    if (seconds > RestCycle::MaxCount) seconds = RestCycle::MaxCount;
     const std::wstring sep = TimeSeparator();
     return TwoDigits(seconds / 3600) + sep + TwoDigits(seconds % 3600 / 60) + sep +
            TwoDigits(seconds % 60);
@@ -71,7 +60,6 @@ void TMainForm::FormCreate() {
     // The icon answers once start-up is done: a box below waits in a nested loop.
     TrayIcon.SetEnabled(false);
     RegisterInterruptHotKey();
-    RestFinished = false;
     OptionFormShowing = false;
     AboutFormShowing = false;
     MouseHook.Activate();
@@ -93,7 +81,7 @@ void TMainForm::FormClose() {
     RestTimer.SetEnabled(false);
     TimerCheck.SetEnabled(false);
     TrayIcon.SetEnabled(false);
-    InterruptAllowed = false;  // F4 does nothing
+    Cycle.Stop();  // F4 does nothing
     MouseHook.Deactivate();
     KeyboardHook.Deactivate();
     // A settings file that cannot be written is reported; the program still ends.
@@ -112,30 +100,40 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- The work and rest cycle ---------------------------------------------------------------
 
+RestCycle::Periods TMainForm::PeriodsFromSettings() const {
+    return {CurrentSettings.WorkPeriod, CurrentSettings.RestPeriod, CurrentSettings.CanInterrupt};
+}
+
 void TMainForm::ActionStartUpExecute() {
     LoadSettings(CurrentSettings);
     ApplyLanguage(*this, LanguageFile(CurrentLanguage));
-    RestTimeLeft = std::min(MinutesToSeconds(CurrentSettings.RestPeriod), MaxCount);
-    WorkTimeLeft = std::min(MinutesToSeconds(CurrentSettings.WorkPeriod), MaxCount);
-    InterruptAllowed = false;
+    Cycle.StartWork(PeriodsFromSettings());
 }
 
 void TMainForm::WorkTimerTimer() {
-    if (WorkTimeLeft > 0) {
-        --WorkTimeLeft;
-        if (WorkTimeLeft == 120 || WorkTimeLeft == 60)
-            TrayIcon.ShowBalloonHint(MsgTarvelTitle, FormatSeconds(WorkTimeLeft) + L" " + MsgTimeLeft,
+    switch (Cycle.WorkTick()) {
+        case RestCycle::Cue::Warn:
+            TrayIcon.ShowBalloonHint(MsgTarvelTitle,
+                                     FormatSeconds(Cycle.WorkLeft()) + L" " + MsgTimeLeft,
                                      ::TrayIcon::BalloonIcon::Info, 10);
-        return;
+            break;
+        case RestCycle::Cue::StartAlert:
+            StartAlert();
+            break;
+        default:
+            break;
     }
+}
+
+void TMainForm::StartAlert() {
     ScreenSaverEnded = false;
     WorkTimer.SetEnabled(false);
     TrayIcon.SetCycleIcons(false);
     TrayIcon.SetHint(MsgTarvelTitle + L" - " + MsgTimeOut);
     TrayIcon.HideBalloonHint();
     TrayIcon.SetEnabled(false);
-    InterruptAllowed = CurrentSettings.CanInterrupt;
     RestTimer.SetEnabled(true);
+    // The alert comes last, after every change of state: it may wait in a nested loop.
     switch (CurrentSettings.AlertMethod) {
         case AlertMethods::MonitorOff:
             TurnMonitorOff();
@@ -156,27 +154,37 @@ void TMainForm::WorkTimerTimer() {
 }
 
 void TMainForm::RestTimerTimer() {
-    if (RestTimeLeft <= 0) {
-        RestTimer.SetEnabled(false);
-        RestFinished = true;
-        return;
+    switch (Cycle.RestTick()) {
+        case RestCycle::Cue::EndRest:
+            RestTimer.SetEnabled(false);
+            break;
+        case RestCycle::Cue::KeepAlert:
+            KeepAlert();
+            break;
+        default:
+            break;
     }
-    --RestTimeLeft;
+}
+
+void TMainForm::KeepAlert() {
     if (MediaPlayer.Mode() == MediaMode::Stopped) ActionPlayMusic.Execute();
     if (ScreenSaverEnded) ActionPlayScreenSaver.Execute();
-    if (RestTimeLeft % 10 == 0 && (CurrentSettings.AlertMethod == AlertMethods::MonitorOff ||
-                                   CurrentSettings.AlertMethod == AlertMethods::MusicAndMonitorOff))
+    if (Cycle.MonitorOffDue() && (CurrentSettings.AlertMethod == AlertMethods::MonitorOff ||
+                                  CurrentSettings.AlertMethod == AlertMethods::MusicAndMonitorOff))
         TurnMonitorOff();
 }
 
-void TMainForm::ActionEnableHookExecute() {
-    if (!RestFinished) return;
-    RestFinished = false;
-    MediaPlayer.Close();
+void TMainForm::ResumeWork() {
     TrayIcon.SetCycleIcons(true);
     TrayIcon.SetEnabled(true);
     ActionStartUp.Execute();
     WorkTimer.SetEnabled(true);
+}
+
+void TMainForm::ActionEnableHookExecute() {
+    if (!Cycle.Activity()) return;
+    MediaPlayer.Close();
+    ResumeWork();
 }
 
 // ---- Activity and F4 -------------------------------------------------------------------------
@@ -196,25 +204,21 @@ void TMainForm::RegisterInterruptHotKey() {
 void TMainForm::UnregisterInterruptHotKey() { hotKey_.Unregister(); }
 
 void TMainForm::WMHotKey() {
-    if (!InterruptAllowed) return;
-    InterruptAllowed = false;
+    if (!Cycle.Interrupt()) return;
     RestTimer.SetEnabled(false);
     MediaPlayer.Close();
-    TrayIcon.SetCycleIcons(true);
-    TrayIcon.SetEnabled(true);
     TurnMonitorOn();
-    ActionStartUp.Execute();
-    WorkTimer.SetEnabled(true);
+    ResumeWork();
 }
 
 // ---- Tray icon and menu ----------------------------------------------------------------------
 
 void TMainForm::TrayIconMouseMove() {
-    TrayIcon.SetHint(MsgTarvelTitle + L" - " + FormatSeconds(WorkTimeLeft) + L" " + MsgTimeLeft);
+    TrayIcon.SetHint(MsgTarvelTitle + L" - " + FormatSeconds(Cycle.WorkLeft()) + L" " + MsgTimeLeft);
 }
 
 void TMainForm::TrayIconClick() {
-    TrayIcon.ShowBalloonHint(MsgTarvelTitle, FormatSeconds(WorkTimeLeft) + L" " + MsgTimeLeft,
+    TrayIcon.ShowBalloonHint(MsgTarvelTitle, FormatSeconds(Cycle.WorkLeft()) + L" " + MsgTimeLeft,
                              ::TrayIcon::BalloonIcon::Info, 10);
 }
 
@@ -239,7 +243,7 @@ void TMainForm::ActionOptionExecute() {
 void TMainForm::OptionDialogClosed(const std::wstring& languageBefore) {
     if (WorkTimer.Enabled()) {
         LoadSettings(CurrentSettings);
-        RestTimeLeft = MinutesToSeconds(CurrentSettings.RestPeriod);
+        Cycle.SettingsChanged(PeriodsFromSettings());
     }
     if (CurrentLanguage != languageBefore) {
         ApplyLanguage(*this, LanguageFile(CurrentLanguage));
@@ -326,7 +330,7 @@ void TMainForm::ActionPlayMusicExecute() {
         // Music that cannot be played ends the rest at once, without a word.
         MediaPlayer.Close();
         RestTimer.SetEnabled(false);
-        RestFinished = true;
+        Cycle.AlertFailed();
     }
 }
 

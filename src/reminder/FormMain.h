@@ -14,6 +14,7 @@
 #include "MediaPlayer.h"
 #include "Menu.h"
 #include "Resources.h"
+#include "RestCycle.h"
 #include "Settings.h"
 #include "Timer.h"
 #include "TrayIcon.h"
@@ -62,10 +63,8 @@ public:
     Timer TimerCheck{this, L"TimerCheck", 5000, false, [this] { TimerCheckTimer(); }};
 
     // ---- Cycle state ------------------------------------------------------------------
-    int WorkTimeLeft = 0;
-    int RestTimeLeft = 0;
-    bool RestFinished = false;
-    bool InterruptAllowed = false;
+    // The work and rest rules; the handlers below wire it to timers, hooks and tray.
+    RestCycle Cycle;
     bool ScreenSaverEnded = false;
     bool OptionFormShowing = false;
     bool AboutFormShowing = false;
@@ -115,6 +114,11 @@ protected:
 
 private:
     void StartUpdater(const std::wstring& parameters);
+    RestCycle::Periods PeriodsFromSettings() const;
+    void StartAlert();
+    void KeepAlert();
+    // The tray and timers of a work period that begins now.
+    void ResumeWork();
     // Key and mouse events the hooks have seen so far.
     uint64_t ActivitySeen() const;
 

@@ -142,7 +142,7 @@ TEST_F(MainFormTest, HotKeyTakenElsewhereIsReportedInTheFilesLanguage) {
     EXPECT_FALSE(form->HotKeyRegistered());
     // Ticks that fell due while the box was open were dropped: work starts in full.
     EXPECT_TRUE(form->WorkTimer.Enabled());
-    EXPECT_EQ(form->WorkTimeLeft, 3000);
+    EXPECT_EQ(form->Cycle.WorkLeft(), 3000);
 }
 
 }  // namespace
