@@ -44,6 +44,8 @@ TMainForm::TMainForm() : Form(L"MainForm", L"Tarvel 3") {
     TrayIcon.OnDblClick = [this] { TrayIconDblClick(); };
     TrayIcon.OnRightClick = [this](POINT at) { TrayIconRightClick(at); };
     TrayIcon.OnMouseMove = [this] { TrayIconMouseMove(); };
+    PopupPostpone.SetVisible(false);
+    N0.SetVisible(false);
 }
 
 TMainForm::~TMainForm() {
@@ -222,7 +224,26 @@ void TMainForm::TrayIconClick() {
                              ::TrayIcon::BalloonIcon::Info, 10);
 }
 
-void TMainForm::TrayIconRightClick(POINT at) { PopupMenu.Popup(TrayIcon.CallbackWindow(), at); }
+void TMainForm::TrayIconRightClick(POINT at) {
+    UpdatePostponeItem();
+    PopupMenu.Popup(TrayIcon.CallbackWindow(), at);
+}
+
+void TMainForm::UpdatePostponeItem() {
+    const bool offered = Cycle.PostponeOffered();
+    PopupPostpone.SetVisible(offered);
+    N0.SetVisible(offered);
+    PopupPostpone.SetEnabled(Cycle.PostponesLeft() > 0);
+    std::wstring left = MsgPostponesLeft;
+    if (const size_t at = left.find(L"%d"); at != std::wstring::npos)
+        left.replace(at, 2, std::to_wstring(Cycle.PostponesLeft()));
+    PopupPostpone.SetCaption(ActionPostpone.Caption() + L" (" + left + L")");
+}
+
+void TMainForm::ActionPostponeExecute() {
+    if (Cycle.Postpone()) TrayIcon.HideBalloonHint();
+    UpdatePostponeItem();
+}
 
 void TMainForm::TrayIconDblClick() {
     if (MenuItem* item = PopupMenu.DefaultItem()) item->Click();

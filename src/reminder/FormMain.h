@@ -44,6 +44,8 @@ public:
     Action ActionPlayMusic{this, L"ActionPlayMusic", L"ActionPlayMusic",
                            [this] { ActionPlayMusicExecute(); }};
     Action ActionUpdate{this, L"ActionUpdate", L"Update", [this] { ActionUpdateExecute(); }};
+    Action ActionPostpone{this, L"ActionPostpone", L"Postpone 5 minutes",
+                          [this] { ActionPostponeExecute(); }};
     Action ActionPlayScreenSaver{this, L"ActionPlayScreenSaver", L"ActionPlayScreenSaver",
                                  [this] { ActionPlayScreenSaverExecute(); }};
     ::ImageList ImageList{this, L"ImageList", IDI_FRAME0, 8};
@@ -52,6 +54,9 @@ public:
     ::MouseHook MouseHook{this, L"MouseHook"};
     ::TrayIcon TrayIcon{this, L"TrayIcon"};
     ::PopupMenu PopupMenu{this, L"PopupMenu"};
+    // Shown only in the warning minutes of a work period.
+    MenuItem PopupPostpone{this, PopupMenu, L"PopupPostpone", &ActionPostpone};
+    MenuItem N0{this, PopupMenu, L"N0", nullptr, L"-"};
     MenuItem PopupHelp{this, PopupMenu, L"PopupHelp", &ActionHelp};
     MenuItem PopupAbout{this, PopupMenu, L"PopupAbout", &ActionAbout};
     MenuItem N1{this, PopupMenu, L"N1", nullptr, L"-"};
@@ -99,6 +104,9 @@ public:
     void ActionHelpExecute();
     void ActionExitExecute();
     void ActionUpdateExecute();
+    void ActionPostponeExecute();
+    // The postpone item as the menu shows it now: there or not, and how many are left.
+    void UpdatePostponeItem();
     void TimerCheckTimer();
     void ActionPlayMusicExecute();
     void PickRandomMusic();

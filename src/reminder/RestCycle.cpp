@@ -16,6 +16,7 @@ void RestCycle::StartWork(const Periods& periods) {
     workLeft_ = std::min(MinutesToSeconds(periods.workMinutes), MaxCount);
     canInterrupt_ = periods.canInterrupt;
     interruptAllowed_ = false;
+    postponesLeft_ = PostponesPerPeriod;
 }
 
 void RestCycle::SettingsChanged(const Periods& periods) {
@@ -45,6 +46,18 @@ RestCycle::Cue RestCycle::RestTick() {
     }
     --restLeft_;
     return Cue::KeepAlert;
+}
+
+bool RestCycle::PostponeOffered() const {
+    return phase_ == Phase::Work && workLeft_ > 0 && workLeft_ <= FirstWarning;
+}
+
+bool RestCycle::Postpone() {
+    // The menu may have been opened before the rest began: check again now.
+    if (!PostponeOffered() || postponesLeft_ <= 0) return false;
+    --postponesLeft_;
+    workLeft_ = PostponeSeconds;
+    return true;
 }
 
 bool RestCycle::Activity() {

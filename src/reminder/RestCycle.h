@@ -30,6 +30,8 @@ public:
     // The warnings fall on these counts of the work period.
     static constexpr int FirstWarning = 120;
     static constexpr int LastWarning = 60;
+    static constexpr int PostponeSeconds = 5 * 60;
+    static constexpr int PostponesPerPeriod = 2;
 
     // A work period begins (at start-up, after activity once the rest is over, after
     // F4): both counts set, each held to a day; F4 not allowed. The rest-over flag
@@ -47,6 +49,12 @@ public:
     bool Interrupt();
     // The alert could not run (music that cannot be played): the rest is over now.
     void AlertFailed();
+    // "Postpone 5 minutes" is offered in the warning minutes of a work period.
+    bool PostponeOffered() const;
+    int PostponesLeft() const { return postponesLeft_; }
+    // The work count goes back to five minutes, so both warnings come again; true
+    // when it did (offered, and the period has postponements left).
+    bool Postpone();
     // The form stops the cycle for good (the program ends): F4 does nothing.
     void Stop() { interruptAllowed_ = false; }
 
@@ -68,6 +76,7 @@ private:
     bool restFinished_ = false;
     bool interruptAllowed_ = false;
     bool canInterrupt_ = false;
+    int postponesLeft_ = PostponesPerPeriod;
 };
 
 // Minutes as seconds, held within the integer range whatever the settings file says.

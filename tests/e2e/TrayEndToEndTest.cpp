@@ -121,4 +121,41 @@ TEST_F(TarvelOnDesktop, F4DoesNothingWhenInterruptionIsOff) {
     EXPECT_NE(TrayPicture(), emptyTray) << "the icon went";
 }
 
+TEST_F(TarvelOnDesktop, PostponeFromTheMenuInTheWarningMinutes) {
+    // A one-minute work period is in its warning minutes from the start.
+    ASSERT_NO_FATAL_FAILURE(Run("WorkPeriod=1\r\nRestPeriod=1\r\nAlertMethod=9\r\n"));
+    ASSERT_TRUE(TrayChangesWithin(4000)) << "the icon does not animate";
+    Xdo("mousemove " + std::to_string(kIconX) + " " + std::to_string(kIconY));
+    Xdo("click 3");
+    ASSERT_TRUE(test::WaitUntil([&] { return MenuOpen(); }, 5000));
+    test::Screenshot("tray-menu-postpone");
+    // The first item: "Postpone 5 minutes (2 left)".
+    const RECT menu = test::WindowRectOf(test::VisibleMenu(tarvel.id));
+    Xdo("mousemove " + std::to_string(menu.left + 25) + " " + std::to_string(menu.top + 10));
+    Sleep(300);
+    Xdo("click 1");
+    ASSERT_TRUE(test::WaitUntil([&] { return !MenuOpen(); }, 5000));
+    // The hint tells five minutes (less the seconds since).
+    Xdo("mousemove " + std::to_string(kIconX) + " " + std::to_string(kIconY));
+    Xdo("mousemove " + std::to_string(kIconX + 1) + " " + std::to_string(kIconY));
+    std::wstring hint;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            hint = test::VisibleTooltip();
+            return hint.find(L"Tarvel - 00:04:") == 0 || hint.find(L"Tarvel - 00:05:00") == 0;
+        },
+        10000))
+        << test::Narrow(hint);
+    // Five minutes are outside the warning minutes: the next menu is the usual one.
+    Xdo("mousemove " + std::to_string(kIconX) + " " + std::to_string(kIconY));
+    Xdo("click 3");
+    ASSERT_TRUE(test::WaitUntil([&] { return MenuOpen(); }, 5000));
+    Sleep(500);
+    test::Screenshot("tray-menu-postponed-once");
+    Xdo("mousemove 400 300");
+    Xdo("click 1");
+    EXPECT_TRUE(test::WaitUntil([&] { return !MenuOpen(); }, 5000));
+    EXPECT_TRUE(tarvel.Running());
+}
+
 }  // namespace

@@ -186,4 +186,51 @@ TEST(RestCycleRules, SettingsChangedDuringWorkSetTheComingRestOnly) {
     EXPECT_TRUE(cycle.InterruptAllowed());
 }
 
+struct OfferCase {
+    int workMinutes;
+    int ticks;
+    bool offered;
+};
+
+TEST(RestCycleRules, PostponeIsOfferedInTheWarningMinutesOnly) {
+    const OfferCase cases[] = {
+        {3, 0, false}, {3, 59, false}, {3, 60, true}, {3, 179, true}, {3, 180, false}, {1, 0, true},
+    };
+    for (const auto& c : cases) {
+        RestCycle cycle = Started(c.workMinutes, 1);
+        for (int i = 0; i < c.ticks; ++i) cycle.WorkTick();
+        EXPECT_EQ(cycle.PostponeOffered(), c.offered) << c.workMinutes << " " << c.ticks;
+        EXPECT_EQ(cycle.Postpone(), c.offered) << c.workMinutes << " " << c.ticks;
+    }
+    RestCycle resting = Started(0, 1);
+    Reach(resting, At::Rest);
+    EXPECT_FALSE(resting.PostponeOffered());
+    EXPECT_FALSE(resting.Postpone()) << "a menu opened before the rest began";
+    EXPECT_EQ(resting.CurrentPhase(), Phase::Rest);
+}
+
+TEST(RestCycleRules, APeriodIsPostponedTwiceAndEachTimeWarnsAgain) {
+    RestCycle cycle = Started(2, 1);
+    for (int postponed = 0; postponed < 2; ++postponed) {
+        for (int i = 0; i < 30; ++i) cycle.WorkTick();
+        ASSERT_TRUE(cycle.Postpone()) << postponed;
+        EXPECT_EQ(cycle.WorkLeft(), 300);
+        EXPECT_EQ(cycle.PostponesLeft(), 1 - postponed);
+        std::vector<int> warnedAt;
+        for (int i = 0; i < 180; ++i)
+            if (cycle.WorkTick() == Cue::Warn) warnedAt.push_back(cycle.WorkLeft());
+        EXPECT_EQ(warnedAt, (std::vector<int>{120})) << postponed;
+    }
+    for (int i = 0; i < 30; ++i) cycle.WorkTick();
+    ASSERT_TRUE(cycle.PostponeOffered());
+    EXPECT_FALSE(cycle.Postpone()) << "a third time";
+    EXPECT_EQ(cycle.WorkLeft(), 90);
+    // The next work period may be postponed twice again.
+    ASSERT_EQ(RunWorkOut(cycle), 91);
+    ASSERT_EQ(RunRestOut(cycle), 61);
+    ASSERT_TRUE(cycle.Activity());
+    cycle.StartWork({2, 1, true});
+    EXPECT_EQ(cycle.PostponesLeft(), 2);
+}
+
 }  // namespace
