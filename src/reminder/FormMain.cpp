@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <climits>
 #include <random>
 
 #include "Application.h"
@@ -62,6 +63,8 @@ void TMainForm::FormCreate() {
     // The icon answers once start-up is done: a box below waits in a nested loop.
     TrayIcon.SetEnabled(false);
     RegisterInterruptHotKey();
+    session_.Register(Handle());
+    if (Presence.sleptMs) sleptBefore_ = Presence.sleptMs();
     OptionFormShowing = false;
     AboutFormShowing = false;
     MouseHook.Activate();
@@ -86,6 +89,7 @@ void TMainForm::FormClose() {
     Cycle.Stop();  // F4 does nothing
     MouseHook.Deactivate();
     KeyboardHook.Deactivate();
+    session_.Unregister();
     // A settings file that cannot be written is reported; the program still ends.
     Application::Instance().Guard([] { SaveSettings(CurrentSettings); });
     TrayIcon.SetIconVisible(false);
@@ -97,13 +101,18 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         WMHotKey();
         return 0;
     }
+    if (message == WM_WTSSESSION_CHANGE) {
+        WMWtsSessionChange(wParam);
+        return 0;
+    }
     return Form::HandleMessage(message, wParam, lParam);
 }
 
 // ---- The work and rest cycle ---------------------------------------------------------------
 
 RestCycle::Periods TMainForm::PeriodsFromSettings() const {
-    return {CurrentSettings.WorkPeriod, CurrentSettings.RestPeriod, CurrentSettings.CanInterrupt};
+    return {CurrentSettings.WorkPeriod, CurrentSettings.RestPeriod, CurrentSettings.CanInterrupt,
+            CurrentSettings.AwayCountsAsRest, CurrentSettings.HoldForPresentations};
 }
 
 void TMainForm::ActionStartUpExecute() {
@@ -112,8 +121,25 @@ void TMainForm::ActionStartUpExecute() {
     Cycle.StartWork(PeriodsFromSettings());
 }
 
+RestCycle::Presence TMainForm::MeasurePresence() {
+    RestCycle::Presence presence;
+    if (Presence.sleptMs) {
+        // Whole seconds only; the rest carries over to the next tick.
+        const ULONGLONG slept = Presence.sleptMs();
+        const ULONGLONG seconds = slept > sleptBefore_ ? (slept - sleptBefore_) / 1000 : 0;
+        sleptBefore_ += seconds * 1000;
+        presence.sleptSeconds = static_cast<int>(std::min<ULONGLONG>(seconds, INT_MAX));
+    }
+    if (Presence.idleMs)
+        presence.idleSeconds = static_cast<int>(std::min<ULONGLONG>(Presence.idleMs() / 1000, INT_MAX));
+    // The shell sends nothing when its state changes; it is asked only when it matters.
+    if (Cycle.ShellStateWanted() && Presence.notificationState)
+        presence.shellBusy = ShellHoldsAlerts(Presence.notificationState());
+    return presence;
+}
+
 void TMainForm::WorkTimerTimer() {
-    switch (Cycle.WorkTick()) {
+    switch (Cycle.WorkTick(MeasurePresence())) {
         case RestCycle::Cue::Warn:
             TrayIcon.ShowBalloonHint(MsgTarvelTitle,
                                      FormatSeconds(Cycle.WorkLeft()) + L" " + MsgTimeLeft,
@@ -136,6 +162,10 @@ void TMainForm::StartAlert() {
     TrayIcon.SetEnabled(false);
     RestTimer.SetEnabled(true);
     // The alert comes last, after every change of state: it may wait in a nested loop.
+    RunAlert();
+}
+
+void TMainForm::RunAlert() {
     switch (CurrentSettings.AlertMethod) {
         case AlertMethods::MonitorOff:
             TurnMonitorOff();
@@ -156,12 +186,16 @@ void TMainForm::StartAlert() {
 }
 
 void TMainForm::RestTimerTimer() {
-    switch (Cycle.RestTick()) {
+    switch (Cycle.RestTick(MeasurePresence())) {
         case RestCycle::Cue::EndRest:
             RestTimer.SetEnabled(false);
             break;
         case RestCycle::Cue::KeepAlert:
             KeepAlert();
+            break;
+        case RestCycle::Cue::ResumeAlert:
+            ScreenSaverEnded = false;
+            RunAlert();
             break;
         default:
             break;
@@ -184,9 +218,12 @@ void TMainForm::ResumeWork() {
 }
 
 void TMainForm::ActionEnableHookExecute() {
-    if (!Cycle.Activity()) return;
+    const RestCycle::Cue cue = Cycle.Activity();
+    if (cue == RestCycle::Cue::None) return;
     MediaPlayer.Close();
     ResumeWork();
+    if (cue == RestCycle::Cue::StartWorkAfterAway)
+        TrayIcon.ShowBalloonHint(MsgTarvelTitle, MsgAwayCounted, ::TrayIcon::BalloonIcon::Info, 10);
 }
 
 // ---- Activity and F4 -------------------------------------------------------------------------
@@ -205,6 +242,15 @@ void TMainForm::RegisterInterruptHotKey() {
 
 void TMainForm::UnregisterInterruptHotKey() { hotKey_.Unregister(); }
 
+void TMainForm::WMWtsSessionChange(WPARAM change) {
+    const SessionEvent event = ClassifySessionChange(change);
+    if (event == SessionEvent::Other) return;
+    // The rest keeps counting; only the music can be stopped (the lock screen covers
+    // a screen saver, and the monitor follows the session).
+    if (Cycle.SessionChanged(event == SessionEvent::Away) == RestCycle::Cue::StopAlert)
+        MediaPlayer.Close();
+}
+
 void TMainForm::WMHotKey() {
     if (!Cycle.Interrupt()) return;
     RestTimer.SetEnabled(false);
@@ -216,6 +262,10 @@ void TMainForm::WMHotKey() {
 // ---- Tray icon and menu ----------------------------------------------------------------------
 
 void TMainForm::TrayIconMouseMove() {
+    if (Cycle.RestHeld()) {
+        TrayIcon.SetHint(MsgTarvelTitle + L" - " + MsgRestWaits);
+        return;
+    }
     TrayIcon.SetHint(MsgTarvelTitle + L" - " + FormatSeconds(Cycle.WorkLeft()) + L" " + MsgTimeLeft);
 }
 

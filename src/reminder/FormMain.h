@@ -13,6 +13,7 @@
 #include "ImageList.h"
 #include "MediaPlayer.h"
 #include "Menu.h"
+#include "Presence.h"
 #include "Resources.h"
 #include "RestCycle.h"
 #include "Settings.h"
@@ -79,6 +80,8 @@ public:
     std::function<void()> ShowOptionDialog;
     std::function<void()> ShowAboutDialog;
     ::MediaPlayer* OptionDialogPlayer = nullptr;
+    // Sleep, idle input and the shell's state; tests stand in for them before Create().
+    PresenceSource Presence = PresenceSource::System();
 
     // ---- Events -----------------------------------------------------------------------
     void FormCreate() override;
@@ -93,6 +96,7 @@ public:
     void RegisterInterruptHotKey();
     void UnregisterInterruptHotKey();
     void WMHotKey();
+    void WMWtsSessionChange(WPARAM change);
     void TrayIconMouseMove();
     void TrayIconClick();
     void TrayIconRightClick(POINT at);
@@ -116,6 +120,7 @@ public:
     std::wstring HelpFileName() const;
     bool HotKeyRegistered() const { return hotKey_.Registered(); }
     bool ScreenSaverRunning() const { return screenSaverRunning_; }
+    bool SessionNotificationRegistered() const { return session_.Registered(); }
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -124,6 +129,9 @@ private:
     void StartUpdater(const std::wstring& parameters);
     RestCycle::Periods PeriodsFromSettings() const;
     void StartAlert();
+    void RunAlert();
+    // What the user and the machine did since the last tick.
+    RestCycle::Presence MeasurePresence();
     void KeepAlert();
     // The tray and timers of a work period that begins now.
     void ResumeWork();
@@ -132,4 +140,6 @@ private:
 
     HotKey hotKey_{L"TarvelHotKey", 0, VK_F4};
     bool screenSaverRunning_ = false;
+    SessionNotification session_;
+    ULONGLONG sleptBefore_ = 0;  // the machine's time asleep as of the last tick
 };
