@@ -41,6 +41,8 @@ void LoadSettings(TTarvelSettings& s) {
     if (s.ScreenSaver.empty()) s.ScreenSaver = SystemScreenSaver();
     s.SSMethod = file.ReadInteger(sec, L"SSMethod", SSMethods::Selected);
     s.WorkPeriod = file.ReadInteger(sec, L"WorkPeriod", 50);
+    s.AwayCountsAsRest = file.ReadBool(sec, L"AwayCountsAsRest", true);
+    s.HoldForPresentations = file.ReadBool(sec, L"HoldForPresentations", true);
     s.LastUpdate = file.ReadDateTime(SectionUpdate, L"LastUpdate", 0);
     LoadMessages(CurrentLanguage);
 }
@@ -58,6 +60,8 @@ void SetDefaultSettings(TTarvelSettings& s) {
     s.ScreenSaver = SystemScreenSaver();
     s.SSMethod = SSMethods::Selected;
     s.WorkPeriod = 50;
+    s.AwayCountsAsRest = true;
+    s.HoldForPresentations = true;
     LoadMessages(CurrentLanguage);
 }
 
@@ -75,6 +79,8 @@ void SaveSettings(TTarvelSettings s) {
     file.WriteString(sec, L"ScreenSaver", s.ScreenSaver);
     file.WriteInteger(sec, L"SSMethod", s.SSMethod);
     file.WriteInteger(sec, L"WorkPeriod", s.WorkPeriod);
+    file.WriteBool(sec, L"AwayCountsAsRest", s.AwayCountsAsRest);
+    file.WriteBool(sec, L"HoldForPresentations", s.HoldForPresentations);
 
     UniqueHKey key;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, RunKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,

@@ -30,6 +30,8 @@ struct TTarvelSettings {
     std::wstring ScreenSaver;
     int SSMethod = 0;
     int WorkPeriod = 0;
+    bool AwayCountsAsRest = false;      // time away as long as the rest counts as one
+    bool HoldForPresentations = false;  // presentations and full-screen programs hold the alert
     double LastUpdate = 0;  // days since 30 December 1899
 
     bool operator==(const TTarvelSettings&) const = default;

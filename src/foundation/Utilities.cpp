@@ -194,7 +194,7 @@ std::wstring GetDefaultLanguage() {
 
 // ---- Message table ----------------------------------------------------------------
 
-std::wstring MsgTarvelTitle, MsgError, MsgAlert, MsgTimeLeft, MsgTimeOut, MsgFilter,
+std::wstring MsgTarvelTitle, MsgError, MsgAlert, MsgTimeLeft, MsgTimeOut, MsgPostponesLeft, MsgAwayCounted, MsgRestWaits, MsgFilter,
     MsgMusicExists, MsgDeleteMusic, MsgRestoreDefault, MsgHotKeyRegisterFailed, MsgNoHelpFile,
     MsgNoMusicFile, MsgNoUpdater, MsgUpdaterTitle, MsgNoNewVersion, MsgCheckingNew,
     MsgUpdateUpdaterFirst, MsgRestartTarvel, MsgDownloading, MsgUpdateSuccess, MsgUpdateFailure,
@@ -213,6 +213,11 @@ const MessageEntry kMessages[] = {
     {L"MsgAlert", L"Alert", &MsgAlert},
     {L"MsgTimeLeft", L" left", &MsgTimeLeft},
     {L"MsgTimeOut", L"Have a rest!", &MsgTimeOut},
+    // %d stands for the number of postponements left in the work period.
+    {L"MsgPostponesLeft", L"%d left", &MsgPostponesLeft},
+    {L"MsgAwayCounted", L"Your time away counted as a rest.", &MsgAwayCounted},
+    {L"MsgRestWaits", L"The rest waits for the presentation or full-screen program.",
+     &MsgRestWaits},
     {L"MsgFilter", L"All supported files", &MsgFilter},
     {L"MsgMusicExists", L"Music already exists.", &MsgMusicExists},
     {L"MsgDeleteMusic", L"Are you sure to delete seleted music?", &MsgDeleteMusic},

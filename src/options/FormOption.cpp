@@ -7,7 +7,7 @@
 TOptionForm::TOptionForm()
     : Form(L"OptionForm", FormDesc{.caption = L"Option",
                                    .clientWidth = 392,
-                                   .clientHeight = 366,
+                                   .clientHeight = 420,
                                    .font = {.name = L"Microsoft Sans Serif", .height = -12},
                                    .border = FormBorder::Single,
                                    .borderIcons = BorderIcon::SystemMenu,
@@ -40,6 +40,8 @@ void TOptionForm::FillPages(TTarvelSettings s) {
     General.CBAutoRun.SetChecked(s.AutoRun);
     General.CBAutoUpdate.SetChecked(s.AutoUpdate);
     General.CBInterrupt.SetChecked(s.CanInterrupt);
+    General.CBAwayAsRest.SetChecked(s.AwayCountsAsRest);
+    General.CBHoldForPresentations.SetChecked(s.HoldForPresentations);
     General.SetAlertMethod(s.AlertMethod);
 
     ListBox& languages = Language.LBLanguage;
@@ -68,6 +70,8 @@ TTarvelSettings TOptionForm::PagesSettings() const {
     s.AutoRun = General.CBAutoRun.Checked();
     s.AutoUpdate = General.CBAutoUpdate.Checked();
     s.CanInterrupt = General.CBInterrupt.Checked();
+    s.AwayCountsAsRest = General.CBAwayAsRest.Checked();
+    s.HoldForPresentations = General.CBHoldForPresentations.Checked();
     s.AlertMethod = General.AlertMethod();
     s.Language = Language.LBLanguage.SelectedText();
     s.PlayMethod = Music.RBPlayMethod0.Checked() ? 0 : 1;

@@ -1,5 +1,5 @@
 // The General page of the options dialog: the two periods, the alert method and
-// the three switches.
+// the five switches.
 #pragma once
 
 #include "Controls.h"
@@ -44,6 +44,13 @@ public:
     CheckBox CBAutoUpdate{form_, L"CBAutoUpdate",
                           {.parent = sheet_, .left = 16, .top = 274, .width = 352, .height = 17,
                            .text = L"Check for update automatically.", .tabOrder = 9}};
+    CheckBox CBAwayAsRest{form_, L"CBAwayAsRest",
+                          {.parent = sheet_, .left = 16, .top = 301, .width = 360, .height = 17,
+                           .text = L"Count time away as a rest.", .tabOrder = 10}};
+    CheckBox CBHoldForPresentations{form_, L"CBHoldForPresentations",
+                                    {.parent = sheet_, .left = 16, .top = 328, .width = 360, .height = 17,
+                                     .text = L"Wait for presentations and full-screen programs.",
+                                     .tabOrder = 11}};
 
     // Translated captions change the labels' widths: each field follows its prefix
     // and each suffix its field, 3 units apart.

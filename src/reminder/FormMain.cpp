@@ -15,20 +15,10 @@
 TTarvelSettings CurrentSettings;
 
 namespace {
-constexpr int MaxCount = 86399;  // 23:59:59, the most a count may hold
-
 std::wstring TimeSeparator() {
     wchar_t separator[8] = L":";
     GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, separator, 8);
     return separator;
-}
-
-// Minutes as seconds, held within the integer range whatever the settings file says.
-int MinutesToSeconds(int minutes) {
-    const long long seconds = static_cast<long long>(minutes) * 60;
-    if (seconds > INT_MAX) return INT_MAX;
-    if (seconds < INT_MIN) return INT_MIN;
-    return static_cast<int>(seconds);
 }
 
 std::wstring TwoDigits(int n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
@@ -36,7 +26,7 @@ std::wstring TwoDigits(int n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n
 
 std::wstring FormatSeconds(int seconds) {
     if (seconds < 0) seconds = 0;
-    if (seconds > MaxCount) seconds = MaxCount;
+    if (seconds > RestCycle::MaxCount) seconds = RestCycle::MaxCount;
     const std::wstring sep = TimeSeparator();
     return TwoDigits(seconds / 3600) + sep + TwoDigits(seconds % 3600 / 60) + sep +
            TwoDigits(seconds % 60);
@@ -55,6 +45,8 @@ TMainForm::TMainForm() : Form(L"MainForm", L"Tarvel 3") {
     TrayIcon.OnDblClick = [this] { TrayIconDblClick(); };
     TrayIcon.OnRightClick = [this](POINT at) { TrayIconRightClick(at); };
     TrayIcon.OnMouseMove = [this] { TrayIconMouseMove(); };
+    PopupPostpone.SetVisible(false);
+    N0.SetVisible(false);
 }
 
 TMainForm::~TMainForm() {
@@ -71,7 +63,8 @@ void TMainForm::FormCreate() {
     // The icon answers once start-up is done: a box below waits in a nested loop.
     TrayIcon.SetEnabled(false);
     RegisterInterruptHotKey();
-    RestFinished = false;
+    session_.Register(Handle());
+    if (Presence.sleptMs) sleptBefore_ = Presence.sleptMs();
     OptionFormShowing = false;
     AboutFormShowing = false;
     MouseHook.Activate();
@@ -93,9 +86,10 @@ void TMainForm::FormClose() {
     RestTimer.SetEnabled(false);
     TimerCheck.SetEnabled(false);
     TrayIcon.SetEnabled(false);
-    InterruptAllowed = false;  // F4 does nothing
+    Cycle.Stop();  // F4 does nothing
     MouseHook.Deactivate();
     KeyboardHook.Deactivate();
+    session_.Unregister();
     // A settings file that cannot be written is reported; the program still ends.
     Application::Instance().Guard([] { SaveSettings(CurrentSettings); });
     TrayIcon.SetIconVisible(false);
@@ -107,35 +101,71 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         WMHotKey();
         return 0;
     }
+    if (message == WM_WTSSESSION_CHANGE) {
+        WMWtsSessionChange(wParam);
+        return 0;
+    }
     return Form::HandleMessage(message, wParam, lParam);
 }
 
 // ---- The work and rest cycle ---------------------------------------------------------------
 
+RestCycle::Periods TMainForm::PeriodsFromSettings() const {
+    return {CurrentSettings.WorkPeriod, CurrentSettings.RestPeriod, CurrentSettings.CanInterrupt,
+            CurrentSettings.AwayCountsAsRest, CurrentSettings.HoldForPresentations};
+}
+
 void TMainForm::ActionStartUpExecute() {
     LoadSettings(CurrentSettings);
     ApplyLanguage(*this, LanguageFile(CurrentLanguage));
-    RestTimeLeft = std::min(MinutesToSeconds(CurrentSettings.RestPeriod), MaxCount);
-    WorkTimeLeft = std::min(MinutesToSeconds(CurrentSettings.WorkPeriod), MaxCount);
-    InterruptAllowed = false;
+    Cycle.StartWork(PeriodsFromSettings());
+}
+
+RestCycle::Presence TMainForm::MeasurePresence() {
+    RestCycle::Presence presence;
+    if (Presence.sleptMs) {
+        // Whole seconds only; the rest carries over to the next tick.
+        const ULONGLONG slept = Presence.sleptMs();
+        const ULONGLONG seconds = slept > sleptBefore_ ? (slept - sleptBefore_) / 1000 : 0;
+        sleptBefore_ += seconds * 1000;
+        presence.sleptSeconds = static_cast<int>(std::min<ULONGLONG>(seconds, INT_MAX));
+    }
+    if (Presence.idleMs)
+        presence.idleSeconds = static_cast<int>(std::min<ULONGLONG>(Presence.idleMs() / 1000, INT_MAX));
+    // The shell sends nothing when its state changes; it is asked only when it matters.
+    if (Cycle.ShellStateWanted() && Presence.notificationState)
+        presence.shellBusy = ShellHoldsAlerts(Presence.notificationState());
+    return presence;
 }
 
 void TMainForm::WorkTimerTimer() {
-    if (WorkTimeLeft > 0) {
-        --WorkTimeLeft;
-        if (WorkTimeLeft == 120 || WorkTimeLeft == 60)
-            TrayIcon.ShowBalloonHint(MsgTarvelTitle, FormatSeconds(WorkTimeLeft) + L" " + MsgTimeLeft,
+    switch (Cycle.WorkTick(MeasurePresence())) {
+        case RestCycle::Cue::Warn:
+            TrayIcon.ShowBalloonHint(MsgTarvelTitle,
+                                     FormatSeconds(Cycle.WorkLeft()) + L" " + MsgTimeLeft,
                                      ::TrayIcon::BalloonIcon::Info, 10);
-        return;
+            break;
+        case RestCycle::Cue::StartAlert:
+            StartAlert();
+            break;
+        default:
+            break;
     }
+}
+
+void TMainForm::StartAlert() {
     ScreenSaverEnded = false;
     WorkTimer.SetEnabled(false);
     TrayIcon.SetCycleIcons(false);
     TrayIcon.SetHint(MsgTarvelTitle + L" - " + MsgTimeOut);
     TrayIcon.HideBalloonHint();
     TrayIcon.SetEnabled(false);
-    InterruptAllowed = CurrentSettings.CanInterrupt;
     RestTimer.SetEnabled(true);
+    // The alert comes last, after every change of state: it may wait in a nested loop.
+    RunAlert();
+}
+
+void TMainForm::RunAlert() {
     switch (CurrentSettings.AlertMethod) {
         case AlertMethods::MonitorOff:
             TurnMonitorOff();
@@ -156,27 +186,44 @@ void TMainForm::WorkTimerTimer() {
 }
 
 void TMainForm::RestTimerTimer() {
-    if (RestTimeLeft <= 0) {
-        RestTimer.SetEnabled(false);
-        RestFinished = true;
-        return;
+    switch (Cycle.RestTick(MeasurePresence())) {
+        case RestCycle::Cue::EndRest:
+            RestTimer.SetEnabled(false);
+            break;
+        case RestCycle::Cue::KeepAlert:
+            KeepAlert();
+            break;
+        case RestCycle::Cue::ResumeAlert:
+            ScreenSaverEnded = false;
+            RunAlert();
+            break;
+        default:
+            break;
     }
-    --RestTimeLeft;
+}
+
+void TMainForm::KeepAlert() {
     if (MediaPlayer.Mode() == MediaMode::Stopped) ActionPlayMusic.Execute();
     if (ScreenSaverEnded) ActionPlayScreenSaver.Execute();
-    if (RestTimeLeft % 10 == 0 && (CurrentSettings.AlertMethod == AlertMethods::MonitorOff ||
-                                   CurrentSettings.AlertMethod == AlertMethods::MusicAndMonitorOff))
+    if (Cycle.MonitorOffDue() && (CurrentSettings.AlertMethod == AlertMethods::MonitorOff ||
+                                  CurrentSettings.AlertMethod == AlertMethods::MusicAndMonitorOff))
         TurnMonitorOff();
 }
 
-void TMainForm::ActionEnableHookExecute() {
-    if (!RestFinished) return;
-    RestFinished = false;
-    MediaPlayer.Close();
+void TMainForm::ResumeWork() {
     TrayIcon.SetCycleIcons(true);
     TrayIcon.SetEnabled(true);
     ActionStartUp.Execute();
     WorkTimer.SetEnabled(true);
+}
+
+void TMainForm::ActionEnableHookExecute() {
+    const RestCycle::Cue cue = Cycle.Activity();
+    if (cue == RestCycle::Cue::None) return;
+    MediaPlayer.Close();
+    ResumeWork();
+    if (cue == RestCycle::Cue::StartWorkAfterAway)
+        TrayIcon.ShowBalloonHint(MsgTarvelTitle, MsgAwayCounted, ::TrayIcon::BalloonIcon::Info, 10);
 }
 
 // ---- Activity and F4 -------------------------------------------------------------------------
@@ -195,30 +242,58 @@ void TMainForm::RegisterInterruptHotKey() {
 
 void TMainForm::UnregisterInterruptHotKey() { hotKey_.Unregister(); }
 
+void TMainForm::WMWtsSessionChange(WPARAM change) {
+    const SessionEvent event = ClassifySessionChange(change);
+    if (event == SessionEvent::Other) return;
+    // The rest keeps counting; only the music can be stopped (the lock screen covers
+    // a screen saver, and the monitor follows the session).
+    if (Cycle.SessionChanged(event == SessionEvent::Away) == RestCycle::Cue::StopAlert)
+        MediaPlayer.Close();
+}
+
 void TMainForm::WMHotKey() {
-    if (!InterruptAllowed) return;
-    InterruptAllowed = false;
+    if (!Cycle.Interrupt()) return;
     RestTimer.SetEnabled(false);
     MediaPlayer.Close();
-    TrayIcon.SetCycleIcons(true);
-    TrayIcon.SetEnabled(true);
     TurnMonitorOn();
-    ActionStartUp.Execute();
-    WorkTimer.SetEnabled(true);
+    ResumeWork();
 }
 
 // ---- Tray icon and menu ----------------------------------------------------------------------
 
 void TMainForm::TrayIconMouseMove() {
-    TrayIcon.SetHint(MsgTarvelTitle + L" - " + FormatSeconds(WorkTimeLeft) + L" " + MsgTimeLeft);
+    if (Cycle.RestHeld()) {
+        TrayIcon.SetHint(MsgTarvelTitle + L" - " + MsgRestWaits);
+        return;
+    }
+    TrayIcon.SetHint(MsgTarvelTitle + L" - " + FormatSeconds(Cycle.WorkLeft()) + L" " + MsgTimeLeft);
 }
 
 void TMainForm::TrayIconClick() {
-    TrayIcon.ShowBalloonHint(MsgTarvelTitle, FormatSeconds(WorkTimeLeft) + L" " + MsgTimeLeft,
+    TrayIcon.ShowBalloonHint(MsgTarvelTitle, FormatSeconds(Cycle.WorkLeft()) + L" " + MsgTimeLeft,
                              ::TrayIcon::BalloonIcon::Info, 10);
 }
 
-void TMainForm::TrayIconRightClick(POINT at) { PopupMenu.Popup(TrayIcon.CallbackWindow(), at); }
+void TMainForm::TrayIconRightClick(POINT at) {
+    UpdatePostponeItem();
+    PopupMenu.Popup(TrayIcon.CallbackWindow(), at);
+}
+
+void TMainForm::UpdatePostponeItem() {
+    const bool offered = Cycle.PostponeOffered();
+    PopupPostpone.SetVisible(offered);
+    N0.SetVisible(offered);
+    PopupPostpone.SetEnabled(Cycle.PostponesLeft() > 0);
+    std::wstring left = MsgPostponesLeft;
+    if (const size_t at = left.find(L"%d"); at != std::wstring::npos)
+        left.replace(at, 2, std::to_wstring(Cycle.PostponesLeft()));
+    PopupPostpone.SetCaption(ActionPostpone.Caption() + L" (" + left + L")");
+}
+
+void TMainForm::ActionPostponeExecute() {
+    if (Cycle.Postpone()) TrayIcon.HideBalloonHint();
+    UpdatePostponeItem();
+}
 
 void TMainForm::TrayIconDblClick() {
     if (MenuItem* item = PopupMenu.DefaultItem()) item->Click();
@@ -239,7 +314,7 @@ void TMainForm::ActionOptionExecute() {
 void TMainForm::OptionDialogClosed(const std::wstring& languageBefore) {
     if (WorkTimer.Enabled()) {
         LoadSettings(CurrentSettings);
-        RestTimeLeft = MinutesToSeconds(CurrentSettings.RestPeriod);
+        Cycle.SettingsChanged(PeriodsFromSettings());
     }
     if (CurrentLanguage != languageBefore) {
         ApplyLanguage(*this, LanguageFile(CurrentLanguage));
@@ -326,7 +401,7 @@ void TMainForm::ActionPlayMusicExecute() {
         // Music that cannot be played ends the rest at once, without a word.
         MediaPlayer.Close();
         RestTimer.SetEnabled(false);
-        RestFinished = true;
+        Cycle.AlertFailed();
     }
 }
 

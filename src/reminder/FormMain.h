@@ -13,7 +13,9 @@
 #include "ImageList.h"
 #include "MediaPlayer.h"
 #include "Menu.h"
+#include "Presence.h"
 #include "Resources.h"
+#include "RestCycle.h"
 #include "Settings.h"
 #include "Timer.h"
 #include "TrayIcon.h"
@@ -43,6 +45,8 @@ public:
     Action ActionPlayMusic{this, L"ActionPlayMusic", L"ActionPlayMusic",
                            [this] { ActionPlayMusicExecute(); }};
     Action ActionUpdate{this, L"ActionUpdate", L"Update", [this] { ActionUpdateExecute(); }};
+    Action ActionPostpone{this, L"ActionPostpone", L"Postpone 5 minutes",
+                          [this] { ActionPostponeExecute(); }};
     Action ActionPlayScreenSaver{this, L"ActionPlayScreenSaver", L"ActionPlayScreenSaver",
                                  [this] { ActionPlayScreenSaverExecute(); }};
     ::ImageList ImageList{this, L"ImageList", IDI_FRAME0, 8};
@@ -51,6 +55,9 @@ public:
     ::MouseHook MouseHook{this, L"MouseHook"};
     ::TrayIcon TrayIcon{this, L"TrayIcon"};
     ::PopupMenu PopupMenu{this, L"PopupMenu"};
+    // Shown only in the warning minutes of a work period.
+    MenuItem PopupPostpone{this, PopupMenu, L"PopupPostpone", &ActionPostpone};
+    MenuItem N0{this, PopupMenu, L"N0", nullptr, L"-"};
     MenuItem PopupHelp{this, PopupMenu, L"PopupHelp", &ActionHelp};
     MenuItem PopupAbout{this, PopupMenu, L"PopupAbout", &ActionAbout};
     MenuItem N1{this, PopupMenu, L"N1", nullptr, L"-"};
@@ -62,10 +69,8 @@ public:
     Timer TimerCheck{this, L"TimerCheck", 5000, false, [this] { TimerCheckTimer(); }};
 
     // ---- Cycle state ------------------------------------------------------------------
-    int WorkTimeLeft = 0;
-    int RestTimeLeft = 0;
-    bool RestFinished = false;
-    bool InterruptAllowed = false;
+    // The work and rest rules; the handlers below wire it to timers, hooks and tray.
+    RestCycle Cycle;
     bool ScreenSaverEnded = false;
     bool OptionFormShowing = false;
     bool AboutFormShowing = false;
@@ -75,6 +80,8 @@ public:
     std::function<void()> ShowOptionDialog;
     std::function<void()> ShowAboutDialog;
     ::MediaPlayer* OptionDialogPlayer = nullptr;
+    // Sleep, idle input and the shell's state; tests stand in for them before Create().
+    PresenceSource Presence = PresenceSource::System();
 
     // ---- Events -----------------------------------------------------------------------
     void FormCreate() override;
@@ -89,6 +96,7 @@ public:
     void RegisterInterruptHotKey();
     void UnregisterInterruptHotKey();
     void WMHotKey();
+    void WMWtsSessionChange(WPARAM change);
     void TrayIconMouseMove();
     void TrayIconClick();
     void TrayIconRightClick(POINT at);
@@ -100,6 +108,9 @@ public:
     void ActionHelpExecute();
     void ActionExitExecute();
     void ActionUpdateExecute();
+    void ActionPostponeExecute();
+    // The postpone item as the menu shows it now: there or not, and how many are left.
+    void UpdatePostponeItem();
     void TimerCheckTimer();
     void ActionPlayMusicExecute();
     void PickRandomMusic();
@@ -109,15 +120,26 @@ public:
     std::wstring HelpFileName() const;
     bool HotKeyRegistered() const { return hotKey_.Registered(); }
     bool ScreenSaverRunning() const { return screenSaverRunning_; }
+    bool SessionNotificationRegistered() const { return session_.Registered(); }
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void StartUpdater(const std::wstring& parameters);
+    RestCycle::Periods PeriodsFromSettings() const;
+    void StartAlert();
+    void RunAlert();
+    // What the user and the machine did since the last tick.
+    RestCycle::Presence MeasurePresence();
+    void KeepAlert();
+    // The tray and timers of a work period that begins now.
+    void ResumeWork();
     // Key and mouse events the hooks have seen so far.
     uint64_t ActivitySeen() const;
 
     HotKey hotKey_{L"TarvelHotKey", 0, VK_F4};
     bool screenSaverRunning_ = false;
+    SessionNotification session_;
+    ULONGLONG sleptBefore_ = 0;  // the machine's time asleep as of the last tick
 };

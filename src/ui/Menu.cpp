@@ -20,8 +20,10 @@ MenuItem* PopupMenu::DefaultItem() const {
 HMENU PopupMenu::BuildMenu() const {
     UniqueHMenu menu(CreatePopupMenu());
     if (!menu) return nullptr;
+    UINT position = 0;
     for (size_t i = 0; i < items_.size(); ++i) {
         const MenuItem& item = *items_[i];
+        if (!item.Visible()) continue;
         MENUITEMINFOW info{};
         info.cbSize = sizeof info;
         info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE;
@@ -35,7 +37,7 @@ HMENU PopupMenu::BuildMenu() const {
             info.fState = (item.Enabled() ? MFS_ENABLED : MFS_DISABLED) |
                           (item.IsDefault() ? MFS_DEFAULT : 0);
         }
-        InsertMenuItemW(menu.get(), static_cast<UINT>(i), TRUE, &info);
+        InsertMenuItemW(menu.get(), position++, TRUE, &info);
     }
     return menu.release();
 }
@@ -94,7 +96,7 @@ bool MenuItem::Enabled() const {
 }
 
 void MenuItem::Click() {
-    if (!Enabled()) return;
+    if (!Enabled() || !visible_) return;
     if (action_) {
         action_->Execute();
     } else if (onClick_) {

@@ -30,7 +30,7 @@ public:
     MenuItem* Popup(HWND owner, POINT screenPoint);
 
     // The Win32 menu as it would be shown; the caller owns it (wrap it in UniqueHMenu).
-    // Command identifiers are the item's index + 1.
+    // Command identifiers are the item's index + 1; hidden items are left out.
     HMENU BuildMenu() const;
 
 private:
@@ -62,6 +62,9 @@ public:
     bool Enabled() const;
     void SetEnabled(bool enabled) { enabled_ = enabled; }
     PopupMenu* Menu() const { return menu_; }
+    // A hidden item is left out of the menu when it is built.
+    bool Visible() const { return visible_; }
+    void SetVisible(bool visible) { visible_ = visible; }
 
     // For items without an action.
     void SetOnClick(std::function<void()> onClick) { onClick_ = std::move(onClick); }
@@ -76,5 +79,6 @@ private:
     bool ownCaption_;
     bool isDefault_;
     bool enabled_ = true;
+    bool visible_ = true;
     std::function<void()> onClick_;
 };

@@ -121,4 +121,114 @@ TEST_F(TarvelOnDesktop, F4DoesNothingWhenInterruptionIsOff) {
     EXPECT_NE(TrayPicture(), emptyTray) << "the icon went";
 }
 
+TEST_F(TarvelOnDesktop, PostponeFromTheMenuInTheWarningMinutes) {
+    // A one-minute work period is in its warning minutes from the start.
+    ASSERT_NO_FATAL_FAILURE(Run("WorkPeriod=1\r\nRestPeriod=1\r\nAlertMethod=9\r\n"));
+    ASSERT_TRUE(TrayChangesWithin(4000)) << "the icon does not animate";
+    Xdo("mousemove " + std::to_string(kIconX) + " " + std::to_string(kIconY));
+    Xdo("click 3");
+    ASSERT_TRUE(test::WaitUntil([&] { return MenuOpen(); }, 5000));
+    test::Screenshot("tray-menu-postpone");
+    // The first item: "Postpone 5 minutes (2 left)".
+    const RECT menu = test::WindowRectOf(test::VisibleMenu(tarvel.id));
+    Xdo("mousemove " + std::to_string(menu.left + 25) + " " + std::to_string(menu.top + 10));
+    Sleep(300);
+    Xdo("click 1");
+    ASSERT_TRUE(test::WaitUntil([&] { return !MenuOpen(); }, 5000));
+    // The hint tells five minutes (less the seconds since).
+    Xdo("mousemove " + std::to_string(kIconX) + " " + std::to_string(kIconY));
+    Xdo("mousemove " + std::to_string(kIconX + 1) + " " + std::to_string(kIconY));
+    std::wstring hint;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            hint = test::VisibleTooltip();
+            return hint.find(L"Tarvel - 00:04:") == 0 || hint.find(L"Tarvel - 00:05:00") == 0;
+        },
+        10000))
+        << test::Narrow(hint);
+    // Five minutes are outside the warning minutes: the next menu is the usual one.
+    Xdo("mousemove " + std::to_string(kIconX) + " " + std::to_string(kIconY));
+    Xdo("click 3");
+    ASSERT_TRUE(test::WaitUntil([&] { return MenuOpen(); }, 5000));
+    Sleep(500);
+    test::Screenshot("tray-menu-postponed-once");
+    Xdo("mousemove 400 300");
+    Xdo("click 1");
+    EXPECT_TRUE(test::WaitUntil([&] { return !MenuOpen(); }, 5000));
+    EXPECT_TRUE(tarvel.Running());
+}
+
+// Tarvel's main form, which the session notifications go to.
+HWND MainFormOf(DWORD processId) {
+    const auto windows = test::FindTopWindows(L"TarvelForm", L"Tarvel 3", processId);
+    return windows.empty() ? nullptr : windows.front();
+}
+
+std::wstring WaitForTooltip(const std::wstring& start, int ms) {
+    std::wstring text;
+    test::WaitUntil(
+        [&] {
+            text = test::VisibleTooltip();
+            return text.find(start) == 0;
+        },
+        ms);
+    return text;
+}
+
+// Wine never produces idle-free absences by itself either: the test simply gives no
+// input for longer than the one-minute rest. GetLastInputInfo follows xdotool here.
+TEST_F(TarvelOnDesktop, NoInputForTheRestPeriodCountsAsTheRest) {
+    ASSERT_NO_FATAL_FAILURE(Run("WorkPeriod=5\r\nRestPeriod=1\r\nAlertMethod=9\r\n"));
+    ASSERT_TRUE(TrayChangesWithin(4000)) << "the icon does not animate";
+    Sleep(63000);
+    EXPECT_TRUE(TrayChangesWithin(3000)) << "a rest started";
+    Xdo("mousemove 300 300");
+    const std::wstring balloon = WaitForTooltip(L"Your time away counted as a rest.", 10000);
+    test::Screenshot("tray-away-counted");
+    EXPECT_EQ(balloon, L"Your time away counted as a rest.");
+}
+
+// Wine sends no session notifications: the test sends the real window what Windows
+// would.
+TEST_F(TarvelOnDesktop, ARestDueWhileTheSessionIsLockedWaitsForTheUnlock) {
+    ASSERT_NO_FATAL_FAILURE(Run("WorkPeriod=1\r\nRestPeriod=5\r\nAlertMethod=9\r\n"));
+    HWND form = MainFormOf(tarvel.id);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(PostMessageW(form, WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0));
+    Sleep(63000);
+    ASSERT_TRUE(tarvel.Running());
+    // The rest is due...
+    Xdo("mousemove " + std::to_string(kIconX) + " " + std::to_string(kIconY));
+    Xdo("mousemove " + std::to_string(kIconX + 1) + " " + std::to_string(kIconY));
+    const std::wstring hint = WaitForTooltip(L"Tarvel - 00:00:00", 10000);
+    EXPECT_EQ(hint.find(L"Tarvel - 00:00:00"), 0u) << test::Narrow(hint);
+    Xdo("mousemove 400 300");
+    // ...and does not start while the session is locked.
+    EXPECT_TRUE(TrayChangesWithin(3000)) << "the rest started in an empty room";
+    ASSERT_TRUE(PostMessageW(form, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0));
+    Sleep(2500);
+    ASSERT_NO_FATAL_FAILURE(ExpectResting());
+    test::Screenshot("tray-rest-after-unlock");
+}
+
+// Wine's shell always accepts notifications: a stand-in state file speaks for it.
+TEST_F(TarvelOnDesktop, APresentationHoldsTheRestUntilItEnds) {
+    const std::wstring stateFile = dir / L"shell-state.txt";
+    test::WriteFileBytes(stateFile, "4");  // presentation mode
+    SetEnvironmentVariableW(L"TARVEL_NOTIFICATION_STATE_FILE", stateFile.c_str());
+    ASSERT_NO_FATAL_FAILURE(Run("WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=9\r\n"));
+    SetEnvironmentVariableW(L"TARVEL_NOTIFICATION_STATE_FILE", nullptr);
+    Sleep(2000);
+    EXPECT_TRUE(TrayChangesWithin(3000)) << "the rest started over the presentation";
+    Xdo("mousemove " + std::to_string(kIconX) + " " + std::to_string(kIconY));
+    Xdo("mousemove " + std::to_string(kIconX + 1) + " " + std::to_string(kIconY));
+    const std::wstring hint = WaitForTooltip(L"Tarvel - The rest waits", 10000);
+    test::Screenshot("tray-rest-held");
+    EXPECT_EQ(hint, L"Tarvel - The rest waits for the presentation or full-screen program.");
+    Xdo("mousemove 400 300");
+    test::WriteFileBytes(stateFile, "5");
+    Sleep(2000);
+    ASSERT_NO_FATAL_FAILURE(ExpectResting());
+}
+
 }  // namespace

@@ -53,6 +53,8 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaultsAndCreatesNothing) {
     EXPECT_EQ(s.ScreenSaver, GetCurrentScreenSaver());
     EXPECT_EQ(s.SSMethod, 0);
     EXPECT_EQ(s.WorkPeriod, 50);
+    EXPECT_TRUE(s.AwayCountsAsRest);
+    EXPECT_TRUE(s.HoldForPresentations);
     EXPECT_EQ(s.LastUpdate, 0);
     EXPECT_EQ(CurrentLanguage, s.Language);
     EXPECT_FALSE(test::PathExists(path));
@@ -156,7 +158,7 @@ TEST_F(SettingsFile, GarbageYieldsDefaultsWithoutHarm) {
     EXPECT_EQ(s.LastUpdate, 0);
 }
 
-TEST_F(SettingsFile, SaveWritesElevenKeysInOrderAndKeepsLastUpdate) {
+TEST_F(SettingsFile, SaveWritesThirteenKeysInOrderAndKeepsLastUpdate) {
     Write("[Update]\r\nLastUpdate=01/02/2020 10:11:12\r\n");
     TTarvelSettings s;
     SetDefaultSettings(s);
@@ -167,13 +169,14 @@ TEST_F(SettingsFile, SaveWritesElevenKeysInOrderAndKeepsLastUpdate) {
     s.MusicFile = L"";
     s.ScreenSaver = L"C:\\windows\\system32\\x.scr";
     s.WorkPeriod = 1440;
+    s.HoldForPresentations = false;
     SaveSettings(s);
     const std::string text = Read();
     EXPECT_NE(text.find("[Update]\r\nLastUpdate=01/02/2020 10:11:12\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[Settings]\r\nAlertMethod=2\r\nAutoRun=0\r\nAutoUpdate=1\r\n"
                         "CanInterrupt=0\r\nLanguage=English - 1033\r\nMusicFile=\r\nPlayMethod=1\r\n"
                         "RestPeriod=10\r\nScreenSaver=C:\\windows\\system32\\x.scr\r\nSSMethod=0\r\n"
-                        "WorkPeriod=1440\r\n"),
+                        "WorkPeriod=1440\r\nAwayCountsAsRest=1\r\nHoldForPresentations=0\r\n"),
               std::string::npos)
         << text;
 

@@ -269,12 +269,19 @@ TEST_F(OptionFormTest, OpeningAgainShowsWhatOkSaved) {
         f.General.SEWorkPeriod.SetValue(33);
         f.General.CBAutoUpdate.SetChecked(false);
         f.General.CBInterrupt.SetChecked(true);
+        EXPECT_TRUE(f.General.CBAwayAsRest.Checked());
+        EXPECT_TRUE(f.General.CBHoldForPresentations.Checked());
+        f.General.CBAwayAsRest.SetChecked(false);
         f.ActionOKExecute();
     }
+    EXPECT_EQ(Saved(L"AwayCountsAsRest"), L"0");
+    EXPECT_EQ(Saved(L"HoldForPresentations"), L"1");
     TOptionForm& again = Open();
     EXPECT_EQ(again.General.SEWorkPeriod.Value(), 33);
     EXPECT_FALSE(again.General.CBAutoUpdate.Checked());
     EXPECT_TRUE(again.General.CBInterrupt.Checked());
+    EXPECT_FALSE(again.General.CBAwayAsRest.Checked());
+    EXPECT_TRUE(again.General.CBHoldForPresentations.Checked());
 }
 
 TEST_F(OptionFormTest, CancelAndTheCloseBoxSaveNothing) {
@@ -808,6 +815,38 @@ TEST_F(OptionFormTest, EveryPageShowsItsControls) {
         }
         EXPECT_GT(onPage, 0) << names[page] << ": no control of the page was looked at";
         test::Screenshot(names[page]);
+    }
+}
+
+// The switches of time away and presentations fit their boxes in every shipped
+// language: the check mark, its gap and the text, measured with the page's font.
+TEST_F(OptionFormTest, TheNewSwitchesFitTheirBoxesInEveryShippedLanguage) {
+    const std::wstring shipped =
+        test::UnixToWindowsPath(test::EnvVar(L"TARVEL_SOURCE")) + L"\\data\\Language\\";
+    StringList files;
+    ListFiles(shipped, files, L"*.ini");
+    ASSERT_EQ(files.size(), 7u) << "run through ctest";
+    for (const auto& file : files) {
+        ASSERT_TRUE(CopyFileW((shipped + file).c_str(), (GetLanguageDir() + file).c_str(), FALSE));
+        CurrentLanguage = file.substr(0, file.size() - 4);
+        TOptionForm& f = Open();
+        for (CheckBox* box : {&f.General.CBAwayAsRest, &f.General.CBHoldForPresentations}) {
+            HWND window = box->Handle();
+            ASSERT_NE(window, nullptr);
+            HDC dc = GetDC(window);
+            HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+            const std::wstring text = box->Caption();
+            SIZE size{};
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+            SelectObject(dc, before);
+            ReleaseDC(window, dc);
+            RECT client{};
+            GetClientRect(window, &client);
+            const int mark = GetSystemMetrics(SM_CXMENUCHECK) + 6;
+            EXPECT_NE(text, L"") << test::Narrow(file);
+            EXPECT_LE(mark + size.cx, client.right) << test::Narrow(file) << ": " << test::Narrow(text);
+        }
+        f.ActionCancelExecute();
     }
 }
 

@@ -54,7 +54,7 @@ TEST_F(AlertTest, EmptyFolderPlaysNothingAndSaysNothing) {
     EXPECT_NE(form->MediaPlayer.Mode(), MediaMode::Stopped);
     EXPECT_FALSE(form->TrayIcon.LastBalloon().shown);
     EXPECT_TRUE(form->RestTimer.Enabled());
-    EXPECT_FALSE(form->RestFinished);
+    EXPECT_FALSE(form->Cycle.RestFinished());
 }
 
 TEST_F(AlertTest, MissingFolderShowsTheBalloonOnce) {
@@ -79,7 +79,7 @@ TEST_F(AlertTest, UnplayablePieceEndsTheRestAtOnce) {
                       "AlertMethod=" + std::to_string(method) + "\r\n");
         Start();
         Tick();
-        EXPECT_TRUE(form->RestFinished) << method;
+        EXPECT_TRUE(form->Cycle.RestFinished()) << method;
         EXPECT_FALSE(form->RestTimer.Enabled());
         EXPECT_FALSE(form->MediaPlayer.IsOpen());
         EXPECT_EQ(monitor.size(), method == 2 ? 1u : 0u);
@@ -103,7 +103,7 @@ TEST_F(AlertTest, RestTickStartsTheNextPieceWhenOneEnds) {
     EXPECT_EQ(form->MediaPlayer.Mode(), MediaMode::Playing);
     // After the rest the piece plays out and is not followed by another.
     Tick(60);
-    ASSERT_TRUE(form->RestFinished);
+    ASSERT_TRUE(form->Cycle.RestFinished());
     ASSERT_TRUE(test::PumpUntil([&] { return form->MediaPlayer.Mode() == MediaMode::Stopped; },
                                 10000));
     Tick(2);
@@ -205,14 +205,14 @@ TEST_F(ScreenSaverAlert, SelectedSaverRunsAgainEachTickWhileTheRestLasts) {
     Tick();  // the rest starts and waits for the screen saver
     EXPECT_TRUE(form->ScreenSaverEnded);
     EXPECT_EQ(Starts(), (std::vector<std::string>{"TarvelFakeB.scr /S"}));
-    form->RestTimeLeft = 2;
+    form->Cycle.SetRestLeftForTests(2);
     Tick();
     EXPECT_EQ(Starts().size(), 2u);
     Tick();
     EXPECT_EQ(Starts().size(), 3u);
     Tick();  // the rest is over: no more screen savers
     Tick(3);
-    EXPECT_TRUE(form->RestFinished);
+    EXPECT_TRUE(form->Cycle.RestFinished());
     EXPECT_EQ(Starts().size(), 3u);
 }
 

@@ -21,8 +21,8 @@ TEST_F(MainFormTest, MenuItemsFollowTheirActions) {
     Start();
     std::vector<std::wstring> captions;
     for (MenuItem* item : form->PopupMenu.Items()) captions.push_back(item->Caption());
-    EXPECT_EQ(captions, (std::vector<std::wstring>{L"Help", L"About", L"-", L"Option", L"Update",
-                                                    L"-", L"Exit"}));
+    EXPECT_EQ(captions, (std::vector<std::wstring>{L"Postpone 5 minutes", L"-", L"Help", L"About",
+                                                    L"-", L"Option", L"Update", L"-", L"Exit"}));
     EXPECT_EQ(form->PopupMenu.DefaultItem(), &form->PopupReset);
     // A double click runs the default item: the options dialog.
     int opened = 0;
@@ -142,7 +142,67 @@ TEST_F(MainFormTest, HotKeyTakenElsewhereIsReportedInTheFilesLanguage) {
     EXPECT_FALSE(form->HotKeyRegistered());
     // Ticks that fell due while the box was open were dropped: work starts in full.
     EXPECT_TRUE(form->WorkTimer.Enabled());
-    EXPECT_EQ(form->WorkTimeLeft, 3000);
+    EXPECT_EQ(form->Cycle.WorkLeft(), 3000);
+}
+
+// The menu as the user would see it: captions, "(grey)" after a disabled one.
+std::vector<std::wstring> ShownMenu(TMainForm& form) {
+    form.UpdatePostponeItem();
+    UniqueHMenu menu(form.PopupMenu.BuildMenu());
+    std::vector<std::wstring> shown;
+    for (int i = 0; i < GetMenuItemCount(menu.get()); ++i) {
+        wchar_t text[256] = L"";
+        GetMenuStringW(menu.get(), i, text, 256, MF_BYPOSITION);
+        std::wstring row = text[0] ? text : L"-";
+        if (GetMenuState(menu.get(), i, MF_BYPOSITION) & MF_GRAYED) row += L" (grey)";
+        shown.push_back(row);
+    }
+    return shown;
+}
+
+TEST_F(MainFormTest, PostponeIsOfferedInTheWarningMinutesTwicePerPeriod) {
+    WriteSettings("WorkPeriod=3\r\nRestPeriod=1\r\nAlertMethod=9\r\n");
+    Start();
+    const std::vector<std::wstring> usual{L"Help", L"About", L"-", L"Option", L"Update", L"-", L"Exit"};
+    EXPECT_EQ(ShownMenu(*form), usual);
+    Tick(59);
+    EXPECT_EQ(ShownMenu(*form), usual);
+    Tick();  // two minutes left: the first warning
+    ASSERT_EQ(form->TrayIcon.LastBalloon().text, L"00:02:00  left");
+    std::vector<std::wstring> offered{L"Postpone 5 minutes (2 left)", L"-"};
+    offered.insert(offered.end(), usual.begin(), usual.end());
+    EXPECT_EQ(ShownMenu(*form), offered);
+
+    form->PopupPostpone.Click();
+    EXPECT_EQ(form->Cycle.WorkLeft(), 300);
+    EXPECT_FALSE(form->TrayIcon.LastBalloon().shown);
+    EXPECT_EQ(ShownMenu(*form), usual);
+    form->TrayIconMouseMove();
+    EXPECT_EQ(form->TrayIcon.Hint(), L"Tarvel - 00:05:00  left");
+    Tick(180);  // both warnings come again
+    EXPECT_EQ(form->TrayIcon.LastBalloon().text, L"00:02:00  left");
+    EXPECT_EQ(ShownMenu(*form)[0], L"Postpone 5 minutes (1 left)");
+    form->PopupPostpone.Click();
+    Tick(240);
+    EXPECT_EQ(form->TrayIcon.LastBalloon().text, L"00:01:00  left");
+    EXPECT_EQ(ShownMenu(*form)[0], L"Postpone 5 minutes (0 left) (grey)");
+    form->PopupPostpone.Click();
+    EXPECT_EQ(form->Cycle.WorkLeft(), 60);
+    Tick(61);
+    EXPECT_TRUE(form->RestTimer.Enabled());
+}
+
+TEST_F(MainFormTest, PostponeChosenAfterTheRestBeganChangesNothing) {
+    WriteSettings("WorkPeriod=1\r\nRestPeriod=1\r\nAlertMethod=9\r\n");
+    Start();
+    ASSERT_EQ(ShownMenu(*form)[0], L"Postpone 5 minutes (2 left)");
+    Tick(61);
+    ASSERT_TRUE(form->RestTimer.Enabled());
+    // The menu's nested loop ran the ticks; the choice arrives now.
+    form->ActionPostpone.Execute();
+    EXPECT_TRUE(form->RestTimer.Enabled());
+    EXPECT_FALSE(form->WorkTimer.Enabled());
+    EXPECT_EQ(form->Cycle.WorkLeft(), 0);
 }
 
 }  // namespace

@@ -16,10 +16,10 @@ TEST_F(MainFormTest, StartsInTheWorkState) {
     Start();
     EXPECT_TRUE(form->WorkTimer.Enabled());
     EXPECT_FALSE(form->RestTimer.Enabled());
-    EXPECT_EQ(form->WorkTimeLeft, 120);
-    EXPECT_EQ(form->RestTimeLeft, 180);
-    EXPECT_FALSE(form->RestFinished);
-    EXPECT_FALSE(form->InterruptAllowed);
+    EXPECT_EQ(form->Cycle.WorkLeft(), 120);
+    EXPECT_EQ(form->Cycle.RestLeft(), 180);
+    EXPECT_FALSE(form->Cycle.RestFinished());
+    EXPECT_FALSE(form->Cycle.InterruptAllowed());
     EXPECT_TRUE(form->TrayIcon.IconVisible());
     EXPECT_TRUE(form->TrayIcon.CycleIcons());
     EXPECT_TRUE(form->TrayIcon.Enabled());
@@ -43,7 +43,7 @@ TEST_F(MainFormTest, OneMinuteGivesNoWarningTwoMinutesOnlyTheLastOne) {
     Tick(59);
     EXPECT_EQ(form->TrayIcon.LastBalloon().text, L"");
     Tick(1);
-    EXPECT_EQ(form->WorkTimeLeft, 60);
+    EXPECT_EQ(form->Cycle.WorkLeft(), 60);
     EXPECT_EQ(Balloon(*form), L"Tarvel|00:01:00  left");
     EXPECT_EQ(form->TrayIcon.LastBalloon().icon, TrayIcon::BalloonIcon::Info);
     EXPECT_EQ(form->TrayIcon.LastBalloon().timeoutSeconds, 10u);
@@ -67,19 +67,19 @@ TEST_F(MainFormTest, APhaseEndsOnTheTickThatFindsItsCountAtZero) {
         Start();
         Tick(c.work * 60);
         ASSERT_TRUE(form->WorkTimer.Enabled()) << c.work;
-        EXPECT_EQ(form->WorkTimeLeft, 0);
+        EXPECT_EQ(form->Cycle.WorkLeft(), 0);
         Tick();
         ASSERT_FALSE(form->WorkTimer.Enabled()) << c.work;
         EXPECT_TRUE(form->RestTimer.Enabled());
         EXPECT_FALSE(form->TrayIcon.CycleIcons());
         EXPECT_FALSE(form->TrayIcon.Enabled());
         EXPECT_EQ(form->TrayIcon.Hint(), L"Tarvel - Have a rest!");
-        EXPECT_TRUE(form->InterruptAllowed);
+        EXPECT_TRUE(form->Cycle.InterruptAllowed());
         Tick(c.rest * 60);
-        EXPECT_FALSE(form->RestFinished) << c.rest;
-        EXPECT_EQ(form->RestTimeLeft, 0);
+        EXPECT_FALSE(form->Cycle.RestFinished()) << c.rest;
+        EXPECT_EQ(form->Cycle.RestLeft(), 0);
         Tick();
-        EXPECT_TRUE(form->RestFinished) << c.rest;
+        EXPECT_TRUE(form->Cycle.RestFinished()) << c.rest;
         EXPECT_FALSE(form->RestTimer.Enabled());
         EXPECT_FALSE(form->WorkTimer.Enabled());
     }
@@ -122,29 +122,29 @@ TEST_F(MainFormTest, MonitorGoesOffAtTheStartAndEveryTenSecondsForItsMethods) {
         for (int i = 0; i < 600; ++i) {
             size_t before = monitor.size();
             Tick();
-            if (monitor.size() > before) offAt.push_back(form->RestTimeLeft);
+            if (monitor.size() > before) offAt.push_back(form->Cycle.RestLeft());
         }
         std::vector<int> expected;
         for (int left = 590; left >= 0; left -= 10) expected.push_back(left);
         EXPECT_EQ(offAt, expected) << c.method;
         for (LPARAM p : monitor) EXPECT_EQ(p, 2);
         Tick();
-        EXPECT_TRUE(form->RestFinished);
+        EXPECT_TRUE(form->Cycle.RestFinished());
     }
 }
 
 TEST_F(MainFormTest, CountsStopAtADay) {
     WriteSettings("WorkPeriod=1440\r\nRestPeriod=99999999\r\n");
     Start();
-    EXPECT_EQ(form->WorkTimeLeft, 86399);
-    EXPECT_EQ(form->RestTimeLeft, 86399);
+    EXPECT_EQ(form->Cycle.WorkLeft(), 86399);
+    EXPECT_EQ(form->Cycle.RestLeft(), 86399);
     form->TrayIconMouseMove();
     EXPECT_EQ(form->TrayIcon.Hint(), L"Tarvel - 23:59:59  left");
     form.reset();
     WriteSettings("WorkPeriod=1439\r\nRestPeriod=-2147483648\r\n");
     Start();
-    EXPECT_EQ(form->WorkTimeLeft, 86340);
-    EXPECT_LT(form->RestTimeLeft, 0);
+    EXPECT_EQ(form->Cycle.WorkLeft(), 86340);
+    EXPECT_LT(form->Cycle.RestLeft(), 0);
 }
 
 TEST_F(MainFormTest, NegativePeriodEndsAtTheFirstTickAndShowsZero) {
@@ -155,7 +155,7 @@ TEST_F(MainFormTest, NegativePeriodEndsAtTheFirstTickAndShowsZero) {
     Tick();
     EXPECT_TRUE(form->RestTimer.Enabled());
     Tick();
-    EXPECT_TRUE(form->RestFinished);
+    EXPECT_TRUE(form->Cycle.RestFinished());
 }
 
 TEST(FormatSeconds, TwoDigitsEach) {
@@ -176,19 +176,19 @@ TEST_F(MainFormTest, ActivityDuringTheRestIsIgnoredAfterItStartsWork) {
     EXPECT_TRUE(form->RestTimer.Enabled());
     EXPECT_FALSE(form->WorkTimer.Enabled());
     Tick(60);
-    ASSERT_TRUE(form->RestFinished);
+    ASSERT_TRUE(form->Cycle.RestFinished());
     // The next work period takes the settings of the moment.
     WriteSettings("WorkPeriod=7\r\nRestPeriod=1\r\nAlertMethod=9\r\n");
     form->MouseHookMouseMove();
-    EXPECT_FALSE(form->RestFinished);
+    EXPECT_FALSE(form->Cycle.RestFinished());
     EXPECT_TRUE(form->WorkTimer.Enabled());
-    EXPECT_EQ(form->WorkTimeLeft, 420);
+    EXPECT_EQ(form->Cycle.WorkLeft(), 420);
     EXPECT_TRUE(form->TrayIcon.CycleIcons());
     EXPECT_EQ(form->TrayIcon.IconIndex(), 0);
     EXPECT_TRUE(form->TrayIcon.Enabled());
     form->KeyboardHookKeyAction();  // work goes on untouched
     Tick();
-    EXPECT_EQ(form->WorkTimeLeft, 419);
+    EXPECT_EQ(form->Cycle.WorkLeft(), 419);
 }
 
 TEST_F(MainFormTest, F4DuringWorkOrWhenNotAllowedDoesNothing) {
@@ -196,10 +196,10 @@ TEST_F(MainFormTest, F4DuringWorkOrWhenNotAllowedDoesNothing) {
     Start();
     Tick(5);
     form->WMHotKey();
-    EXPECT_EQ(form->WorkTimeLeft, 55);
+    EXPECT_EQ(form->Cycle.WorkLeft(), 55);
     Tick(56);
     ASSERT_TRUE(form->RestTimer.Enabled());
-    EXPECT_FALSE(form->InterruptAllowed);
+    EXPECT_FALSE(form->Cycle.InterruptAllowed());
     form->WMHotKey();
     EXPECT_TRUE(form->RestTimer.Enabled());
     EXPECT_TRUE(monitor.empty());
@@ -212,40 +212,40 @@ TEST_F(MainFormTest, F4EndsTheRestAtOnce) {
     Start();
     Tick();
     ASSERT_TRUE(form->RestTimer.Enabled());
-    ASSERT_TRUE(form->InterruptAllowed);
+    ASSERT_TRUE(form->Cycle.InterruptAllowed());
     ASSERT_TRUE(form->MediaPlayer.IsOpen());
     Tick(3);
     WriteSettings("WorkPeriod=4\r\nRestPeriod=5\r\n");
     form->WMHotKey();
     EXPECT_FALSE(form->RestTimer.Enabled());
     EXPECT_TRUE(form->WorkTimer.Enabled());
-    EXPECT_FALSE(form->InterruptAllowed);
+    EXPECT_FALSE(form->Cycle.InterruptAllowed());
     EXPECT_FALSE(form->MediaPlayer.IsOpen());
     EXPECT_TRUE(form->TrayIcon.CycleIcons());
     EXPECT_TRUE(form->TrayIcon.Enabled());
-    EXPECT_EQ(form->WorkTimeLeft, 240);
+    EXPECT_EQ(form->Cycle.WorkLeft(), 240);
     ASSERT_FALSE(monitor.empty());
     EXPECT_EQ(monitor.back(), -1);
     // Used once: a second F4 changes nothing.
     Tick();
     form->WMHotKey();
-    EXPECT_EQ(form->WorkTimeLeft, 239);
+    EXPECT_EQ(form->Cycle.WorkLeft(), 239);
 }
 
 TEST_F(MainFormTest, F4AfterTheRestLeavesRestFinishedForTheNextActivity) {
     WriteSettings("WorkPeriod=0\r\nRestPeriod=0\r\nAlertMethod=9\r\n");
     Start();
     Tick(2);
-    ASSERT_TRUE(form->RestFinished);
+    ASSERT_TRUE(form->Cycle.RestFinished());
     WriteSettings("WorkPeriod=3\r\nRestPeriod=0\r\nAlertMethod=9\r\n");
     form->WMHotKey();
     EXPECT_TRUE(form->WorkTimer.Enabled());
-    EXPECT_TRUE(form->RestFinished);
+    EXPECT_TRUE(form->Cycle.RestFinished());
     Tick(10);
-    EXPECT_EQ(form->WorkTimeLeft, 170);
+    EXPECT_EQ(form->Cycle.WorkLeft(), 170);
     form->MouseHookMouseMove();
-    EXPECT_EQ(form->WorkTimeLeft, 180);
-    EXPECT_FALSE(form->RestFinished);
+    EXPECT_EQ(form->Cycle.WorkLeft(), 180);
+    EXPECT_FALSE(form->Cycle.RestFinished());
     EXPECT_TRUE(form->WorkTimer.Enabled());
 }
 
@@ -253,7 +253,7 @@ TEST_F(MainFormTest, RealHotKeyMessageReachesTheHandler) {
     WriteSettings("WorkPeriod=0\r\nRestPeriod=5\r\nAlertMethod=9\r\n");
     Start();
     Tick();
-    ASSERT_TRUE(form->InterruptAllowed);
+    ASSERT_TRUE(form->Cycle.InterruptAllowed());
     SendMessageW(form->Handle(), WM_HOTKEY, 0, MAKELPARAM(0, VK_F4));
     EXPECT_TRUE(form->WorkTimer.Enabled());
 }
@@ -273,8 +273,8 @@ TEST_F(MainFormTest, OptionsDialogDuringWorkSetsTheComingRestWithoutTheLimit) {
     form->ActionOption.Execute();
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(form->OptionFormShowing);
-    EXPECT_EQ(form->WorkTimeLeft, 110);
-    EXPECT_EQ(form->RestTimeLeft, 120000);
+    EXPECT_EQ(form->Cycle.WorkLeft(), 110);
+    EXPECT_EQ(form->Cycle.RestLeft(), 120000);
     EXPECT_EQ(CurrentSettings.WorkPeriod, 9);
 
     // Closed while no work period runs: taken over with the next one only.
@@ -282,7 +282,7 @@ TEST_F(MainFormTest, OptionsDialogDuringWorkSetsTheComingRestWithoutTheLimit) {
     ASSERT_TRUE(form->RestTimer.Enabled());
     form->ShowOptionDialog = [&] { WriteSettings("RestPeriod=3\r\nAlertMethod=9\r\n"); };
     form->ActionOption.Execute();
-    EXPECT_EQ(form->RestTimeLeft, 119999);
+    EXPECT_EQ(form->Cycle.RestLeft(), 119999);
     EXPECT_EQ(CurrentSettings.RestPeriod, 2000);
 }
 

@@ -33,7 +33,7 @@ TEST_F(WhileABoxWaits, ClosingWithAnUnwritableSettingsFileStartsNothing) {
         Start();
         if (inRest) Tick();
         ASSERT_EQ(form->RestTimer.Enabled(), inRest);
-        const int workLeft = form->WorkTimeLeft, restLeft = form->RestTimeLeft;
+        const int workLeft = form->Cycle.WorkLeft(), restLeft = form->Cycle.RestLeft();
         form->ShowOptionDialog = [this] { ++dialogs; };
         DoEverythingWhileTheBoxIsOpen();
         const size_t boxesBefore = boxes.Boxes().size();
@@ -48,8 +48,8 @@ TEST_F(WhileABoxWaits, ClosingWithAnUnwritableSettingsFileStartsNothing) {
         ASSERT_EQ(boxes.Boxes().size(), boxesBefore + 1) << inRest;
         EXPECT_EQ(boxes.Boxes().back().text, L"Unable to write to " + GetSettingsFileName());
         EXPECT_TRUE(form->Closed());
-        EXPECT_EQ(form->WorkTimeLeft, workLeft) << inRest << ": work went on counting";
-        EXPECT_EQ(form->RestTimeLeft, restLeft) << inRest << ": the rest went on counting";
+        EXPECT_EQ(form->Cycle.WorkLeft(), workLeft) << inRest << ": work went on counting";
+        EXPECT_EQ(form->Cycle.RestLeft(), restLeft) << inRest << ": the rest went on counting";
         EXPECT_FALSE(form->WorkTimer.Enabled()) << inRest;
         EXPECT_FALSE(form->RestTimer.Enabled()) << inRest;
         EXPECT_EQ(dialogs, 0) << inRest << ": the tray opened the options dialog";

@@ -49,6 +49,12 @@ void MainFormTest::WriteSettings(const std::string& lines) {
 
 void MainFormTest::Start() {
     form = std::make_unique<TMainForm>();
+    form->Presence.sleptMs = [this] { return sleptMs; };
+    form->Presence.idleMs = [this] { return idleMs; };
+    form->Presence.notificationState = [this] {
+        ++shellAsked;
+        return shellState;
+    };
     form->Create();
     SetApplicationWindow(probe);
 }

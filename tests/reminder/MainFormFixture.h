@@ -35,4 +35,10 @@ protected:
     HWND probe = nullptr;
     // The timers' clock; tests also move it from other threads.
     static std::atomic<ULONGLONG> now;
+    // What the form's presence seam reports: time asleep, idle time, the shell's
+    // state, and how often the shell was asked.
+    ULONGLONG sleptMs = 0;
+    ULONGLONG idleMs = 0;
+    int shellState = 5;  // accepts notifications
+    int shellAsked = 0;
 };

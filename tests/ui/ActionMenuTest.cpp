@@ -219,4 +219,23 @@ TEST_F(MenuPopup, ChosenItemRunsItsAction) {
     EXPECT_EQ(runs.size(), 1u);
 }
 
+// A hidden item is not in the built menu, and the items after it still run their own
+// commands when chosen.
+TEST_F(MenuPopup, HiddenItemIsLeftOutAndTheOthersKeepTheirCommands) {
+    popupHelp.SetVisible(false);
+    UniqueHMenu menu(popupMenu.BuildMenu());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(GetMenuItemCount(menu.get()), 6);
+    wchar_t first[64] = L"";
+    GetMenuStringW(menu.get(), 0, first, 64, MF_BYPOSITION);
+    EXPECT_STREQ(first, L"About");
+    PostKeys({VK_DOWN, VK_RETURN});
+    EXPECT_EQ(Show(), &popupAbout);
+    EXPECT_FALSE(rescued) << "the menu did not end by itself";
+    EXPECT_EQ(runs[L"ActionAbout"], 1);
+    EXPECT_EQ(runs.size(), 1u);
+    popupHelp.Click();
+    EXPECT_EQ(runs.count(L"ActionHelp"), 0u) << "a hidden item ran its command";
+}
+
 }  // namespace

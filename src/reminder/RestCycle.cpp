@@ -1,0 +1,145 @@
+#include "RestCycle.h"
+
+#include <algorithm>
+#include <climits>
+
+int MinutesToSeconds(int minutes) {
+    const long long seconds = static_cast<long long>(minutes) * 60;
+    if (seconds > INT_MAX) return INT_MAX;
+    if (seconds < INT_MIN) return INT_MIN;
+    return static_cast<int>(seconds);
+}
+
+void RestCycle::StartWork(const Periods& periods) {
+    phase_ = Phase::Work;
+    restLeft_ = std::min(MinutesToSeconds(periods.restMinutes), MaxCount);
+    workLeft_ = std::min(MinutesToSeconds(periods.workMinutes), MaxCount);
+    canInterrupt_ = periods.canInterrupt;
+    awayCountsAsRest_ = periods.awayCountsAsRest;
+    holdForPresentations_ = periods.holdForPresentations;
+    interruptAllowed_ = false;
+    postponesLeft_ = PostponesPerPeriod;
+    absence_ = 0;
+    awayCounted_ = false;
+    held_ = false;
+    alertStopped_ = false;
+}
+
+void RestCycle::SettingsChanged(const Periods& periods) {
+    if (phase_ != Phase::Work) return;
+    restLeft_ = MinutesToSeconds(periods.restMinutes);
+    canInterrupt_ = periods.canInterrupt;
+    awayCountsAsRest_ = periods.awayCountsAsRest;
+    holdForPresentations_ = periods.holdForPresentations;
+}
+
+void RestCycle::TrackAbsence(const Presence& presence) {
+    const long long slept = std::max(presence.sleptSeconds, 0);
+    const long long idle = std::max(presence.idleSeconds, 0);
+    if (locked_)
+        absence_ += 1 + slept;
+    else if (slept > 0)
+        // Sleep goes on from whatever absence came before it; the key that woke the
+        // machine may already count as input.
+        absence_ = std::max(absence_ + slept, idle);
+    else
+        absence_ = idle;
+    // A rest of no length has nothing to be counted against.
+    if (restLeft_ > 0 && absence_ >= restLeft_) awayCounted_ = true;
+}
+
+RestCycle::Cue RestCycle::WorkTick(const Presence& presence) {
+    if (phase_ != Phase::Work) return Cue::None;
+    if (AwayRules()) {
+        TrackAbsence(presence);
+        if (awayCounted_) return Cue::None;
+    }
+    const bool busy = holdForPresentations_ && presence.shellBusy;
+    if (workLeft_ > 0) {
+        --workLeft_;
+        // A warning held back is not shown later.
+        if (busy) return Cue::None;
+        return workLeft_ == FirstWarning || workLeft_ == LastWarning ? Cue::Warn : Cue::None;
+    }
+    held_ = busy;
+    if (busy) return Cue::None;
+    // No alert in an empty room: the rest waits for the unlock.
+    if (AwayRules() && locked_) return Cue::None;
+    // The rest lasts what the work period's start (or the settings since) gave it.
+    phase_ = Phase::Rest;
+    interruptAllowed_ = canInterrupt_;
+    return Cue::StartAlert;
+}
+
+RestCycle::Cue RestCycle::WorkTick() { return WorkTick(Presence{}); }
+RestCycle::Cue RestCycle::RestTick() { return RestTick(Presence{}); }
+
+RestCycle::Cue RestCycle::RestTick(const Presence& presence) {
+    if (phase_ != Phase::Rest) return Cue::None;
+    // Time asleep during the rest is rest too.
+    if (AwayRules() && presence.sleptSeconds > 0 && restLeft_ > 0)
+        restLeft_ = std::max(restLeft_ - presence.sleptSeconds, 0);
+    if (restLeft_ <= 0) {
+        phase_ = Phase::RestOver;
+        restFinished_ = true;
+        alertStopped_ = false;
+        return Cue::EndRest;
+    }
+    --restLeft_;
+    if (alertStopped_) {
+        if (locked_) return Cue::None;
+        alertStopped_ = false;
+        return Cue::ResumeAlert;
+    }
+    return Cue::KeepAlert;
+}
+
+RestCycle::Cue RestCycle::Activity() {
+    if (!restFinished_ && !awayCounted_) return Cue::None;
+    const bool away = awayCounted_;
+    restFinished_ = false;
+    awayCounted_ = false;
+    return away ? Cue::StartWorkAfterAway : Cue::StartWork;
+}
+
+bool RestCycle::Interrupt() {
+    if (!interruptAllowed_) return false;
+    interruptAllowed_ = false;
+    alertStopped_ = false;
+    // After the rest is over the flag stays: the next activity starts work afresh.
+    phase_ = Phase::Work;
+    return true;
+}
+
+void RestCycle::AlertFailed() {
+    if (phase_ == Phase::Rest) phase_ = Phase::RestOver;
+    restFinished_ = true;
+}
+
+RestCycle::Cue RestCycle::SessionChanged(bool away) {
+    const bool wasLocked = locked_;
+    locked_ = away;
+    if (!AwayRules() || away == wasLocked) return Cue::None;
+    if (away && phase_ == Phase::Rest && !alertStopped_) {
+        alertStopped_ = true;
+        return Cue::StopAlert;
+    }
+    return Cue::None;
+}
+
+bool RestCycle::PostponeOffered() const {
+    return phase_ == Phase::Work && !awayCounted_ && workLeft_ > 0 && workLeft_ <= FirstWarning;
+}
+
+bool RestCycle::Postpone() {
+    // The menu may have been opened before the rest began: check again now.
+    if (!PostponeOffered() || postponesLeft_ <= 0) return false;
+    --postponesLeft_;
+    workLeft_ = PostponeSeconds;
+    return true;
+}
+
+bool RestCycle::ShellStateWanted() const {
+    return holdForPresentations_ && phase_ == Phase::Work && !awayCounted_ &&
+           workLeft_ <= FirstWarning + 1;
+}
