@@ -48,9 +48,14 @@ int StateFromFile(const std::wstring& path) {
 }
 
 std::wstring StandInFile() {
+#ifdef TARVEL_TEST_SEAMS
     wchar_t path[MAX_PATH] = L"";
     const DWORD length = GetEnvironmentVariableW(L"TARVEL_NOTIFICATION_STATE_FILE", path, MAX_PATH);
     return length > 0 && length < MAX_PATH ? path : L"";
+#else
+    // A release asks the shell alone: nothing in the environment can hold its rests.
+    return L"";
+#endif
 }
 
 }  // namespace

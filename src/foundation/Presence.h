@@ -16,10 +16,10 @@ struct PresenceSource {
     // The shell's notification state (QUNS_*), or 0 when it cannot be asked.
     std::function<int()> notificationState;
 
-    // The real system. The notification state comes from the file named by the
-    // environment variable TARVEL_NOTIFICATION_STATE_FILE when it is set (a number,
-    // read on every query): Wine's shell always answers "accepts notifications", so
-    // the end-to-end tests stand in for a presentation that way.
+    // The real system. In a test build the notification state comes from the file
+    // named by the environment variable TARVEL_NOTIFICATION_STATE_FILE when it is set
+    // (a number, read on every query): Wine's shell always answers "accepts
+    // notifications", so the end-to-end tests stand in for a presentation that way.
     static PresenceSource System();
 };
 

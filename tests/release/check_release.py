@@ -125,6 +125,8 @@ def check_trial_release(root, version, work):
             continue
         data = open(served, "rb").read()
         check(pe_machine(data) == 0x14C, "%s is not a 32-bit program" % program)
+        check("TARVEL_NOTIFICATION_STATE_FILE".encode("utf-16-le") not in data,
+              "%s carries the tests' stand-in for the shell's state" % program)
         verify = subprocess.run(["osslsigncode", "verify", "-CAfile", os.path.join(signing, "root.crt"),
                                  "-in", served], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         check(verify.returncode == 0, "%s: no valid signature:\n%s" % (program, verify.stdout[-600:]))
