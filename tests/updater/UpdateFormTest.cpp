@@ -49,7 +49,13 @@ protected:
     }
     bool Enabled(int i) const { return form->CLBUpdateList.ItemEnabled(i); }
     bool Checked(int i) const { return form->CLBUpdateList.Checked(i); }
-    void Offer(const std::wstring& entry) { form->CLBUpdateList.AddItem(entry, true); }
+    // Lists the entry that text names, as an evaluation of the fetched catalogue makes it.
+    void Offer(const std::wstring& text) {
+        const CatalogueEvaluator evaluator(InstallationLayout::Current());
+        UpdateEntry entry = evaluator.EntryFor(IniFile(dir / L"Update.ini"), text.substr(0, 3), text.substr(3));
+        entry.text = text;
+        form->AddEntry(entry);
+    }
     void Update() {
         form->ActionUpdate.SetEnabled(true);
         form->ActionUpdate.Execute();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wininet.h>
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,11 @@
 
 #include "Component.h"
 #include "Handles.h"
+
+namespace handle_detail {
+inline void InternetCloseFn(HINTERNET h) { ::InternetCloseHandle(h); }
+}  // namespace handle_detail
+using UniqueHInternet = UniqueResource<HINTERNET, handle_detail::InternetCloseFn>;
 
 class HttpClient : public Component {
 public:
