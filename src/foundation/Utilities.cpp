@@ -312,6 +312,17 @@ std::wstring GetFileDisplayName(const std::wstring& path) {
     return path;
 }
 
+StringList ListScreenSavers() {
+    StringList own, system, paths;
+    ListFiles(GetAppDir(), own, L"*.scr");
+    ListFiles(GetScreenSaverDir(), system, L"*.scr");
+    for (const std::wstring& name : own) paths.push_back(GetAppDir() + name);
+    for (const std::wstring& name : system)
+        if (std::none_of(own.begin(), own.end(), [&](const std::wstring& o) { return SameText(o, name); }))
+            paths.push_back(GetScreenSaverDir() + name);
+    return paths;
+}
+
 std::wstring GetCurrentScreenSaver() {
     wchar_t value[MAX_PATH] = L"";
     GetPrivateProfileStringW(L"boot", L"SCRNSAVE.EXE", L"", value, MAX_PATH, L"system.ini");

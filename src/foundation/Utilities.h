@@ -75,6 +75,10 @@ std::wstring ConfigureScreenSaverCommand(const std::wstring& file, HWND parent);
 void ConfigureScreenSaver(const std::wstring& file, HWND parent);
 std::wstring GetFileDisplayName(const std::wstring& path);
 std::wstring GetCurrentScreenSaver();
+// The screen savers Tarvel offers, as full paths: those of the installation folder
+// (Tarvel's own) and those of the system's screen-saver folder, one for each name
+// (the installation's copy where both folders hold it), in no set order.
+StringList ListScreenSavers();
 // Starts a command line with the given show state (and working folder, when not
 // empty) without waiting for it; false when it could not be started.
 bool StartProgram(std::wstring commandLine, const std::wstring& workingDir, WORD show,

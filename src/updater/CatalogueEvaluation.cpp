@@ -23,6 +23,16 @@ const wchar_t* CategorySection(const std::wstring& tag) {
 }
 }  // namespace
 
+// The installed file's SHA-256 is the catalogue's.
+static bool SameFile(const UpdateEntry& entry) {
+    if (entry.sha256.empty()) return false;
+    try {
+        return SameText(FileSha256(entry.target), entry.sha256);
+    } catch (const TarvelError&) {
+        return false;
+    }
+}
+
 bool UpdateEntry::IsProgram() const { return tag == UpdateTag::Updater || tag == UpdateTag::Tarvel; }
 
 void CatalogueEvaluator::Evaluate(const IniFile& catalogue) {
@@ -39,6 +49,8 @@ void CatalogueEvaluator::Evaluate(const IniFile& catalogue) {
     AddFileEntries(catalogue, SectionHelp, UpdateTag::Help, true);
     Progress(90);
     AddFileEntries(catalogue, SectionScreenSaver, UpdateTag::ScreenSaver, false);
+    // Tarvel's own screen saver lies beside the programs and is kept up to date as they are.
+    AddFileEntries(catalogue, SectionInstallation, UpdateTag::ScreenSaver, true);
     Progress(100);
 }
 
@@ -93,19 +105,24 @@ UpdateEntry CatalogueEvaluator::EntryFor(const IniFile& catalogue, const std::ws
         entry.text = tag + name;
         return entry;
     }
-    const std::wstring section = CategorySection(tag);
-    UpdateEntry entry = FileEntry(catalogue, tag, name);
+    // A screen saver the installation holds, and the system's folder does not, is the installation's.
+    const bool own = tag == UpdateTag::ScreenSaver && !catalogue.ReadString(SectionInstallation, name, L"").empty();
+    const std::wstring section = own ? SectionInstallation : CategorySection(tag);
+    UpdateEntry entry = FileEntry(catalogue, section, tag, name);
     entry.expectedSize = catalogue.ReadInteger(section, name, 1);
     return entry;
 }
 
-UpdateEntry CatalogueEvaluator::FileEntry(const IniFile& catalogue, const std::wstring& tag,
-                                          const std::wstring& name) const {
+UpdateEntry CatalogueEvaluator::FileEntry(const IniFile& catalogue, const std::wstring& section,
+                                          const std::wstring& tag, const std::wstring& name) const {
     UpdateEntry entry;
     entry.tag = tag;
     entry.name = name;
     entry.text = tag + name;
-    if (tag == UpdateTag::Language) {
+    if (section == SectionInstallation) {
+        entry.remote = name;
+        entry.target = layout_.appDir + name;
+    } else if (tag == UpdateTag::Language) {
         entry.remote = L"Language/" + name;
         entry.target = layout_.languageDir + name;
     } else if (tag == UpdateTag::Music) {
@@ -130,8 +147,12 @@ UpdateEntry CatalogueEvaluator::FileEntry(const IniFile& catalogue, const std::w
 
 void CatalogueEvaluator::AddFileEntries(const IniFile& catalogue, const wchar_t* section,
                                         const wchar_t* tag, bool compareDates) {
+    const bool installation = std::wstring(section) == SectionInstallation;
     for (const std::wstring& name : catalogue.ReadSectionKeys(section)) {
-        UpdateEntry entry = FileEntry(catalogue, tag, name);
+        // The installation's section holds screen savers only: nothing else of the
+        // folder (least of all the programs) is replaced through it.
+        if (installation && !(name.size() > 4 && SameText(name.substr(name.size() - 4), L".scr"))) continue;
+        UpdateEntry entry = FileEntry(catalogue, section, tag, name);
         entry.expectedSize = catalogue.ReadInteger(section, name, 1);
         if (!FileExists(entry.target)) {
             entry.reason = OfferReason::Missing;
@@ -139,7 +160,9 @@ void CatalogueEvaluator::AddFileEntries(const IniFile& catalogue, const wchar_t*
             Report(entry);
         } else if (compareDates) {
             const double modified = ReadModifiedUtc(catalogue.ReadString(name, L"Modified", L""));
-            if (IsLaterByOneMs(modified, GetFileDateTimeUtc(entry.target))) {
+            // The same bytes are never offered again, whatever the dates say (a setup
+            // program keeps the build's dates, the publisher stamps the publishing time).
+            if (IsLaterByOneMs(modified, GetFileDateTimeUtc(entry.target)) && !SameFile(entry)) {
                 entry.reason = OfferReason::NewerDate;
                 // A newer copy of an installed language is always fetched.
                 entry.optional = std::wstring(tag) != UpdateTag::Language;

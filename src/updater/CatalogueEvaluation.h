@@ -14,6 +14,11 @@
 
 class HttpClient;
 
+// The catalogue's section of files that belong to the installation folder itself,
+// beside the programs: Tarvel's own screen saver. ("Screen saver" keeps meaning
+// the system's screen-saver folder; installed Updaters read the same catalogue.)
+inline constexpr wchar_t SectionInstallation[] = L"Installation";
+
 // The tags the entries' texts begin with.
 namespace UpdateTag {
 inline constexpr wchar_t Updater[] = L"[U]";
@@ -25,7 +30,8 @@ inline constexpr wchar_t Help[] = L"[H]";
 inline constexpr wchar_t ScreenSaver[] = L"[S]";
 }  // namespace UpdateTag
 
-// Why an entry is offered.
+// Why an entry is offered. A file whose SHA-256 equals the catalogue's is never
+// offered; the date decides only for files that differ.
 enum class OfferReason { NewerVersion, Missing, NewerDate };
 
 // Where the installation's files lie, each folder ending in a backslash.
@@ -78,7 +84,8 @@ private:
                          const wchar_t* fileName, const wchar_t* defaultTitle);
     void AddFileEntries(const IniFile& catalogue, const wchar_t* section, const wchar_t* tag,
                         bool compareDates);
-    UpdateEntry FileEntry(const IniFile& catalogue, const std::wstring& tag, const std::wstring& name) const;
+    UpdateEntry FileEntry(const IniFile& catalogue, const std::wstring& section, const std::wstring& tag,
+                          const std::wstring& name) const;
     void Progress(int percent) {
         if (OnProgress) OnProgress(percent);
     }

@@ -15,6 +15,9 @@ from a copy of an installation folder, served by nginx on a loopback port.
                          in a catalogue signed again (only Authenticode can tell)
               forged     components, with the language's hash changed in the
                          catalogue after it was signed
+              release    the installation folder as it is, Tarvel.scr included,
+                         published now (later than every installed file's date)
+              saver      release, with the next Tarvel.scr
 
 Prints what failed and exits 1 on failure.
 """
@@ -185,11 +188,14 @@ def publish(folder, kind, dist, next_dir, key, publish_tool):
     with tempfile.TemporaryDirectory() as release:
         release = os.path.join(release, "release")
         shutil.copytree(dist, release)
-        # No screen saver: installing one writes the system folder of the prefix that
-        # every test shares.
-        for name in os.listdir(release):
-            if name.lower().endswith(".scr"):
-                os.remove(os.path.join(release, name))
+        # The older kinds publish no screen saver: their tests predate Tarvel's own
+        # screen saver being part of the installation.
+        if kind not in ("release", "saver"):
+            for name in os.listdir(release):
+                if name.lower().endswith(".scr"):
+                    os.remove(os.path.join(release, name))
+        if kind == "saver":
+            shutil.copyfile(os.path.join(next_dir, "Tarvel.scr"), os.path.join(release, "Tarvel.scr"))
         if kind in ("components", "forged"):
             name, text = EXTRA_LANGUAGE
             os.makedirs(os.path.join(release, "Language"), exist_ok=True)
@@ -201,7 +207,9 @@ def publish(folder, kind, dist, next_dir, key, publish_tool):
             shutil.copyfile(os.path.join(next_dir, "Updater.exe"), os.path.join(release, "Updater.exe"))
         site = os.path.join(folder, "site")
         os.makedirs(site, exist_ok=True)
-        subprocess.run([sys.executable, publish_tool, "--key", key, "--now", PUBLISHED, release, site],
+        # A real publisher stamps new files with the time of publishing.
+        now = [] if kind in ("release", "saver") else ["--now", PUBLISHED]
+        subprocess.run([sys.executable, publish_tool, "--key", key] + now + [release, site],
                        check=True, stdout=subprocess.DEVNULL)
     if kind == "tampered":
         tamper(site, key, publish_tool)
@@ -225,7 +233,8 @@ def main(argv):
         elif args.command == "stop":
             stop(args.folder, int(args.arg) if args.arg else None)
         else:
-            if args.arg not in ("same", "components", "tarvel", "updater", "tampered", "forged"):
+            if args.arg not in ("same", "components", "tarvel", "updater", "tampered", "forged",
+                                "release", "saver"):
                 parser.error("unknown kind of site: %s" % args.arg)
             publish(args.folder, args.arg, args.dist, args.next, args.key, args.publish)
     except (OSError, RuntimeError, subprocess.CalledProcessError) as error:

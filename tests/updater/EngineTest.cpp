@@ -98,6 +98,38 @@ TEST_F(EngineTest, AnInstalledFileWithANewerCatalogueDateIsOffered) {
     EXPECT_FALSE(entries[0].optional);
 }
 
+TEST_F(EngineTest, AnInstalledFileWithTheCataloguesHashIsNeverOfferedWhateverItsDate) {
+    // As a setup program leaves them: the build's dates, older than the publishing time.
+    for (const wchar_t* file : {L"Language\\Deutsch.ini", L"Help\\1031\\Help.chm", L"Tarvel.scr"}) {
+        if (std::wstring(file).find(L"Help") != std::wstring::npos) test::CreateFolders(dir / L"Help\\1031\\");
+        WriteFileBytes(dir / file, "same");
+        SetWriteTime(dir / file, 2020, 1, 1);
+    }
+    const std::string same = fake_trust::Digest("same");
+    const auto entries = Evaluate(
+        "[Language]\r\nDeutsch.ini=4\r\n[Help]\r\n1031=4\r\n[Screen saver]\r\n[Installation]\r\nTarvel.scr=4\r\n"
+        "[Deutsch.ini]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" + same +
+        "\r\n[1031]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" + same +
+        "\r\n[Tarvel.scr]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" + same + "\r\n");
+    EXPECT_TRUE(entries.empty()) << test::Narrow(entries.empty() ? L"" : entries[0].text);
+}
+
+TEST_F(EngineTest, TarvelsOwnScreenSaverBelongsToTheInstallationFolder) {
+    WriteFileBytes(dir / L"Tarvel.scr", "old saver");
+    SetWriteTime(dir / L"Tarvel.scr", 2020, 1, 1);
+    // The same name in the system's folder is another file, and up to date.
+    WriteFileBytes(dir / L"System\\Tarvel.scr", "new saver");
+    const auto entries = Evaluate(
+        "[Screen saver]\r\n[Installation]\r\nTarvel.scr=9\r\nTarvel.exe=1\r\nOther.ini=1\r\n"
+        "[Tarvel.scr]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" + fake_trust::Digest("new saver") + "\r\n");
+    ASSERT_EQ(Texts(entries), std::vector<std::wstring>{L"[S]Tarvel.scr"});
+    EXPECT_EQ(entries[0].reason, OfferReason::NewerDate);
+    EXPECT_EQ(entries[0].remote, L"Tarvel.scr");
+    EXPECT_EQ(entries[0].target, dir / L"Tarvel.scr");
+    EXPECT_EQ(entries[0].expectedSize, 9);
+    EXPECT_TRUE(entries[0].optional);
+}
+
 class InstallerTest : public EngineTest {
 protected:
     void SetUp() override {
