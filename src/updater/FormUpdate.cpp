@@ -1,5 +1,7 @@
 #include "FormUpdate.h"
 
+#include <exception>
+
 #include "Application.h"
 #include "CatalogueRules.h"
 #include "Errors.h"
@@ -11,6 +13,26 @@
 #include "Utilities.h"
 
 namespace {
+// The worker's progress note to the window: lParam is unused, the count is in
+// bytesReceived_.
+constexpr UINT WM_TRANSFER_PROGRESS = WM_APP + 17;
+
+struct TransferJob {
+    const std::function<void()>* transfer;
+    std::exception_ptr failure;
+};
+
+// Nothing leaves a thread's entry: what the transfer threw goes back to the window's thread.
+DWORD WINAPI TransferMain(void* parameter) {
+    auto* job = static_cast<TransferJob*>(parameter);
+    try {
+        (*job->transfer)();
+    } catch (...) {
+        job->failure = std::current_exception();
+    }
+    return 0;
+}
+
 // Sets a flag for as long as it lives.
 class Busy {
 public:
@@ -38,7 +60,11 @@ TUpdateForm::TUpdateForm()
     IdHTTP.Accept = L"text/html, */*";
     IdHTTP.UserAgent = L"Mozilla/3.0 (compatible; Indy Library)";
     IdHTTP.ContentType = L"text/html";
-    IdHTTP.OnWork = [this](uint64_t count) { IdHTTPWork(count); };
+    // From the worker: the count for the window, and a note to show it.
+    IdHTTP.OnWork = [this](uint64_t count) {
+        bytesReceived_ = count;
+        if (HWND window = Handle()) PostMessageW(window, WM_TRANSFER_PROGRESS, 0, 0);
+    };
 }
 
 TUpdateForm::~TUpdateForm() = default;
@@ -64,7 +90,45 @@ void TUpdateForm::FormShow() {
     TimerCheck.SetEnabled(silentRun_);
 }
 
+LRESULT TUpdateForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TRANSFER_PROGRESS) {
+        IdHTTPWork(bytesReceived_);
+        return 0;
+    }
+    return Form::HandleMessage(message, wParam, lParam);
+}
+
+void TUpdateForm::RunTransfer(const std::function<void()>& transfer) {
+    TransferJob job{&transfer, nullptr};
+    bytesReceived_ = 0;
+    UniqueHandle thread(CreateThread(nullptr, 0, TransferMain, &job, 0, nullptr));
+    if (!thread) throw TarvelError(L"Cannot start a transfer. " + SystemErrorText(GetLastError()));
+    const bool checkWas = ActionCheckNew.Enabled(), updateWas = ActionUpdate.Enabled();
+    transferring_ = true;
+    ActionCheckNew.SetEnabled(false);
+    ActionUpdate.SetEnabled(false);
+    HANDLE handle = thread.get();
+    bool answering = true;
+    for (;;) {
+        const DWORD woke = answering ? MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT)
+                                     : WaitForSingleObject(handle, INFINITE);
+        if (woke == WAIT_OBJECT_0) break;
+        // Asked to quit: the transfer stops at its next read, and its end is all we wait for.
+        if (answering && !ProcessMessages()) {
+            answering = false;
+            IdHTTP.Cancel();
+        }
+    }
+    transferring_ = false;
+    ActionCheckNew.SetEnabled(checkWas);
+    ActionUpdate.SetEnabled(updateWas && checkedCount_ > 0);
+    IdHTTPWork(bytesReceived_);
+    if (job.failure) std::rethrow_exception(job.failure);
+}
+
 void TUpdateForm::FormClose() {
+    // A transfer under way stops at its next read; its caller removes what it wrote.
+    IdHTTP.Cancel();
     const std::wstring catalogue = GetAppDir() + UpdateFileName;
     DeleteFileW(catalogue.c_str());
     DeleteFileW((catalogue + CatalogueSignatureSuffix).c_str());
@@ -89,7 +153,8 @@ void TUpdateForm::TimerCheckTimer() {
 }
 
 void TUpdateForm::ActionCloseExecute() {
-    IdHTTP.Disconnect();
+    IdHTTP.Cancel();
+    if (!transferring_) IdHTTP.Disconnect();
     Close();
 }
 
@@ -98,7 +163,8 @@ void TUpdateForm::CLBUpdateListClickCheck() {
     if (index < 0 || index >= CLBUpdateList.Count()) return;
     if (CLBUpdateList.Checked(index)) {
         ++checkedCount_;
-        ActionUpdate.SetEnabled(true);
+        // Update stays disabled while a transfer runs.
+        if (!transferring_) ActionUpdate.SetEnabled(true);
     } else if (--checkedCount_ <= 0) {
         ActionUpdate.SetEnabled(false);
     }
@@ -131,12 +197,15 @@ void TUpdateForm::ActionCheckNewExecute() {
     entries_.clear();
     ProcessMessages();
     if (Closed()) return;
+    IdHTTP.ResetCancel();
     checkedCount_ = 0;
     ProgressBar.SetPosition(0);
     SetStatus(MsgCheckingNew);
     bool trusted = false;
     try {
-        if (!FetchSignedCatalogue(IdHTTP, siteUrl_, file, local)) {
+        bool valid = false;
+        RunTransfer([&] { valid = FetchSignedCatalogue(IdHTTP, siteUrl_, file, local); });
+        if (!valid) {
             // What did not pass the signature check must not feed a later Update run.
             DeleteFileW(local.c_str());
             SetStatus(MsgCatalogueNotTrusted);
@@ -177,7 +246,9 @@ void TUpdateForm::ActionUpdateExecute() {
     if (running_) return;
     Busy busy(running_);
     downloading_ = true;
+    if (!Closed()) IdHTTP.ResetCancel();
     Installer installer(IdHTTP);
+    installer.RunTransfer = [this](const std::function<void()>& transfer) { RunTransfer(transfer); };
     installer.UpdateUrl = updateUrl_;
     installer.CloseAnswerTimeoutMs = CloseAnswerTimeoutMs;
     installer.ProcessEndTimeoutMs = ProcessEndTimeoutMs;

@@ -3,7 +3,9 @@
 // Close ends the program. The entries, not the list's texts, are the data.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,8 @@ public:
     DWORD ProcessEndTimeoutMs = 10000;
 
     bool Downloading() const { return downloading_; }
+    // A transfer runs on the worker thread (Check and Update are disabled meanwhile).
+    bool Transferring() const { return transferring_; }
     int CheckedCount() const { return checkedCount_; }
     int ExpectedSize() const { return expectedSize_; }
 
@@ -80,7 +84,13 @@ public:
     // The entries of the last check, one for each of the list's items.
     const std::vector<UpdateEntry>& Entries() const { return entries_; }
 
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
+    // Runs transfer on a worker thread while this thread keeps handling the
+    // window's messages; returns when it has ended and rethrows what it threw.
+    void RunTransfer(const std::function<void()>& transfer);
     void SetStatus(const std::wstring& text) { StatusBar.SetPanelText(0, text); }
     void InfoBox(const std::wstring& text);
 
@@ -90,6 +100,8 @@ private:
     bool updateSelf_ = false;
     bool downloading_ = false;
     bool running_ = false;  // a check or an Update run is under way
+    bool transferring_ = false;
+    std::atomic<uint64_t> bytesReceived_{0};  // of the transfer under way, set by the worker
     int expectedSize_ = 1;
     int checkedCount_ = 0;
 };

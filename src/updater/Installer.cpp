@@ -61,8 +61,15 @@ bool Installer::DownloadFile(const std::wstring& remote, const std::wstring& tar
         throw TarvelError(L"Cannot create file " + temporary + L". " + SystemErrorText(GetLastError()));
     bool received = false;
     try {
-        if (!(ShouldStop && ShouldStop()))
-            received = http_.Get(UpdateUrl + remote, file.get(), MaxComponentBytes) > 0;
+        if (!(ShouldStop && ShouldStop())) {
+            const auto transfer = [&] {
+                received = http_.Get(UpdateUrl + remote, file.get(), MaxComponentBytes) > 0;
+            };
+            if (RunTransfer)
+                RunTransfer(transfer);
+            else
+                transfer();
+        }
     } catch (const std::exception&) {
         received = false;
     }

@@ -38,6 +38,9 @@ public:
     std::function<bool()> ShouldStop;
     // The named file's download begins.
     std::function<void(const std::wstring& name)> OnDownloading;
+    // Runs a transfer (the window runs it on a worker thread and keeps answering
+    // meanwhile) and rethrows what it threw; without it, the transfer runs here.
+    std::function<void(const std::function<void()>& transfer)> RunTransfer;
 
     // One entry: its folder made (throws TarvelError when it cannot be), then
     // InstallFile. A name that is not plain fails without a transfer.

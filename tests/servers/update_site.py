@@ -18,6 +18,8 @@ from a copy of an installation folder, served by nginx on a loopback port.
               release    the installation folder as it is, Tarvel.scr included,
                          published now (later than every installed file's date)
               saver      release, with the next Tarvel.scr
+              slow       same, with a piece of music the installation lacks that
+                         the server sends slowly (tens of seconds)
 
 Prints what failed and exits 1 on failure.
 """
@@ -32,6 +34,11 @@ import subprocess
 import sys
 import tempfile
 import time
+
+# The slow piece and the rate it is sent at: about 30 s.
+SLOW_MUSIC = "Slow piece.wav"
+SLOW_BYTES = 3 * 1024 * 1024
+SLOW_RATE = "100k"
 
 # Old enough that no installed file counts as older than the server's.
 PUBLISHED = "2000-01-01T00:00:00Z"
@@ -65,6 +72,10 @@ http {{
     server {{
         listen 127.0.0.1:{port};
         root {folder}/site;
+        # A slow line for the files named so.
+        location /Tarvel3/Update/Music/Slow {{
+            limit_rate {SLOW_RATE};
+        }}
     }}
 }}
 """
@@ -194,6 +205,9 @@ def publish(folder, kind, dist, next_dir, key, publish_tool):
             for name in os.listdir(release):
                 if name.lower().endswith(".scr"):
                     os.remove(os.path.join(release, name))
+        if kind == "slow":
+            with open(os.path.join(release, "Music", SLOW_MUSIC), "wb") as f:
+                f.write(os.urandom(SLOW_BYTES))
         if kind == "saver":
             shutil.copyfile(os.path.join(next_dir, "Tarvel.scr"), os.path.join(release, "Tarvel.scr"))
         if kind in ("components", "forged"):
@@ -234,7 +248,7 @@ def main(argv):
             stop(args.folder, int(args.arg) if args.arg else None)
         else:
             if args.arg not in ("same", "components", "tarvel", "updater", "tampered", "forged",
-                                "release", "saver"):
+                                "release", "saver", "slow"):
                 parser.error("unknown kind of site: %s" % args.arg)
             publish(args.folder, args.arg, args.dist, args.next, args.key, args.publish)
     except (OSError, RuntimeError, subprocess.CalledProcessError) as error:
