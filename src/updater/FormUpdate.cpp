@@ -113,6 +113,11 @@ void TUpdateForm::RunTransfer(const std::function<void()>& transfer) {
         const DWORD woke = answering ? MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT)
                                      : WaitForSingleObject(handle, INFINITE);
         if (woke == WAIT_OBJECT_0) break;
+        if (woke == WAIT_FAILED) {
+            // Cannot wait for messages too: only for the end.
+            WaitForSingleObject(handle, INFINITE);
+            break;
+        }
         // Asked to quit: the transfer stops at its next read, and its end is all we wait for.
         if (answering && !ProcessMessages()) {
             answering = false;
