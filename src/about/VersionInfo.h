@@ -7,16 +7,7 @@
 #include <string>
 
 #include "Component.h"
-
-// The text of every property the file gives no information for.
-inline constexpr wchar_t VersionInfoNotAvailable[] = L"<info not available>";
-
-// Names of the version resource's string values; entry n fills property n.
-inline constexpr const wchar_t* VersionInfoKeys[10] = {
-    L"CompanyName",    L"FileDescription",  L"FileVersion", L"InternalName",
-    L"LegalCopyright", L"LegalTradeMarks",  L"OriginalFilename",
-    L"ProductName",    L"ProductVersion",   L"Comments",
-};
+#include "VersionResource.h"
 
 // Splits a FileVersion text into major, minor, release and build at its first
 // three separators ("." if it has one, else ","). A missing separator leaves its

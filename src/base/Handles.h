@@ -3,7 +3,6 @@
 #pragma once
 
 #include <windows.h>
-#include <wininet.h>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -53,7 +52,6 @@ inline void DestroyMenuFn(HMENU h) { ::DestroyMenu(h); }
 inline void DestroyIconFn(HICON h) { ::DestroyIcon(h); }
 inline void DeleteObjectFn(HGDIOBJ h) { ::DeleteObject(h); }
 inline void DestroyWindowFn(HWND h) { ::DestroyWindow(h); }
-inline void InternetCloseFn(HINTERNET h) { ::InternetCloseHandle(h); }
 inline void FreeLibraryFn(HMODULE h) { ::FreeLibrary(h); }
 inline void DeleteDCFn(HDC h) { ::DeleteDC(h); }
 inline void ReleaseScreenDCFn(HDC h) { ::ReleaseDC(nullptr, h); }
@@ -70,7 +68,6 @@ using UniqueHFont = UniqueResource<HFONT, handle_detail::DeleteObjectFn>;
 using UniqueHBitmap = UniqueResource<HBITMAP, handle_detail::DeleteObjectFn>;
 using UniqueHBrush = UniqueResource<HBRUSH, handle_detail::DeleteObjectFn>;
 using UniqueHWnd = UniqueResource<HWND, handle_detail::DestroyWindowFn>;
-using UniqueHInternet = UniqueResource<HINTERNET, handle_detail::InternetCloseFn>;
 using UniqueHModule = UniqueResource<HMODULE, handle_detail::FreeLibraryFn>;
 // A memory device context from CreateCompatibleDC.
 using UniqueHDC = UniqueResource<HDC, handle_detail::DeleteDCFn>;

@@ -19,9 +19,7 @@ void TOptionForm::FormCreate() {
     ApplyLanguage(*this, LanguageFile(CurrentLanguage));
     General.LayOutPeriodLines();
     if (DirectoryExists(GetMusicDir())) Music.RefillMusicList();
-    StringList savers;
-    ListFiles(GetScreenSaverDir(), savers, L"*.scr");
-    for (const auto& saver : savers) ScreenSaver.CBScreenSaver.AddItem(saver);
+    ScreenSaver.FillScreenSavers();
     Music.MusicInfoList = LoadMusicInfo();
     PageControl.SetActivePageIndex(0);
     TTarvelSettings settings;

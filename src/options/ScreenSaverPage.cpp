@@ -8,9 +8,18 @@
 // Threads still starting their program are let go: each frees its own data.
 ScreenSaverPage::~ScreenSaverPage() = default;
 
+void ScreenSaverPage::FillScreenSavers() {
+    saverPaths_ = ListScreenSavers();
+    for (const std::wstring& path : saverPaths_) CBScreenSaver.AddItem(ExtractFileName(path));
+}
+
 std::wstring ScreenSaverPage::SelectedScreenSaver() const {
     if (CBScreenSaver.ItemIndex() < 0) return L"";
-    return GetScreenSaverDir() + CBScreenSaver.Text();
+    const std::wstring name = CBScreenSaver.Text();
+    for (const std::wstring& path : saverPaths_)
+        if (SameText(ExtractFileName(path), name)) return path;
+    // An entry someone listed by name alone lives in the system's folder.
+    return GetScreenSaverDir() + name;
 }
 
 void ScreenSaverPage::ActionSSPreviewExecute() {

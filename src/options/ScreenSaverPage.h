@@ -45,6 +45,9 @@ public:
     void StopPreview();
     // How long StopPreview waits for one preview window to handle its close.
     void SetCloseTimeout(UINT milliseconds) { closeTimeout_ = milliseconds; }
+    // Lists the screen savers of the installation folder and of the system's folder
+    // (ListScreenSavers), each by its name.
+    void FillScreenSavers();
     // The full path of the selected entry, or empty.
     std::wstring SelectedScreenSaver() const;
     // Preview threads not yet released (finished ones go at the next Preview).
@@ -54,5 +57,6 @@ private:
     static BOOL CALLBACK CloseVisibleChild(HWND window, LPARAM timeout);
 
     std::vector<std::unique_ptr<TSSThread>> threads_;
+    std::vector<std::wstring> saverPaths_;
     UINT closeTimeout_ = 3000;
 };

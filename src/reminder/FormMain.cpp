@@ -418,8 +418,7 @@ void TMainForm::PickRandomMusic() {
 }
 
 std::wstring TMainForm::PickRandomScreenSaver() {
-    StringList files;
-    ListFiles(GetScreenSaverDir(), files, L"*.scr");
+    const StringList files = ListScreenSavers();
     return files.empty() ? L"" : files[RandomIndex(files.size())];
 }
 
@@ -436,8 +435,8 @@ void TMainForm::ActionPlayScreenSaverExecute() {
     if (CurrentSettings.SSMethod != SSMethods::Random && !selected.empty() &&
         FileExists(selectedPath))
         choice = selectedPath;
-    else if (std::wstring name = PickRandomScreenSaver(); !name.empty())
-        choice = folder + name;
+    else
+        choice = PickRandomScreenSaver();
     // Nothing to run: never hand the shell an empty name.
     if (choice.empty()) return;
     screenSaverRunning_ = true;

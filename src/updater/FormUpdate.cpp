@@ -1,82 +1,36 @@
 #include "FormUpdate.h"
 
+#include <exception>
+
 #include "Application.h"
+#include "CatalogueRules.h"
 #include "Errors.h"
 #include "LanguageFile.h"
 #include "Localize.h"
 #include "MessagePump.h"
 #include "Settings.h"
 #include "Trust.h"
+#include "Utilities.h"
 
 namespace {
-constexpr wchar_t TagUpdater[] = L"[U]";
-constexpr wchar_t TagTarvel[] = L"[E]";
-constexpr wchar_t TagLanguage[] = L"[L]";
-constexpr wchar_t TagMusic[] = L"[M]";
-constexpr wchar_t TagMusicInfo[] = L"[I]";
-constexpr wchar_t TagHelp[] = L"[H]";
-constexpr wchar_t TagScreenSaver[] = L"[S]";
-constexpr wchar_t SignatureSuffix[] = L".sig";
+// The worker's progress note to the window: lParam is unused, the count is in
+// bytesReceived_.
+constexpr UINT WM_TRANSFER_PROGRESS = WM_APP + 17;
 
-// Where a file entry lies in the installation; name is the catalogue's key.
-std::wstring LocalPath(const std::wstring& tag, const std::wstring& name) {
-    if (tag == TagLanguage) return GetLanguageDir() + name;
-    if (tag == TagMusic) return GetMusicDir() + name;
-    if (tag == TagMusicInfo) return GetMusicInfoDir() + name;
-    if (tag == TagHelp) return GetHelpDir() + name + L"\\Help.chm";
-    if (tag == TagScreenSaver) return GetScreenSaverDir() + name;
-    return GetAppDir() + name;
-}
+struct TransferJob {
+    const std::function<void()>* transfer;
+    std::exception_ptr failure;
+};
 
-// ... and below the server's update folder.
-std::wstring RemotePath(const std::wstring& tag, const std::wstring& name) {
-    if (tag == TagLanguage) return L"Language/" + name;
-    if (tag == TagMusic) return L"Music/" + name;
-    if (tag == TagMusicInfo) return L"Music/Info/" + name;
-    if (tag == TagHelp) return L"Help/" + name + L"/Help.chm";
-    if (tag == TagScreenSaver) return L"Screen Saver/" + name;
-    return name;
-}
-
-const wchar_t* CategorySection(const std::wstring& tag) {
-    if (tag == TagLanguage) return SectionLanguage;
-    if (tag == TagMusic) return SectionMusic;
-    if (tag == TagMusicInfo) return SectionMusicInfo;
-    if (tag == TagHelp) return SectionHelp;
-    if (tag == TagScreenSaver) return SectionScreenSaver;
-    return tag == TagUpdater ? SectionUpdater : SectionTarvel;
-}
-
-// One level only: the folder above must exist.
-void EnsureFolder(const std::wstring& folder) {
-    if (DirectoryExists(folder)) return;
-    if (!CreateDirectoryW(folder.c_str(), nullptr)) throw TarvelError(MsgCreateError + folder);
-}
-
-bool EndsWithText(const std::wstring& text, const std::wstring& end) {
-    return text.size() >= end.size() && SameText(text.substr(text.size() - end.size()), end);
-}
-
-bool IsProgramFile(const std::wstring& path) {
-    return EndsWithText(path, L".exe") || EndsWithText(path, L".scr");
-}
-
-bool HashMatches(const std::wstring& file, const std::wstring& expected) {
-    if (expected.empty()) return false;
+// Nothing leaves a thread's entry: what the transfer threw goes back to the window's thread.
+DWORD WINAPI TransferMain(void* parameter) {
+    auto* job = static_cast<TransferJob*>(parameter);
     try {
-        return SameText(FileSha256(file), expected);
-    } catch (const TarvelError&) {
-        return false;
+        (*job->transfer)();
+    } catch (...) {
+        job->failure = std::current_exception();
     }
-}
-
-// In one step: either the new file is in place or the old one still is.
-bool ReplaceAtomically(const std::wstring& from, const std::wstring& to) {
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-}
-
-bool StartHidden(const std::wstring& program) {
-    return StartProgram(L"\"" + program + L"\"", L"", SW_HIDE);
+    return 0;
 }
 
 // Sets a flag for as long as it lives.
@@ -92,10 +46,6 @@ private:
 };
 }  // namespace
 
-bool TargetIs(const std::wstring& target, const wchar_t* name) {
-    return SameText(ExtractFileName(target), name);
-}
-
 TUpdateForm::TUpdateForm()
     : Form(L"UpdateForm",
            FormDesc{.caption = L"Updat Tarvel", .clientWidth = 392, .clientHeight = 266,
@@ -110,7 +60,11 @@ TUpdateForm::TUpdateForm()
     IdHTTP.Accept = L"text/html, */*";
     IdHTTP.UserAgent = L"Mozilla/3.0 (compatible; Indy Library)";
     IdHTTP.ContentType = L"text/html";
-    IdHTTP.OnWork = [this](uint64_t count) { IdHTTPWork(count); };
+    // From the worker: the count for the window, and a note to show it.
+    IdHTTP.OnWork = [this](uint64_t count) {
+        bytesReceived_ = count;
+        if (HWND window = Handle()) PostMessageW(window, WM_TRANSFER_PROGRESS, 0, 0);
+    };
 }
 
 TUpdateForm::~TUpdateForm() = default;
@@ -121,7 +75,6 @@ void TUpdateForm::SetServerUrls(std::wstring siteUrl, std::wstring updateUrl) {
 }
 
 void TUpdateForm::FormCreate() {
-    versionReader_ = std::make_unique<TVersionInfo>(this);
     const std::wstring language =
         IniFile(GetSettingsFileName()).ReadString(SectionSettings, L"Language", GetDefaultLanguage());
     ApplyLanguage(*this, LanguageFile(language));
@@ -137,10 +90,53 @@ void TUpdateForm::FormShow() {
     TimerCheck.SetEnabled(silentRun_);
 }
 
+LRESULT TUpdateForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TRANSFER_PROGRESS) {
+        IdHTTPWork(bytesReceived_);
+        return 0;
+    }
+    return Form::HandleMessage(message, wParam, lParam);
+}
+
+void TUpdateForm::RunTransfer(const std::function<void()>& transfer) {
+    TransferJob job{&transfer, nullptr};
+    bytesReceived_ = 0;
+    UniqueHandle thread(CreateThread(nullptr, 0, TransferMain, &job, 0, nullptr));
+    if (!thread) throw TarvelError(L"Cannot start a transfer. " + SystemErrorText(GetLastError()));
+    const bool checkWas = ActionCheckNew.Enabled(), updateWas = ActionUpdate.Enabled();
+    transferring_ = true;
+    ActionCheckNew.SetEnabled(false);
+    ActionUpdate.SetEnabled(false);
+    HANDLE handle = thread.get();
+    bool answering = true;
+    for (;;) {
+        const DWORD woke = answering ? MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT)
+                                     : WaitForSingleObject(handle, INFINITE);
+        if (woke == WAIT_OBJECT_0) break;
+        if (woke == WAIT_FAILED) {
+            // Cannot wait for messages too: only for the end.
+            WaitForSingleObject(handle, INFINITE);
+            break;
+        }
+        // Asked to quit: the transfer stops at its next read, and its end is all we wait for.
+        if (answering && !ProcessMessages()) {
+            answering = false;
+            IdHTTP.Cancel();
+        }
+    }
+    transferring_ = false;
+    ActionCheckNew.SetEnabled(checkWas);
+    ActionUpdate.SetEnabled(updateWas && checkedCount_ > 0);
+    IdHTTPWork(bytesReceived_);
+    if (job.failure) std::rethrow_exception(job.failure);
+}
+
 void TUpdateForm::FormClose() {
+    // A transfer under way stops at its next read; its caller removes what it wrote.
+    IdHTTP.Cancel();
     const std::wstring catalogue = GetAppDir() + UpdateFileName;
     DeleteFileW(catalogue.c_str());
-    DeleteFileW((catalogue + SignatureSuffix).c_str());
+    DeleteFileW((catalogue + CatalogueSignatureSuffix).c_str());
     // The window closes whatever fails here: a settings file that cannot be written
     // costs only the record of this run, and a window that refused to close would
     // keep a silent Updater, and its mutex, alive unseen.
@@ -162,7 +158,8 @@ void TUpdateForm::TimerCheckTimer() {
 }
 
 void TUpdateForm::ActionCloseExecute() {
-    IdHTTP.Disconnect();
+    IdHTTP.Cancel();
+    if (!transferring_) IdHTTP.Disconnect();
     Close();
 }
 
@@ -171,7 +168,8 @@ void TUpdateForm::CLBUpdateListClickCheck() {
     if (index < 0 || index >= CLBUpdateList.Count()) return;
     if (CLBUpdateList.Checked(index)) {
         ++checkedCount_;
-        ActionUpdate.SetEnabled(true);
+        // Update stays disabled while a transfer runs.
+        if (!transferring_) ActionUpdate.SetEnabled(true);
     } else if (--checkedCount_ <= 0) {
         ActionUpdate.SetEnabled(false);
     }
@@ -201,22 +199,28 @@ void TUpdateForm::ActionCheckNewExecute() {
     if (!file) return;
     Busy busy(running_);
     CLBUpdateList.Clear();
+    entries_.clear();
     ProcessMessages();
     if (Closed()) return;
+    IdHTTP.ResetCancel();
     checkedCount_ = 0;
     ProgressBar.SetPosition(0);
     SetStatus(MsgCheckingNew);
     bool trusted = false;
     try {
-        if (!FetchCatalogue(file)) {
+        bool valid = false;
+        RunTransfer([&] { valid = FetchSignedCatalogue(IdHTTP, siteUrl_, file, local); });
+        if (!valid) {
             // What did not pass the signature check must not feed a later Update run.
             DeleteFileW(local.c_str());
             SetStatus(MsgCatalogueNotTrusted);
             return;
         }
         trusted = true;
-        ProgressBar.SetPosition(40);
-        EvaluateCatalogue(IniFile(local));
+        CatalogueEvaluator evaluator(InstallationLayout::Current());
+        evaluator.OnEntry = [this](const UpdateEntry& entry) { AddEntry(entry); };
+        evaluator.OnProgress = [this](int percent) { ProgressBar.SetPosition(percent); };
+        evaluator.Evaluate(IniFile(local));
         SetStatus(MsgFinished);
         ProgressBar.SetPosition(0);
         if (CLBUpdateList.Count() > 0) {
@@ -234,74 +238,10 @@ void TUpdateForm::ActionCheckNewExecute() {
     }
 }
 
-bool TUpdateForm::FetchCatalogue(UniqueFile& file) {
-    const std::wstring local = GetAppDir() + UpdateFileName;
-    const std::wstring signature = local + SignatureSuffix;
-    IdHTTP.Get(siteUrl_ + UpdateFileName, file.get(), MaxCatalogueBytes);
-    file.reset();
-    bool valid = false;
-    {
-        UniqueFile sig(CreateFileW(signature.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!sig) throw TarvelError(L"Cannot create file " + signature);
-        try {
-            IdHTTP.Get(siteUrl_ + UpdateFileName + SignatureSuffix, sig.get(), MaxSignatureBytes);
-            sig.reset();
-            valid = VerifyCatalogueSignature(local, signature);
-        } catch (...) {
-            sig.reset();
-            DeleteFileW(signature.c_str());
-            throw;
-        }
-    }
-    DeleteFileW(signature.c_str());
-    return valid;
-}
-
-void TUpdateForm::EvaluateCatalogue(const IniFile& catalogue) {
-    AddProgramEntry(catalogue, SectionUpdater, TagUpdater, UpdaterFileName, L"Updater");
-    ProgressBar.SetPosition(50);
-    AddProgramEntry(catalogue, SectionTarvel, TagTarvel, TarvelFileName, L"Tarvel");
-    ProgressBar.SetPosition(60);
-    AddFileEntries(catalogue, SectionLanguage, TagLanguage, true);
-    ProgressBar.SetPosition(70);
-    AddFileEntries(catalogue, SectionMusic, TagMusic, false);
-    AddFileEntries(catalogue, SectionMusicInfo, TagMusicInfo, true);
-    ProgressBar.SetPosition(80);
-    AddFileEntries(catalogue, SectionHelp, TagHelp, true);
-    ProgressBar.SetPosition(90);
-    AddFileEntries(catalogue, SectionScreenSaver, TagScreenSaver, false);
-    ProgressBar.SetPosition(100);
-}
-
-void TUpdateForm::AddProgramEntry(const IniFile& catalogue, const wchar_t* section,
-                                  const wchar_t* tag, const wchar_t* fileName,
-                                  const wchar_t* defaultTitle) {
-    versionReader_->GetInfo(GetAppDir() + fileName);
-    const std::wstring installed = versionReader_->FileVersion();
-    const std::wstring offered = catalogue.ReadString(section, L"Version", installed);
-    const std::wstring title = catalogue.ReadString(section, L"Title", defaultTitle);
-    if (IsNewerVersion(installed, offered)) AddEntry(tag + title + L" -> " + offered, false);
-}
-
-void TUpdateForm::AddFileEntries(const IniFile& catalogue, const wchar_t* section,
-                                 const wchar_t* tag, bool compareDates) {
-    for (const std::wstring& name : catalogue.ReadSectionKeys(section)) {
-        const std::wstring path = LocalPath(tag, name);
-        if (!FileExists(path)) {
-            AddEntry(tag + name, true);
-        } else if (compareDates) {
-            const double modified = ReadModifiedUtc(catalogue.ReadString(name, L"Modified", L""));
-            // A newer copy of an installed language is always fetched.
-            if (IsLaterByOneMs(modified, GetFileDateTimeUtc(path)))
-                AddEntry(tag + name, std::wstring(tag) != TagLanguage);
-        }
-    }
-}
-
-void TUpdateForm::AddEntry(const std::wstring& text, bool enabled) {
-    const int index = CLBUpdateList.AddItem(text, true);
-    CLBUpdateList.SetItemEnabled(index, enabled);
+void TUpdateForm::AddEntry(const UpdateEntry& entry) {
+    const int index = CLBUpdateList.AddItem(entry.text, true);
+    CLBUpdateList.SetItemEnabled(index, entry.optional);
+    entries_.push_back(entry);
     ++checkedCount_;
 }
 
@@ -311,29 +251,28 @@ void TUpdateForm::ActionUpdateExecute() {
     if (running_) return;
     Busy busy(running_);
     downloading_ = true;
-    const IniFile catalogue(GetAppDir() + UpdateFileName);
-    for (int i = 0; i < CLBUpdateList.Count(); ++i) {
+    if (!Closed()) IdHTTP.ResetCancel();
+    Installer installer(IdHTTP);
+    installer.RunTransfer = [this](const std::function<void()>& transfer) { RunTransfer(transfer); };
+    installer.UpdateUrl = updateUrl_;
+    installer.CloseAnswerTimeoutMs = CloseAnswerTimeoutMs;
+    installer.ProcessEndTimeoutMs = ProcessEndTimeoutMs;
+    installer.OnInfo = [this](const std::wstring& text) { InfoBox(text); };
+    installer.ShouldStop = [this] {
+        ProcessMessages();
+        return Closed();
+    };
+    installer.OnDownloading = [this](const std::wstring& name) { SetStatus(MsgDownloading + name + L"..."); };
+    const int count = std::min(CLBUpdateList.Count(), static_cast<int>(entries_.size()));
+    for (int i = 0; i < count; ++i) {
         if (CLBUpdateList.Checked(i)) {
             ProgressBar.SetPosition(0);
-            const std::wstring text = CLBUpdateList.ItemText(i);
-            const std::wstring tag = text.substr(0, 3);
-            const bool program = tag == TagUpdater || tag == TagTarvel;
-            const std::wstring section = CategorySection(tag);
-            const std::wstring name =
-                program ? catalogue.ReadString(section, L"FileName", L"") : text.substr(3);
-            expectedSize_ = catalogue.ReadInteger(section, program ? L"FileSize" : name, 1);
-            int outcome = InstallOutcome::Failed;
-            if (IsPlainName(name)) {
-                if (tag == TagMusicInfo) EnsureFolder(GetMusicInfoDir());
-                if (tag == TagHelp) EnsureFolder(GetHelpDir() + name);
-                SetStatus(MsgDownloading + name + L"...");
-                // The hash stands in the section named like the file's key, or in
-                // the program's own section.
-                outcome = InstallFile(RemotePath(tag, name), LocalPath(tag, name),
-                                      catalogue.ReadString(program ? section : name, L"SHA256", L""));
-            }
+            const UpdateEntry& entry = entries_[i];
+            expectedSize_ = static_cast<int>(entry.expectedSize);
+            const int outcome = installer.Install(entry);
             CLBUpdateList.SetItemText(
-                i, text + L" -> " + (outcome == InstallOutcome::Failed ? MsgUpdateFailure : MsgUpdateSuccess));
+                i, entry.text + L" -> " +
+                       (outcome == InstallOutcome::Failed ? MsgUpdateFailure : MsgUpdateSuccess));
             if (outcome == InstallOutcome::UpdaterWaiting) {
                 updateSelf_ = true;
                 Close();
@@ -345,70 +284,6 @@ void TUpdateForm::ActionUpdateExecute() {
     }
     SetStatus(MsgFinished);
     ActionUpdate.SetEnabled(false);
-}
-
-bool TUpdateForm::DownloadFile(const std::wstring& remote, const std::wstring& target) {
-    const std::wstring temporary = target + L".tmp";
-    UniqueFile file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        throw TarvelError(L"Cannot create file " + temporary + L". " + SystemErrorText(GetLastError()));
-    bool received = false;
-    try {
-        ProcessMessages();
-        if (!Closed()) received = IdHTTP.Get(updateUrl_ + remote, file.get(), MaxComponentBytes) > 0;
-    } catch (const std::exception&) {
-        received = false;
-    }
-    file.reset();
-    if (!received) DeleteFileW(temporary.c_str());
-    return received;
-}
-
-int TUpdateForm::InstallFile(const std::wstring& remote, const std::wstring& target,
-                             const std::wstring& expectedSha256) {
-    const std::wstring temporary = target + L".tmp";
-    if (!DownloadFile(remote, target)) return InstallOutcome::Failed;
-    if (!HashMatches(temporary, expectedSha256) ||
-        (IsProgramFile(target) && !IsTrustedProgram(temporary, GetExeFileName()))) {
-        DeleteFileW(temporary.c_str());
-        return InstallOutcome::Failed;
-    }
-    if (TargetIs(target, UpdaterFileName)) {
-        InfoBox(MsgUpdateUpdaterFirst);
-        return InstallOutcome::UpdaterWaiting;
-    }
-    if (TargetIs(target, TarvelFileName)) return ReplaceTarvel(target);
-    return ReplaceAtomically(temporary, target) ? InstallOutcome::Replaced : InstallOutcome::Failed;
-}
-
-int TUpdateForm::ReplaceTarvel(const std::wstring& target) {
-    const std::wstring temporary = target + L".tmp";
-    bool closedTarvel = false;
-    if (HWND window = FindWindowW(L"TApplication", L"Tarvel")) {
-        InfoBox(MsgRestartTarvel);
-        DWORD processId = 0;
-        GetWindowThreadProcessId(window, &processId);
-        UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
-        // A Tarvel that hangs, or shows a box while it closes, must not hang us:
-        // no answer in time counts as a refusal.
-        DWORD_PTR answer = 1;
-        if (!SendMessageTimeoutW(window, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, CloseAnswerTimeoutMs,
-                                 &answer) ||
-            answer != 0) {
-            DeleteFileW(temporary.c_str());
-            return InstallOutcome::Failed;
-        }
-        closedTarvel = true;
-        // A new Tarvel started while the old one still holds its mutex would end at once.
-        if (process) WaitForSingleObject(process.get(), ProcessEndTimeoutMs);
-    }
-    if (ReplaceAtomically(temporary, target))
-        return StartHidden(target) ? InstallOutcome::TarvelRestarted : InstallOutcome::Failed;
-    DeleteFileW(temporary.c_str());
-    // The user is never left without Tarvel.
-    if (closedTarvel) StartHidden(target);
-    return InstallOutcome::Failed;
 }
 
 void TUpdateForm::InfoBox(const std::wstring& text) {

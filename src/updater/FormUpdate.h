@@ -1,23 +1,21 @@
-// The Updater's only window: Check fetches the signed catalogue and lists what is
-// new, Update downloads the checked entries, verifies each against the catalogue
-// and puts it in place, Close ends the program.
+// The Updater's only window: Check fetches the signed catalogue and lists what the
+// CatalogueEvaluator offers, Update hands the checked entries to the Installer,
+// Close ends the program. The entries, not the list's texts, are the data.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "Action.h"
+#include "CatalogueEvaluation.h"
 #include "Controls.h"
 #include "HttpClient.h"
 #include "IniFile.h"
+#include "Installer.h"
 #include "Timer.h"
-#include "VersionInfo.h"
-
-// Outcomes of InstallFile.
-namespace InstallOutcome {
-enum : int { Failed = 0, UpdaterWaiting = 1, TarvelRestarted = 2, Replaced = 3 };
-}
 
 class TUpdateForm : public Form {
 public:
@@ -58,14 +56,6 @@ public:
     void CLBUpdateListClickCheck();
     void IdHTTPWork(uint64_t workCount);
 
-    // Fetches the update folder's Remote into Target + ".tmp": true when a
-    // non-empty body arrived. Throws when the temporary file cannot be created.
-    bool DownloadFile(const std::wstring& remote, const std::wstring& target);
-    // Downloads, verifies against expectedSha256 (and, for programs, their
-    // signature) and puts the file in place; one of InstallOutcome.
-    int InstallFile(const std::wstring& remote, const std::wstring& target,
-                    const std::wstring& expectedSha256);
-
     // ---- Set by the program's entry ---------------------------------------------------
     // A silent run: the timer's check decides whether the window shows.
     void SetSilentRun(bool silent) { silentRun_ = silent; }
@@ -80,36 +70,38 @@ public:
     DWORD ProcessEndTimeoutMs = 10000;
 
     bool Downloading() const { return downloading_; }
+    // A transfer runs on the worker thread (Check and Update are disabled meanwhile).
+    bool Transferring() const { return transferring_; }
     int CheckedCount() const { return checkedCount_; }
     int ExpectedSize() const { return expectedSize_; }
 
-    static constexpr uint64_t MaxCatalogueBytes = 1u << 20;
-    static constexpr uint64_t MaxSignatureBytes = 4096;
-    static constexpr uint64_t MaxComponentBytes = 256u << 20;
+    static constexpr uint64_t MaxCatalogueBytes = ::MaxCatalogueBytes;
+    static constexpr uint64_t MaxSignatureBytes = ::MaxSignatureBytes;
+    static constexpr uint64_t MaxComponentBytes = Installer::MaxComponentBytes;
+
+    // Lists entry, checked (and fixed when it is not optional).
+    void AddEntry(const UpdateEntry& entry);
+    // The entries of the last check, one for each of the list's items.
+    const std::vector<UpdateEntry>& Entries() const { return entries_; }
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    // Fetches the catalogue into file and its signature beside it: true when the
-    // signature holds. Throws when a transfer fails.
-    bool FetchCatalogue(UniqueFile& file);
-    void EvaluateCatalogue(const IniFile& catalogue);
-    void AddProgramEntry(const IniFile& catalogue, const wchar_t* section, const wchar_t* tag,
-                         const wchar_t* fileName, const wchar_t* defaultTitle);
-    void AddFileEntries(const IniFile& catalogue, const wchar_t* section, const wchar_t* tag,
-                        bool compareDates);
-    void AddEntry(const std::wstring& text, bool enabled);
+    // Runs transfer on a worker thread while this thread keeps handling the
+    // window's messages; returns when it has ended and rethrows what it threw.
+    void RunTransfer(const std::function<void()>& transfer);
     void SetStatus(const std::wstring& text) { StatusBar.SetPanelText(0, text); }
     void InfoBox(const std::wstring& text);
-    int ReplaceTarvel(const std::wstring& target);
 
-    std::unique_ptr<TVersionInfo> versionReader_;  // made by FormCreate, kept while the form lives
+    std::vector<UpdateEntry> entries_;
     std::wstring siteUrl_, updateUrl_;
     bool silentRun_ = false;
     bool updateSelf_ = false;
     bool downloading_ = false;
     bool running_ = false;  // a check or an Update run is under way
+    bool transferring_ = false;
+    std::atomic<uint64_t> bytesReceived_{0};  // of the transfer under way, set by the worker
     int expectedSize_ = 1;
     int checkedCount_ = 0;
 };
-
-// The file name of Target is name, compared without regard to case.
-bool TargetIs(const std::wstring& target, const wchar_t* name);

@@ -5,6 +5,7 @@
 
 #include "Errors.h"
 #include "Handles.h"
+#include "CatalogueRules.h"
 #include "Utilities.h"
 
 bool IsSilentRun(const std::wstring& commandLine) {

@@ -3,7 +3,11 @@
 // this build's installation folder, with programs one build number higher.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,11 +43,11 @@ public:
 };
 const auto* const webServer = ::testing::AddGlobalTestEnvironment(new WebServer);
 
-enum class SiteKind { Same, NewComponents, NextTarvel, NextUpdater, TamperedTarvel, ForgedCatalogue };
+enum class SiteKind { Same, NewComponents, NextTarvel, NextUpdater, TamperedTarvel, ForgedCatalogue, SlowMusic };
 
 // Publishes the installation folder (with the next programs, as asked) as the site.
 void Publish(SiteKind kind) {
-    static const char* const names[] = {"same", "components", "tarvel", "updater", "tampered", "forged"};
+    static const char* const names[] = {"same", "components", "tarvel", "updater", "tampered", "forged", "slow"};
     const test::UnixResult r =
         Site("publish '" + ServerDir() + "' " + names[static_cast<int>(kind)] + " --dist '" +
              Narrow(test::EnvVar(L"TARVEL_DIST")) + "' --next '" + Narrow(test::EnvVar(L"TARVEL_NEXT")) +
@@ -420,6 +424,73 @@ TEST_F(UpdaterEndToEnd, ACatalogueChangedAfterSigningIsRefusedAndSaysSo) {
     EXPECT_FALSE(test::PathExists(install + L"Update.ini"));
     ClickButton(form, L"&Close");
     EXPECT_TRUE(updater.WaitForExit(15000));
+}
+
+// Every file below a folder (relative path to bytes).
+void CollectFiles(const std::wstring& folder, const std::wstring& prefix, std::map<std::wstring, std::string>& files) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + prefix + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            CollectFiles(folder, prefix + name + L"\\", files);
+        else
+            files[prefix + name] = test::ReadFileBytes(folder + prefix + name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+// A large file on a throttled line (tens of seconds): the window answers all along,
+// its progress bar moves with the bytes, Check and Update wait, and Close stops the
+// download at once, leaving no part of it and every installed file as it was.
+TEST_F(UpdaterEndToEnd, ASlowDownloadNeverFreezesTheWindowAndCloseStopsIt) {
+    Publish(SiteKind::SlowMusic);
+    Install();
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n");
+    const std::wstring slow = install + L"Music\\Slow piece.wav";
+    test::Process updater = StartUpdater();
+    HWND form = WaitForUpdaterWindow(updater.id);
+    ASSERT_NE(form, nullptr);
+    const int before = CatalogueRequests();
+    ClickButton(form, L"Ch&eck");
+    ASSERT_TRUE(WaitForEntries(form, 1, before + 1)) << Joined(Entries(form));
+    ASSERT_EQ(Entries(form), std::vector<std::wstring>{L"[M]Slow piece.wav"});
+    std::map<std::wstring, std::string> installed;
+    CollectFiles(install, L"", installed);
+
+    ClickButton(form, L"&Update");
+    ASSERT_TRUE(test::WaitUntil([&] { return test::PathExists(slow + L".tmp"); }, 10000)) << "no download began";
+    HWND bar = Child(form, L"msctls_progress32");
+    ASSERT_NE(bar, nullptr);
+    // Samples over several seconds of the download: each one answered within a second.
+    std::vector<LRESULT> positions;
+    for (int sample = 0; sample < 24; ++sample) {
+        DWORD_PTR ignored = 0;
+        ASSERT_NE(SendMessageTimeoutW(form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored), 0)
+            << "the window did not answer at sample " << sample;
+        EXPECT_FALSE(IsWindowEnabled(Child(form, L"Button", L"Ch&eck"))) << sample;
+        EXPECT_FALSE(IsWindowEnabled(Child(form, L"Button", L"&Update"))) << sample;
+        positions.push_back(SendMessageW(bar, PBM_GETPOS, 0, 0));
+        Sleep(250);
+    }
+    test::Screenshot("updater-slow-download");
+    EXPECT_GT(positions.back(), positions.front()) << "the progress bar does not follow the bytes";
+    EXPECT_LT(positions.back(), 100);
+    ASSERT_TRUE(test::PathExists(slow + L".tmp")) << "the download ended before the Close";
+
+    ClickButton(form, L"&Close");
+    EXPECT_TRUE(updater.WaitForExit(5000)) << "Close did not end the download";
+    EXPECT_FALSE(test::PathExists(slow + L".tmp"));
+    EXPECT_FALSE(test::PathExists(slow));
+    std::map<std::wstring, std::string> after;
+    CollectFiles(install, L"", after);
+    for (const auto& [name, bytes] : installed) {
+        if (name.rfind(L"Tarvel - ", 0) == 0 || name == L"Tarvel.ini" || name == L"Update.ini") continue;
+        const auto found = after.find(name);
+        EXPECT_TRUE(found != after.end() && found->second == bytes) << Narrow(name) << " changed";
+    }
 }
 
 // Tarvel as the user has it: running, its settings in its file.

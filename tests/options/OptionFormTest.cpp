@@ -144,6 +144,44 @@ protected:
 
 // ---- Settings into the controls and back ---------------------------------------------
 
+// Tarvel's own screen saver lies in the installation folder, where a per-user setup
+// puts it: it is listed beside the system's, once per name, and the setting keeps
+// the full path of the one chosen.
+TEST_F(OptionFormTest, TheInstallationsScreenSaversAreListedAndSavedWithTheirFolder) {
+    InstallSaver(L"TarvelTestSystem.scr");
+    InstallSaver(L"TarvelTestBoth.scr");
+    const std::wstring fake = ExtractFilePath(GetExeFileName()) + L"FakeSaver.exe";
+    for (const wchar_t* name : {L"TarvelTestOwn.scr", L"TarvelTestBoth.scr"})
+        ASSERT_TRUE(CopyFileW(fake.c_str(), (dir / name).c_str(), FALSE));
+    struct Case {
+        const wchar_t* chosen;
+        std::wstring saved;
+    };
+    const Case cases[] = {
+        {L"TarvelTestOwn.scr", dir / L"TarvelTestOwn.scr"},
+        {L"TarvelTestBoth.scr", dir / L"TarvelTestBoth.scr"},
+        {L"TarvelTestSystem.scr", GetScreenSaverDir() + L"TarvelTestSystem.scr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.chosen));
+        WriteSettings("");
+        TOptionForm& f = Open();
+        ComboBox& list = f.ScreenSaver.CBScreenSaver;
+        std::vector<std::wstring> ours;
+        for (const std::wstring& item : list.Items())
+            if (item.rfind(L"TarvelTest", 0) == 0) ours.push_back(item);
+        EXPECT_EQ(ours, (std::vector<std::wstring>{L"TarvelTestBoth.scr", L"TarvelTestOwn.scr",
+                                                   L"TarvelTestSystem.scr"}));
+        list.SetItemIndex(list.IndexOf(c.chosen));
+        EXPECT_EQ(f.ScreenSaver.SelectedScreenSaver(), c.saved);
+        f.ActionOKExecute();
+        EXPECT_EQ(Saved(L"ScreenSaver"), c.saved);
+        // Shown again from the full path.
+        TOptionForm& again = Open();
+        EXPECT_EQ(again.ScreenSaver.CBScreenSaver.Text(), c.chosen);
+    }
+}
+
 TEST_F(OptionFormTest, SettingsAreShownWithinRangeAndOkSavesWhatIsShown) {
     struct Case {
         const char* settings;

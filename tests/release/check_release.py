@@ -118,7 +118,7 @@ def check_trial_release(root, version, work):
     check(catalogue.get("Tarvel", {}).get("Version") == version, "the catalogue's Tarvel version")
     archive = zipfile.ZipFile(zip_path)
     names = set(archive.namelist())
-    for program in ("Tarvel.exe", "Updater.exe", "Screen Saver/Tarvel.scr"):
+    for program in ("Tarvel.exe", "Updater.exe", "Tarvel.scr"):
         served = os.path.join(site, "Update", program)
         if not os.path.isfile(served):
             failures.append("Update/%s is missing" % program)

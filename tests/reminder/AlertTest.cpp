@@ -254,6 +254,23 @@ TEST_F(ScreenSaverAlert, BareOrMissingSelectionsAreResolved) {
     }
 }
 
+// A per-user installation's own screen saver, beside Tarvel.exe, is one to pick
+// from, and a setting with its full path runs it.
+TEST_F(ScreenSaverAlert, TheInstallationsOwnScreenSaverIsPickedAndRun) {
+    for (const auto& s : savers) DeleteFileW(s.c_str());
+    const std::wstring own = dir / L"TarvelFakeOwn.scr";
+    ASSERT_TRUE(CopyFileW((ExtractFilePath(GetExeFileName()) + L"FakeSaver.exe").c_str(), own.c_str(), FALSE));
+    CloseSaversAsTheyAppear();
+    for (const std::string& setting : {std::string("SSMethod=1"), "SSMethod=0\r\nScreenSaver=" + test::Narrow(own)}) {
+        form.reset();
+        DeleteFileW(log.c_str());
+        WriteSettings("WorkPeriod=0\r\nRestPeriod=0\r\nAlertMethod=3\r\n" + setting + "\r\n");
+        Start();
+        Tick();
+        EXPECT_EQ(Starts(), std::vector<std::string>{"TarvelFakeOwn.scr /S"}) << setting;
+    }
+}
+
 TEST_F(ScreenSaverAlert, NoScreenSaverAtAllStartsNothing) {
     for (const auto& s : savers) DeleteFileW(s.c_str());
     WriteSettings("WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=3\r\nScreenSaver=\r\n");

@@ -8,6 +8,7 @@ each request it reads DIR/rules.json (when present): an object from URL path
   "stall": "headers"   accept the request and send nothing
   "stall": "body"      send the headers and the first bytes, then nothing
   "truncate": n        announce the whole length, send n bytes, close
+  "trickle": n         send the body n bytes at a time, one piece every 50 ms
   "no_length": true    send the body without Content-Length, then close
   "set_cookie": "a=b"  add a Set-Cookie header
   "require_cookie": "a=b"  answer 403 unless the request's Cookie holds it
@@ -74,6 +75,17 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(body[:10])
             self.wfile.flush()
             time.sleep(600)
+            return
+        if "trickle" in rule:
+            # A slow line: the body in small pieces, one every 50 ms.
+            step = rule["trickle"]
+            try:
+                for at in range(0, len(body), step):
+                    self.wfile.write(body[at:at + step])
+                    self.wfile.flush()
+                    time.sleep(0.05)
+            except OSError:
+                pass
             return
         if "truncate" in rule:
             self.wfile.write(body[:rule["truncate"]])

@@ -15,6 +15,11 @@ from a copy of an installation folder, served by nginx on a loopback port.
                          in a catalogue signed again (only Authenticode can tell)
               forged     components, with the language's hash changed in the
                          catalogue after it was signed
+              release    the installation folder as it is, Tarvel.scr included,
+                         published now (later than every installed file's date)
+              saver      release, with the next Tarvel.scr
+              slow       same, with a piece of music the installation lacks that
+                         the server sends slowly (tens of seconds)
 
 Prints what failed and exits 1 on failure.
 """
@@ -29,6 +34,11 @@ import subprocess
 import sys
 import tempfile
 import time
+
+# The slow piece and the rate it is sent at: about 30 s.
+SLOW_MUSIC = "Slow piece.wav"
+SLOW_BYTES = 3 * 1024 * 1024
+SLOW_RATE = "100k"
 
 # Old enough that no installed file counts as older than the server's.
 PUBLISHED = "2000-01-01T00:00:00Z"
@@ -62,6 +72,10 @@ http {{
     server {{
         listen 127.0.0.1:{port};
         root {folder}/site;
+        # A slow line for the files named so.
+        location /Tarvel3/Update/Music/Slow {{
+            limit_rate {SLOW_RATE};
+        }}
     }}
 }}
 """
@@ -185,11 +199,17 @@ def publish(folder, kind, dist, next_dir, key, publish_tool):
     with tempfile.TemporaryDirectory() as release:
         release = os.path.join(release, "release")
         shutil.copytree(dist, release)
-        # No screen saver: installing one writes the system folder of the prefix that
-        # every test shares.
-        for name in os.listdir(release):
-            if name.lower().endswith(".scr"):
-                os.remove(os.path.join(release, name))
+        # The older kinds publish no screen saver: their tests predate Tarvel's own
+        # screen saver being part of the installation.
+        if kind not in ("release", "saver"):
+            for name in os.listdir(release):
+                if name.lower().endswith(".scr"):
+                    os.remove(os.path.join(release, name))
+        if kind == "slow":
+            with open(os.path.join(release, "Music", SLOW_MUSIC), "wb") as f:
+                f.write(os.urandom(SLOW_BYTES))
+        if kind == "saver":
+            shutil.copyfile(os.path.join(next_dir, "Tarvel.scr"), os.path.join(release, "Tarvel.scr"))
         if kind in ("components", "forged"):
             name, text = EXTRA_LANGUAGE
             os.makedirs(os.path.join(release, "Language"), exist_ok=True)
@@ -201,7 +221,9 @@ def publish(folder, kind, dist, next_dir, key, publish_tool):
             shutil.copyfile(os.path.join(next_dir, "Updater.exe"), os.path.join(release, "Updater.exe"))
         site = os.path.join(folder, "site")
         os.makedirs(site, exist_ok=True)
-        subprocess.run([sys.executable, publish_tool, "--key", key, "--now", PUBLISHED, release, site],
+        # A real publisher stamps new files with the time of publishing.
+        now = [] if kind in ("release", "saver") else ["--now", PUBLISHED]
+        subprocess.run([sys.executable, publish_tool, "--key", key] + now + [release, site],
                        check=True, stdout=subprocess.DEVNULL)
     if kind == "tampered":
         tamper(site, key, publish_tool)
@@ -225,7 +247,8 @@ def main(argv):
         elif args.command == "stop":
             stop(args.folder, int(args.arg) if args.arg else None)
         else:
-            if args.arg not in ("same", "components", "tarvel", "updater", "tampered", "forged"):
+            if args.arg not in ("same", "components", "tarvel", "updater", "tampered", "forged",
+                                "release", "saver", "slow"):
                 parser.error("unknown kind of site: %s" % args.arg)
             publish(args.folder, args.arg, args.dist, args.next, args.key, args.publish)
     except (OSError, RuntimeError, subprocess.CalledProcessError) as error:

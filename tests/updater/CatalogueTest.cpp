@@ -6,6 +6,7 @@
 #include "Errors.h"
 #include "IniFile.h"
 #include "TestSupport.h"
+#include "CatalogueRules.h"
 #include "Utilities.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // refuses, and that a stalled or oversized transfer ends.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "Errors.h"
@@ -72,6 +74,35 @@ TEST_F(HttpClientTest, SendsItsHeadersOnceAndStreamsTheBodyWithProgress) {
     EXPECT_EQ(HeaderValues(log, "User-Agent"), std::vector<std::string>{"Mozilla/3.0 (compatible; Indy Library)"});
     EXPECT_EQ(HeaderValues(log, "Content-Type"), std::vector<std::string>{"text/html"});
     EXPECT_TRUE(HeaderValues(log, "Cookie").empty());
+}
+
+// The Updater's window cancels from its own thread while the worker reads: the read
+// takes what has arrived, so the cancel is seen at the next bytes, long before
+// the body (10 s on this line) is complete.
+TEST_F(HttpClientTest, ACancelFromAnotherThreadStopsASlowTransferAtItsNextBytes) {
+    const std::string body(400000, 's');
+    server().Put(L"Tarvel3/slow.bin", body);
+    server().SetRules(R"({"/Tarvel3/slow.bin": {"trickle": 2000}})");
+    std::atomic<uint64_t> seen{0}, first{0};
+    client.OnWork = [&](uint64_t n) {
+        if (first == 0) first = n;
+        seen = n;
+    };
+    std::thread canceller([&] {
+        test::WaitUntil([&] { return seen >= 20000; }, 10000);
+        client.Cancel();
+    });
+    EXPECT_THROW(Fetch(L"Tarvel3/slow.bin"), TarvelError);
+    canceller.join();
+    // Reads did not wait for a full buffer, and the cancel came before the end.
+    EXPECT_GT(first.load(), 0u);
+    EXPECT_LT(first.load(), 64u * 1024);
+    EXPECT_LT(test::ReadFileBytes(dir / L"body.bin").size(), body.size());
+    // Every later transfer stops too, until the cancel is taken back.
+    server().Put(L"Tarvel3/small.bin", "small");
+    EXPECT_THROW(Fetch(L"Tarvel3/small.bin"), TarvelError);
+    client.ResetCancel();
+    EXPECT_EQ(Fetch(L"Tarvel3/small.bin"), "small");
 }
 
 TEST_F(HttpClientTest, NamesWithBlanksAndOtherLettersArriveAsTheyAre) {

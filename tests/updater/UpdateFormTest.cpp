@@ -2,6 +2,9 @@
 // installation folder, against the scripted loopback server.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "Errors.h"
 #include "IniFile.h"
 #include "Settings.h"
@@ -49,7 +52,13 @@ protected:
     }
     bool Enabled(int i) const { return form->CLBUpdateList.ItemEnabled(i); }
     bool Checked(int i) const { return form->CLBUpdateList.Checked(i); }
-    void Offer(const std::wstring& entry) { form->CLBUpdateList.AddItem(entry, true); }
+    // Lists the entry that text names, as an evaluation of the fetched catalogue makes it.
+    void Offer(const std::wstring& text) {
+        const CatalogueEvaluator evaluator(InstallationLayout::Current());
+        UpdateEntry entry = evaluator.EntryFor(IniFile(dir / L"Update.ini"), text.substr(0, 3), text.substr(3));
+        entry.text = text;
+        form->AddEntry(entry);
+    }
     void Update() {
         form->ActionUpdate.SetEnabled(true);
         form->ActionUpdate.Execute();
@@ -269,6 +278,43 @@ TEST_F(UpdateFormTest, TheProgressBarFollowsTheCatalogueSize) {
     Update();
     EXPECT_EQ(form->ProgressBar.Position(), 50);
     EXPECT_TRUE(form->Downloading());
+}
+
+// A download on a slow line runs on the worker: the window answers all along with
+// Check and Update disabled, and a close stops it, leaving no part of the file.
+TEST_F(UpdateFormTest, DuringADownloadTheWindowAnswersAndACloseStopsIt) {
+    WriteFileBytes(dir / L"Music\\Kept.mid", "kept");
+    const std::string music(400000, 'm');
+    PublishCatalogue("[Music]\r\nSlow.mid=400000\r\n[Slow.mid]\r\nSHA256=" + PublishFile(L"Music/Slow.mid", music) +
+                     "\r\n");
+    server().SetRules(R"({"/Tarvel3/Update/Music/Slow.mid": {"trickle": 2000}})");
+    Check();
+    ASSERT_EQ(Entries(), std::vector<std::wstring>{L"[M]Slow.mid"});
+    const HWND window = form->Handle(), check = form->ButtonCheck.Handle(), update = form->ButtonUpdate.Handle();
+    const std::wstring partial = dir / L"Music\\Slow.mid.tmp";
+    std::atomic<int> answered{0}, enabledSeen{0};
+    std::atomic<bool> began{false};
+    // The user, from outside the window's thread.
+    std::thread user([&] {
+        began = test::WaitUntil([&] { return test::PathExists(partial); }, 10000);
+        for (int sample = 0; sample < 8; ++sample) {
+            DWORD_PTR ignored = 0;
+            if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored)) ++answered;
+            if (IsWindowEnabled(check) || IsWindowEnabled(update)) ++enabledSeen;
+            Sleep(100);
+        }
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    });
+    Update();
+    user.join();
+    ASSERT_TRUE(began) << "no download began";
+    EXPECT_EQ(answered, 8);
+    EXPECT_EQ(enabledSeen, 0);
+    EXPECT_TRUE(form->Closed());
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]Slow.mid -> Failure!"});
+    EXPECT_FALSE(test::PathExists(partial));
+    EXPECT_FALSE(test::PathExists(dir / L"Music\\Slow.mid"));
+    EXPECT_EQ(ReadFileBytes(dir / L"Music\\Kept.mid"), "kept");
 }
 
 TEST_F(UpdateFormTest, AFailedEntryDeletesItsDownloadKeepsTheOldFileAndTheRunGoesOn) {

@@ -87,8 +87,9 @@ def main(tool, dist, key, tarvel_version, updater_version):
         catalogue = os.path.join(site, "Update.ini")
         sections = read_ini(catalogue)
         names = [s for s, _ in sections]
-        expected_order = ["Updater", "Tarvel", "Language", "Music", "MusicInfo", "Help", "Screen saver"]
-        check(names[:7] == expected_order, "category sections in order: %s" % names[:7])
+        expected_order = ["Updater", "Tarvel", "Language", "Music", "MusicInfo", "Help", "Screen saver",
+                          "Installation"]
+        check(names[:8] == expected_order, "category sections in order: %s" % names[:8])
         ini = {s: dict(k) for s, k in sections}
 
         def sha(data):
@@ -106,9 +107,11 @@ def main(tool, dist, key, tarvel_version, updater_version):
             "Music": {"Rain.mp3": "Music/Rain.mp3"},
             "MusicInfo": {"MusicInfo-1033.dat": "Music/Info/MusicInfo-1033.dat"},
             "Help": {"1031": "Help/1031/Help.chm", "1033": "Help/1033/Help.chm"},
-            "Screen saver": {"Tarvel.scr": "Tarvel.scr"},
+            # Tarvel's own screen saver belongs to the installation folder, not the system's.
+            "Screen saver": {},
+            "Installation": {"Tarvel.scr": "Tarvel.scr"},
         }
-        server_paths = {"Tarvel.scr": "Screen Saver/Tarvel.scr"}
+        server_paths = {}
         for section, keys in categories.items():
             listed = dict(next(k for s, k in sections if s == section))
             check(sorted(listed) == sorted(keys), "[%s] lists %s" % (section, sorted(listed)))

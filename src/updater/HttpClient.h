@@ -1,11 +1,14 @@
 // A small HTTP client for plain GET requests through WinINet, with the system's
 // proxy settings. The body goes straight into an open file as it arrives, so
-// memory stays flat whatever the size; the calling thread is blocked meanwhile
-// and hears of the progress through OnWork from inside the transfer.
+// memory stays flat whatever the size; the calling thread (the Updater's worker)
+// is blocked meanwhile and hears of the progress through OnWork from inside the
+// transfer. Cancel, from any thread, stops a transfer at its next read.
 #pragma once
 
 #include <windows.h>
+#include <wininet.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,6 +16,11 @@
 
 #include "Component.h"
 #include "Handles.h"
+
+namespace handle_detail {
+inline void InternetCloseFn(HINTERNET h) { ::InternetCloseHandle(h); }
+}  // namespace handle_detail
+using UniqueHInternet = UniqueResource<HINTERNET, handle_detail::InternetCloseFn>;
 
 class HttpClient : public Component {
 public:
@@ -39,7 +47,14 @@ public:
     uint64_t Get(const std::wstring& url, HANDLE file, uint64_t maxBytes);
 
     // Closes the connection; the next request opens a new one. Cookies stay.
+    // Only while no transfer runs.
     void Disconnect();
+    // Safe from any thread: the transfer under way, and every later one until
+    // ResetCancel, throws TarvelError at its next read. Reads take only what has
+    // arrived, so none waits for a full buffer.
+    void Cancel() { cancelled_ = true; }
+    void ResetCancel() { cancelled_ = false; }
+    bool Cancelled() const { return cancelled_; }
     // Cookies the server set in this run (name to value), sent back with every
     // request; they live only as long as the client.
     const std::map<std::wstring, std::wstring>& Cookies() const { return cookies_; }
@@ -56,4 +71,5 @@ private:
     UniqueHInternet session_;
     DWORD timeoutMs_ = 30000;
     std::map<std::wstring, std::wstring> cookies_;
+    std::atomic<bool> cancelled_{false};
 };

@@ -2,6 +2,7 @@
 
 #include <wininet.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Errors.h"
@@ -155,9 +156,21 @@ uint64_t HttpClient::Get(const std::wstring& url, HANDLE file, uint64_t maxBytes
     // moves), small enough that the progress bar still moves on a slow line.
     std::vector<char> buffer(256 * 1024);
     uint64_t total = 0;
+    const auto stopIfCancelled = [&] {
+        if (cancelled_) throw TarvelError(L"The transfer of " + url + L" was stopped");
+    };
     for (;;) {
+        stopIfCancelled();
+        // Only what has arrived: a read never waits for a full buffer on a slow line,
+        // so a cancel is seen as soon as the next bytes come.
+        DWORD available = 0;
+        if (!InternetQueryDataAvailable(request.get(), &available, 0, 0))
+            Fail(L"Transfer of " + url + L" failed", GetLastError());
+        if (available == 0) break;
+        stopIfCancelled();
         DWORD read = 0;
-        if (!InternetReadFile(request.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read))
+        const DWORD wanted = std::min<DWORD>(available, static_cast<DWORD>(buffer.size()));
+        if (!InternetReadFile(request.get(), buffer.data(), wanted, &read))
             Fail(L"Transfer of " + url + L" failed", GetLastError());
         if (read == 0) break;
         if (total + read > maxBytes) throw TarvelError(L"The answer for " + url + L" is larger than allowed");

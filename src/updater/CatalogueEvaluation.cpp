@@ -1,0 +1,197 @@
+#include "CatalogueEvaluation.h"
+
+#include "CatalogueRules.h"
+#include "Errors.h"
+#include "HttpClient.h"
+#include "Settings.h"
+#include "Trust.h"
+#include "Utilities.h"
+#include "VersionResource.h"
+
+InstallationLayout InstallationLayout::Current() {
+    return {GetAppDir(),  GetLanguageDir(), GetMusicDir(),
+            GetMusicInfoDir(), GetHelpDir(), GetScreenSaverDir()};
+}
+
+namespace {
+const wchar_t* CategorySection(const std::wstring& tag) {
+    if (tag == UpdateTag::Language) return SectionLanguage;
+    if (tag == UpdateTag::Music) return SectionMusic;
+    if (tag == UpdateTag::MusicInfo) return SectionMusicInfo;
+    if (tag == UpdateTag::Help) return SectionHelp;
+    return SectionScreenSaver;
+}
+}  // namespace
+
+// The installed file's SHA-256 is the catalogue's.
+static bool SameFile(const UpdateEntry& entry) {
+    if (entry.sha256.empty()) return false;
+    try {
+        return SameText(FileSha256(entry.target), entry.sha256);
+    } catch (const TarvelError&) {
+        return false;
+    }
+}
+
+bool UpdateEntry::IsProgram() const { return tag == UpdateTag::Updater || tag == UpdateTag::Tarvel; }
+
+void CatalogueEvaluator::Evaluate(const IniFile& catalogue) {
+    Progress(40);
+    AddProgramEntry(catalogue, SectionUpdater, UpdateTag::Updater, UpdaterFileName, L"Updater");
+    Progress(50);
+    AddProgramEntry(catalogue, SectionTarvel, UpdateTag::Tarvel, TarvelFileName, L"Tarvel");
+    Progress(60);
+    AddFileEntries(catalogue, SectionLanguage, UpdateTag::Language, true);
+    Progress(70);
+    AddFileEntries(catalogue, SectionMusic, UpdateTag::Music, false);
+    AddFileEntries(catalogue, SectionMusicInfo, UpdateTag::MusicInfo, true);
+    Progress(80);
+    AddFileEntries(catalogue, SectionHelp, UpdateTag::Help, true);
+    Progress(90);
+    AddFileEntries(catalogue, SectionScreenSaver, UpdateTag::ScreenSaver, false);
+    // Tarvel's own screen saver lies beside the programs and is kept up to date as they are.
+    AddFileEntries(catalogue, SectionInstallation, UpdateTag::ScreenSaver, true);
+    Progress(100);
+}
+
+std::vector<UpdateEntry> CatalogueEvaluator::EvaluateAll(const IniFile& catalogue) {
+    std::vector<UpdateEntry> entries;
+    auto keep = OnEntry;
+    OnEntry = [&entries](const UpdateEntry& entry) { entries.push_back(entry); };
+    try {
+        Evaluate(catalogue);
+    } catch (...) {
+        OnEntry = keep;
+        throw;
+    }
+    OnEntry = keep;
+    return entries;
+}
+
+void CatalogueEvaluator::AddProgramEntry(const IniFile& catalogue, const wchar_t* section,
+                                         const wchar_t* tag, const wchar_t* fileName,
+                                         const wchar_t* defaultTitle) {
+    const std::wstring path = layout_.appDir + fileName;
+    const std::wstring installed = ReadVersion ? ReadVersion(path) : ReadFileVersion(path);
+    const std::wstring offered = catalogue.ReadString(section, L"Version", installed);
+    const std::wstring title = catalogue.ReadString(section, L"Title", defaultTitle);
+    if (!IsNewerVersion(installed, offered)) return;
+    UpdateEntry entry = ProgramEntry(catalogue, section, tag);
+    entry.text = tag + title + L" -> " + offered;
+    Report(entry);
+}
+
+UpdateEntry CatalogueEvaluator::ProgramEntry(const IniFile& catalogue, const wchar_t* section,
+                                             const wchar_t* tag) const {
+    UpdateEntry entry;
+    entry.tag = tag;
+    entry.reason = OfferReason::NewerVersion;
+    entry.optional = false;
+    // The file the program's section names; the hash and size stand in that section.
+    entry.name = catalogue.ReadString(section, L"FileName", L"");
+    entry.remote = entry.name;
+    entry.target = layout_.appDir + entry.name;
+    entry.sha256 = catalogue.ReadString(section, L"SHA256", L"");
+    entry.expectedSize = catalogue.ReadInteger(section, L"FileSize", 1);
+    return entry;
+}
+
+UpdateEntry CatalogueEvaluator::EntryFor(const IniFile& catalogue, const std::wstring& tag,
+                                         const std::wstring& name) const {
+    if (tag == UpdateTag::Updater || tag == UpdateTag::Tarvel) {
+        const bool updater = tag == UpdateTag::Updater;
+        UpdateEntry entry =
+            ProgramEntry(catalogue, updater ? SectionUpdater : SectionTarvel, updater ? UpdateTag::Updater : UpdateTag::Tarvel);
+        entry.text = tag + name;
+        return entry;
+    }
+    // A screen saver the installation holds, and the system's folder does not, is the installation's.
+    const bool own = tag == UpdateTag::ScreenSaver && !catalogue.ReadString(SectionInstallation, name, L"").empty();
+    const std::wstring section = own ? SectionInstallation : CategorySection(tag);
+    UpdateEntry entry = FileEntry(catalogue, section, tag, name);
+    entry.expectedSize = catalogue.ReadInteger(section, name, 1);
+    return entry;
+}
+
+UpdateEntry CatalogueEvaluator::FileEntry(const IniFile& catalogue, const std::wstring& section,
+                                          const std::wstring& tag, const std::wstring& name) const {
+    UpdateEntry entry;
+    entry.tag = tag;
+    entry.name = name;
+    entry.text = tag + name;
+    if (section == SectionInstallation) {
+        entry.remote = name;
+        entry.target = layout_.appDir + name;
+    } else if (tag == UpdateTag::Language) {
+        entry.remote = L"Language/" + name;
+        entry.target = layout_.languageDir + name;
+    } else if (tag == UpdateTag::Music) {
+        entry.remote = L"Music/" + name;
+        entry.target = layout_.musicDir + name;
+    } else if (tag == UpdateTag::MusicInfo) {
+        entry.remote = L"Music/Info/" + name;
+        entry.target = layout_.musicInfoDir + name;
+        entry.folder = layout_.musicInfoDir;
+    } else if (tag == UpdateTag::Help) {
+        entry.remote = L"Help/" + name + L"/Help.chm";
+        entry.target = layout_.helpDir + name + L"\\Help.chm";
+        entry.folder = layout_.helpDir + name;
+    } else {
+        entry.remote = L"Screen Saver/" + name;
+        entry.target = layout_.screenSaverDir + name;
+    }
+    // The hash stands in the section named like the file's key, the size in the category.
+    entry.sha256 = catalogue.ReadString(name, L"SHA256", L"");
+    return entry;
+}
+
+void CatalogueEvaluator::AddFileEntries(const IniFile& catalogue, const wchar_t* section,
+                                        const wchar_t* tag, bool compareDates) {
+    const bool installation = std::wstring(section) == SectionInstallation;
+    for (const std::wstring& name : catalogue.ReadSectionKeys(section)) {
+        // The installation's section holds screen savers only: nothing else of the
+        // folder (least of all the programs) is replaced through it.
+        if (installation && !(name.size() > 4 && SameText(name.substr(name.size() - 4), L".scr"))) continue;
+        UpdateEntry entry = FileEntry(catalogue, section, tag, name);
+        entry.expectedSize = catalogue.ReadInteger(section, name, 1);
+        if (!FileExists(entry.target)) {
+            entry.reason = OfferReason::Missing;
+            entry.optional = true;
+            Report(entry);
+        } else if (compareDates) {
+            const double modified = ReadModifiedUtc(catalogue.ReadString(name, L"Modified", L""));
+            // The same bytes are never offered again, whatever the dates say (a setup
+            // program keeps the build's dates, the publisher stamps the publishing time).
+            if (IsLaterByOneMs(modified, GetFileDateTimeUtc(entry.target)) && !SameFile(entry)) {
+                entry.reason = OfferReason::NewerDate;
+                // A newer copy of an installed language is always fetched.
+                entry.optional = std::wstring(tag) != UpdateTag::Language;
+                Report(entry);
+            }
+        }
+    }
+}
+
+bool FetchSignedCatalogue(HttpClient& http, const std::wstring& siteUrl, UniqueFile& file,
+                          const std::wstring& localPath) {
+    const std::wstring signature = localPath + CatalogueSignatureSuffix;
+    http.Get(siteUrl + UpdateFileName, file.get(), MaxCatalogueBytes);
+    file.reset();
+    bool valid = false;
+    {
+        UniqueFile sig(CreateFileW(signature.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!sig) throw TarvelError(L"Cannot create file " + signature);
+        try {
+            http.Get(siteUrl + UpdateFileName + CatalogueSignatureSuffix, sig.get(), MaxSignatureBytes);
+            sig.reset();
+            valid = VerifyCatalogueSignature(localPath, signature);
+        } catch (...) {
+            sig.reset();
+            DeleteFileW(signature.c_str());
+            throw;
+        }
+    }
+    DeleteFileW(signature.c_str());
+    return valid;
+}

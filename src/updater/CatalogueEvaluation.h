@@ -1,0 +1,107 @@
+// What a signed catalogue offers this installation, and why: one UpdateEntry for
+// every program whose version is newer and every file that is missing or (by the
+// date rule) newer. No window is involved: the form shows the entries, the
+// Installer puts them in place.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Handles.h"
+#include "IniFile.h"
+
+class HttpClient;
+
+// The catalogue's section of files that belong to the installation folder itself,
+// beside the programs: Tarvel's own screen saver. ("Screen saver" keeps meaning
+// the system's screen-saver folder; installed Updaters read the same catalogue.)
+inline constexpr wchar_t SectionInstallation[] = L"Installation";
+
+// The tags the entries' texts begin with.
+namespace UpdateTag {
+inline constexpr wchar_t Updater[] = L"[U]";
+inline constexpr wchar_t Tarvel[] = L"[E]";
+inline constexpr wchar_t Language[] = L"[L]";
+inline constexpr wchar_t Music[] = L"[M]";
+inline constexpr wchar_t MusicInfo[] = L"[I]";
+inline constexpr wchar_t Help[] = L"[H]";
+inline constexpr wchar_t ScreenSaver[] = L"[S]";
+}  // namespace UpdateTag
+
+// Why an entry is offered. A file whose SHA-256 equals the catalogue's is never
+// offered; the date decides only for files that differ.
+enum class OfferReason { NewerVersion, Missing, NewerDate };
+
+// Where the installation's files lie, each folder ending in a backslash.
+struct InstallationLayout {
+    std::wstring appDir, languageDir, musicDir, musicInfoDir, helpDir, screenSaverDir;
+    // The running installation's folders (Utilities.h).
+    static InstallationLayout Current();
+};
+
+struct UpdateEntry {
+    std::wstring tag;      // one of UpdateTag
+    std::wstring name;     // the file's name: the catalogue's key, or a program's FileName
+    std::wstring text;     // the list's text: tag and name, or tag, title and offered version
+    OfferReason reason = OfferReason::Missing;
+    bool optional = true;  // the user may uncheck it
+    std::wstring remote;   // below the server's update folder
+    std::wstring target;   // the full local path
+    std::wstring folder;   // a folder the target needs that may not exist yet, else empty
+    std::wstring sha256;   // the catalogue's hash of the file
+    int64_t expectedSize = 1;
+    bool IsProgram() const;
+};
+
+class CatalogueEvaluator {
+public:
+    explicit CatalogueEvaluator(InstallationLayout layout) : layout_(std::move(layout)) {}
+
+    // Called with each entry as it is found, in the list's order.
+    std::function<void(const UpdateEntry&)> OnEntry;
+    // Called with the evaluation's progress, 50 to 100.
+    std::function<void(int percent)> OnProgress;
+    // Reads an installed program's FileVersion (tests give their own).
+    std::function<std::wstring(const std::wstring& path)> ReadVersion;
+
+    // Reports every entry the catalogue offers. A version that does not convert
+    // throws TarvelError after the entries found before it were reported.
+    void Evaluate(const IniFile& catalogue);
+    // The same, collected.
+    std::vector<UpdateEntry> EvaluateAll(const IniFile& catalogue);
+
+    // The entry for tag and name as an evaluation that offers it makes it (for a
+    // program, name is ignored: its section gives the file).
+    UpdateEntry EntryFor(const IniFile& catalogue, const std::wstring& tag, const std::wstring& name) const;
+
+    const InstallationLayout& Layout() const { return layout_; }
+
+private:
+    UpdateEntry ProgramEntry(const IniFile& catalogue, const wchar_t* section, const wchar_t* tag) const;
+    void AddProgramEntry(const IniFile& catalogue, const wchar_t* section, const wchar_t* tag,
+                         const wchar_t* fileName, const wchar_t* defaultTitle);
+    void AddFileEntries(const IniFile& catalogue, const wchar_t* section, const wchar_t* tag,
+                        bool compareDates);
+    UpdateEntry FileEntry(const IniFile& catalogue, const std::wstring& section, const std::wstring& tag,
+                          const std::wstring& name) const;
+    void Progress(int percent) {
+        if (OnProgress) OnProgress(percent);
+    }
+    void Report(const UpdateEntry& entry) {
+        if (OnEntry) OnEntry(entry);
+    }
+
+    InstallationLayout layout_;
+};
+
+inline constexpr wchar_t CatalogueSignatureSuffix[] = L".sig";
+inline constexpr uint64_t MaxCatalogueBytes = 1u << 20;
+inline constexpr uint64_t MaxSignatureBytes = 4096;
+
+// Fetches siteUrl + Update.ini into the open file (closed on return) and its
+// signature beside localPath: true when the signature holds. Throws when a
+// transfer fails; the signature file is gone in every case.
+bool FetchSignedCatalogue(HttpClient& http, const std::wstring& siteUrl, UniqueFile& file,
+                          const std::wstring& localPath);

@@ -1,0 +1,66 @@
+// Puts offered entries in place: downloads each into "<target>.tmp", verifies it
+// against the catalogue's SHA-256 (and a program's signature), then replaces the
+// installed file in one step; closes and restarts a running Tarvel for its own
+// file, and leaves the Updater's own new file waiting for Update.bat. No window is
+// involved: the caller hears of boxes to show and may stop a run.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "CatalogueEvaluation.h"
+
+class HttpClient;
+
+// Outcomes of Install and InstallFile.
+namespace InstallOutcome {
+enum : int { Failed = 0, UpdaterWaiting = 1, TarvelRestarted = 2, Replaced = 3 };
+}
+
+class Installer {
+public:
+    explicit Installer(HttpClient& http) : http_(http) {}
+
+    // The server's update folder, ending in "/".
+    std::wstring UpdateUrl;
+    // How long a running Tarvel may take to answer the close message, and then to end.
+    DWORD CloseAnswerTimeoutMs = 5000;
+    DWORD ProcessEndTimeoutMs = 10000;
+    static constexpr uint64_t MaxComponentBytes = 256u << 20;
+
+    // An information box to show (the Updater's own file waits; Tarvel restarts);
+    // returns once the user has seen it.
+    std::function<void(const std::wstring& text)> OnInfo;
+    // Asked before each transfer: true stops it before it starts.
+    std::function<bool()> ShouldStop;
+    // The named file's download begins.
+    std::function<void(const std::wstring& name)> OnDownloading;
+    // Runs a transfer (the window runs it on a worker thread and keeps answering
+    // meanwhile) and rethrows what it threw; without it, the transfer runs here.
+    std::function<void(const std::function<void()>& transfer)> RunTransfer;
+
+    // One entry: its folder made (throws TarvelError when it cannot be), then
+    // InstallFile. A name that is not plain fails without a transfer.
+    int Install(const UpdateEntry& entry);
+    // Downloads, verifies against expectedSha256 (and, for programs, their
+    // signature) and puts the file in place; one of InstallOutcome.
+    int InstallFile(const std::wstring& remote, const std::wstring& target,
+                    const std::wstring& expectedSha256);
+    // Fetches the update folder's remote into target + ".tmp": true when a
+    // non-empty body arrived. Throws when the temporary file cannot be created.
+    bool DownloadFile(const std::wstring& remote, const std::wstring& target);
+
+private:
+    int ReplaceTarvel(const std::wstring& target);
+    void Info(const std::wstring& text) {
+        if (OnInfo) OnInfo(text);
+    }
+
+    HttpClient& http_;
+};
+
+// The file name of target is name, compared without regard to case.
+bool TargetIs(const std::wstring& target, const wchar_t* name);

@@ -1,0 +1,194 @@
+// The Updater's work without a window: what a catalogue offers and why
+// (CatalogueEvaluator), and how an entry is put in place (Installer).
+#include <gtest/gtest.h>
+
+#include "CatalogueEvaluation.h"
+#include "CatalogueRules.h"
+#include "Errors.h"
+#include "FakeTrust.h"
+#include "HttpClient.h"
+#include "Installer.h"
+#include "IniFile.h"
+#include "TestSupport.h"
+#include "UpdaterFixture.h"
+
+namespace {
+
+using test::ReadFileBytes;
+using test::WriteFileBytes;
+
+void SetWriteTime(const std::wstring& file, WORD y, WORD mo, WORD d) {
+    SYSTEMTIME st{y, mo, 0, d, 0, 0, 0, 0};
+    FILETIME ft{};
+    SystemTimeToFileTime(&st, &ft);
+    UniqueFile handle(CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    SetFileTime(handle.get(), nullptr, nullptr, &ft);
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const wchar_t* folder : {L"Language\\", L"Music\\", L"Help\\", L"System\\"})
+            test::CreateFolders(dir / folder);
+        layout = {dir / L"", dir / L"Language\\", dir / L"Music\\", dir / L"Music\\Info\\", dir / L"Help\\",
+                  dir / L"System\\"};
+        fake_trust::programsTrusted = true;
+        fake_trust::programChecks.clear();
+    }
+    std::vector<UpdateEntry> Evaluate(const std::string& catalogue) {
+        WriteFileBytes(dir / L"Update.ini", catalogue);
+        CatalogueEvaluator evaluator(layout);
+        evaluator.ReadVersion = [](const std::wstring&) { return std::wstring(L"3.3.3.3"); };
+        return evaluator.EvaluateAll(IniFile(dir / L"Update.ini"));
+    }
+    static std::vector<std::wstring> Texts(const std::vector<UpdateEntry>& entries) {
+        std::vector<std::wstring> texts;
+        for (const UpdateEntry& entry : entries) texts.push_back(entry.text);
+        return texts;
+    }
+
+    test::TempDir dir;
+    InstallationLayout layout;
+};
+
+TEST_F(EngineTest, TheEvaluationSaysWhatIsOfferedWhereItGoesAndWhy) {
+    WriteFileBytes(dir / L"Music\\Have.mid", "have");
+    const auto entries = Evaluate(
+        "[Tarvel]\r\nVersion=3.3.3.4\r\nTitle=Tarvel\r\nFileName=Tarvel.exe\r\nFileSize=10\r\nSHA256=abc\r\n"
+        "[Updater]\r\nVersion=3.3.3.3\r\nFileName=Updater.exe\r\n"
+        "[Music]\r\nHave.mid=4\r\nA.mid=5\r\n[A.mid]\r\nSHA256=def\r\n"
+        "[Help]\r\n1033=7\r\n");
+    ASSERT_EQ(Texts(entries), (std::vector<std::wstring>{L"[E]Tarvel -> 3.3.3.4", L"[M]A.mid", L"[H]1033"}));
+    EXPECT_EQ(entries[0].reason, OfferReason::NewerVersion);
+    EXPECT_FALSE(entries[0].optional);
+    EXPECT_EQ(entries[0].name, L"Tarvel.exe");
+    EXPECT_EQ(entries[0].target, dir / L"Tarvel.exe");
+    EXPECT_EQ(entries[0].sha256, L"abc");
+    EXPECT_EQ(entries[0].expectedSize, 10);
+    EXPECT_EQ(entries[1].reason, OfferReason::Missing);
+    EXPECT_TRUE(entries[1].optional);
+    EXPECT_EQ(entries[1].remote, L"Music/A.mid");
+    EXPECT_EQ(entries[1].target, dir / L"Music\\A.mid");
+    EXPECT_EQ(entries[1].sha256, L"def");
+    EXPECT_EQ(entries[1].expectedSize, 5);
+    EXPECT_EQ(entries[2].remote, L"Help/1033/Help.chm");
+    EXPECT_EQ(entries[2].target, dir / L"Help\\1033\\Help.chm");
+    EXPECT_EQ(entries[2].folder, dir / L"Help\\1033");
+}
+
+TEST_F(EngineTest, AVersionThatDoesNotConvertStopsTheEvaluationAfterWhatItFound) {
+    WriteFileBytes(dir / L"Update.ini", "[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\n"
+                                        "[Tarvel]\r\nVersion=3.3.x.4\r\n[Music]\r\nA.mid=1\r\n");
+    CatalogueEvaluator evaluator(layout);
+    evaluator.ReadVersion = [](const std::wstring&) { return std::wstring(L"3.3.3.3"); };
+    std::vector<std::wstring> seen;
+    evaluator.OnEntry = [&](const UpdateEntry& entry) { seen.push_back(entry.text); };
+    EXPECT_THROW(evaluator.Evaluate(IniFile(dir / L"Update.ini")), TarvelError);
+    EXPECT_EQ(seen, std::vector<std::wstring>{L"[U]Updater -> 3.3.3.4"});
+}
+
+TEST_F(EngineTest, AnInstalledFileWithANewerCatalogueDateIsOffered) {
+    WriteFileBytes(dir / L"Language\\Deutsch.ini", "old");
+    SetWriteTime(dir / L"Language\\Deutsch.ini", 2020, 1, 1);
+    const auto entries = Evaluate("[Language]\r\nDeutsch.ini=3\r\n[Deutsch.ini]\r\nModified=2026-01-01T00:00:00Z\r\n"
+                                  "SHA256=" + fake_trust::Digest("new") + "\r\n");
+    ASSERT_EQ(Texts(entries), std::vector<std::wstring>{L"[L]Deutsch.ini"});
+    EXPECT_EQ(entries[0].reason, OfferReason::NewerDate);
+    EXPECT_FALSE(entries[0].optional);
+}
+
+TEST_F(EngineTest, AnInstalledFileWithTheCataloguesHashIsNeverOfferedWhateverItsDate) {
+    // As a setup program leaves them: the build's dates, older than the publishing time.
+    for (const wchar_t* file : {L"Language\\Deutsch.ini", L"Help\\1031\\Help.chm", L"Tarvel.scr"}) {
+        if (std::wstring(file).find(L"Help") != std::wstring::npos) test::CreateFolders(dir / L"Help\\1031\\");
+        WriteFileBytes(dir / file, "same");
+        SetWriteTime(dir / file, 2020, 1, 1);
+    }
+    const std::string same = fake_trust::Digest("same");
+    const auto entries = Evaluate(
+        "[Language]\r\nDeutsch.ini=4\r\n[Help]\r\n1031=4\r\n[Screen saver]\r\n[Installation]\r\nTarvel.scr=4\r\n"
+        "[Deutsch.ini]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" + same +
+        "\r\n[1031]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" + same +
+        "\r\n[Tarvel.scr]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" + same + "\r\n");
+    EXPECT_TRUE(entries.empty()) << test::Narrow(entries.empty() ? L"" : entries[0].text);
+}
+
+TEST_F(EngineTest, TarvelsOwnScreenSaverBelongsToTheInstallationFolder) {
+    WriteFileBytes(dir / L"Tarvel.scr", "old saver");
+    SetWriteTime(dir / L"Tarvel.scr", 2020, 1, 1);
+    // The same name in the system's folder is another file, and up to date.
+    WriteFileBytes(dir / L"System\\Tarvel.scr", "new saver");
+    const auto entries = Evaluate(
+        "[Screen saver]\r\n[Installation]\r\nTarvel.scr=9\r\nTarvel.exe=1\r\nOther.ini=1\r\n"
+        "[Tarvel.scr]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" + fake_trust::Digest("new saver") + "\r\n");
+    ASSERT_EQ(Texts(entries), std::vector<std::wstring>{L"[S]Tarvel.scr"});
+    EXPECT_EQ(entries[0].reason, OfferReason::NewerDate);
+    EXPECT_EQ(entries[0].remote, L"Tarvel.scr");
+    EXPECT_EQ(entries[0].target, dir / L"Tarvel.scr");
+    EXPECT_EQ(entries[0].expectedSize, 9);
+    EXPECT_TRUE(entries[0].optional);
+}
+
+class InstallerTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        server().Reset();
+        http.SetTimeoutMs(3000);
+        installer.UpdateUrl = server().Origin() + L"/Tarvel3/Update/";
+    }
+    test::LoopbackServer& server() { return test::LoopbackServer::Instance(); }
+    UpdateEntry Music(const std::wstring& name, const std::string& sha) {
+        WriteFileBytes(dir / L"Update.ini", "[Music]\r\n" + test::Narrow(name) + "=1\r\n[" + test::Narrow(name) +
+                                                "]\r\nSHA256=" + sha + "\r\n");
+        return CatalogueEvaluator(layout).EntryFor(IniFile(dir / L"Update.ini"), UpdateTag::Music, name);
+    }
+
+    HttpClient http{nullptr, L"IdHTTP"};
+    Installer installer{http};
+};
+
+TEST_F(InstallerTest, AVerifiedFileIsPutInPlaceWithoutAWindow) {
+    server().Put(L"Tarvel3/Update/Music/A.mid", "new music");
+    WriteFileBytes(dir / L"Music\\A.mid", "old");
+    std::vector<std::wstring> downloading;
+    installer.OnDownloading = [&](const std::wstring& name) { downloading.push_back(name); };
+    EXPECT_EQ(installer.Install(Music(L"A.mid", fake_trust::Digest("new music"))), InstallOutcome::Replaced);
+    EXPECT_EQ(ReadFileBytes(dir / L"Music\\A.mid"), "new music");
+    EXPECT_FALSE(test::PathExists(dir / L"Music\\A.mid.tmp"));
+    EXPECT_EQ(downloading, std::vector<std::wstring>{L"A.mid"});
+}
+
+TEST_F(InstallerTest, AFileThatDiffersFromItsHashLeavesTheOldOneAndNoDownload) {
+    server().Put(L"Tarvel3/Update/Music/A.mid", "tampered");
+    WriteFileBytes(dir / L"Music\\A.mid", "old");
+    EXPECT_EQ(installer.Install(Music(L"A.mid", fake_trust::Digest("published"))), InstallOutcome::Failed);
+    EXPECT_EQ(ReadFileBytes(dir / L"Music\\A.mid"), "old");
+    EXPECT_FALSE(test::PathExists(dir / L"Music\\A.mid.tmp"));
+}
+
+TEST_F(InstallerTest, AStopBeforeTheTransferFetchesNothing) {
+    server().Put(L"Tarvel3/Update/Music/A.mid", "new music");
+    installer.ShouldStop = [] { return true; };
+    EXPECT_EQ(installer.Install(Music(L"A.mid", fake_trust::Digest("new music"))), InstallOutcome::Failed);
+    EXPECT_FALSE(test::PathExists(dir / L"Music\\A.mid"));
+    EXPECT_FALSE(test::PathExists(dir / L"Music\\A.mid.tmp"));
+    EXPECT_EQ(server().RequestLog().find("/Tarvel3/Update/"), std::string::npos);
+}
+
+TEST_F(InstallerTest, TheUpdatersOwnFileWaitsBesideItAfterItsBox) {
+    server().Put(L"Tarvel3/Update/Updater.exe", "new updater");
+    WriteFileBytes(dir / L"Updater.exe", "old updater");
+    WriteFileBytes(dir / L"Update.ini", "[Updater]\r\nFileName=Updater.exe\r\nSHA256=" +
+                                            fake_trust::Digest("new updater") + "\r\n");
+    const UpdateEntry entry = CatalogueEvaluator(layout).EntryFor(IniFile(dir / L"Update.ini"), UpdateTag::Updater, L"");
+    std::vector<std::wstring> boxes;
+    installer.OnInfo = [&](const std::wstring& text) { boxes.push_back(text); };
+    EXPECT_EQ(installer.Install(entry), InstallOutcome::UpdaterWaiting);
+    EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe"), "old updater");
+    EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe.tmp"), "new updater");
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+}  // namespace
