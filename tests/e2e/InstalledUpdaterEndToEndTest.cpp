@@ -10,106 +10,30 @@
 
 #include "Settings.h"
 #include "TestSupport.h"
+#include "UpdateSite.h"
 #include "Utilities.h"
 
 namespace {
 
+using test::Child;
+using test::Entries;
+using test::Joined;
 using test::Narrow;
-using test::Widen;
+using test::UpdaterWindow;
 
-std::string ServerDir() { return Narrow(test::EnvVar(L"TARVEL_RUNTIME")) + "/update-installed-e2e"; }
-std::wstring ServerDirWin() { return test::UnixToWindowsPath(Widen(ServerDir())) + L"\\"; }
-std::string SiteTool() { return Narrow(test::EnvVar(L"TARVEL_SOURCE")) + "/tests/servers/update_site.py"; }
-
-test::UnixResult Site(const std::string& arguments) {
-    return test::RunUnix("python3 '" + SiteTool() + "' " + arguments, 60000);
-}
+const test::UpdateSite site("update-installed-e2e", UPDATE_PORT);
 
 class WebServer : public ::testing::Environment {
 public:
-    void SetUp() override {
-        Site("stop '" + ServerDir() + "'");
-        test::RemoveTree(ServerDirWin());
-        const test::UnixResult r = Site("serve '" + ServerDir() + "' " + std::to_string(UPDATE_PORT));
-        ASSERT_TRUE(r.finished && r.exitCode == 0) << r.output;
-    }
-    void TearDown() override { Site("stop '" + ServerDir() + "'"); }
+    void SetUp() override { site.Start(); }
+    void TearDown() override { site.Tool("stop '" + site.Dir() + "'"); }
 };
 const auto* const webServer = ::testing::AddGlobalTestEnvironment(new WebServer);
-
-// Publishes this build's installation folder ("release") or it with the next
-// Tarvel.scr ("saver"), stamped with the time of publishing.
-void Publish(const std::string& kind) {
-    const test::UnixResult r =
-        Site("publish '" + ServerDir() + "' " + kind + " --dist '" + Narrow(test::EnvVar(L"TARVEL_DIST")) +
-             "' --next '" + Narrow(test::EnvVar(L"TARVEL_NEXT")) + "' --key '" +
-             Narrow(test::EnvVar(L"TARVEL_SIGNING")) + "/catalogue.key' --publish '" +
-             Narrow(test::EnvVar(L"TARVEL_SOURCE")) + "/tools/publish'");
-    ASSERT_TRUE(r.finished && r.exitCode == 0) << r.output;
-}
-
-std::string AccessLog() { return test::ReadFileBytes(ServerDirWin() + L"nginx\\access.log"); }
-
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
 std::wstring ShellFolder(int csidl) {
     wchar_t path[MAX_PATH] = L"";
     SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
     return path;
-}
-
-HWND VisibleUpdaterWindow(DWORD pid) {
-    for (HWND w : test::FindTopWindows(L"TarvelForm", L"Updat Tarvel", pid))
-        if (IsWindowVisible(w)) return w;
-    return nullptr;
-}
-
-struct ChildQuery {
-    const wchar_t* cls;
-    const wchar_t* text;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchChild(HWND child, LPARAM lp) {
-    auto* q = reinterpret_cast<ChildQuery*>(lp);
-    wchar_t cls[64] = L"", text[128] = L"";
-    GetClassNameW(child, cls, 64);
-    InternalGetWindowText(child, text, 128);
-    if (_wcsicmp(cls, q->cls) == 0 && (!q->text || wcscmp(text, q->text) == 0)) {
-        q->found = child;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text = nullptr) {
-    ChildQuery q{cls, text};
-    EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&q));
-    return q.found;
-}
-
-std::vector<std::wstring> Entries(HWND form) {
-    std::vector<std::wstring> entries;
-    HWND list = Child(form, L"ListBox");
-    if (!list) return entries;
-    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        wchar_t text[512] = L"";
-        if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 512)
-            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-        entries.push_back(text);
-    }
-    return entries;
-}
-
-std::string Joined(const std::vector<std::wstring>& entries) {
-    std::string all;
-    for (const auto& e : entries) all += Narrow(e) + "|";
-    return all;
 }
 
 class InstalledUpdater : public ::testing::Test {
@@ -140,8 +64,8 @@ protected:
 // first start, of a catalogue that holds exactly what the setup program installed.
 TEST_F(InstalledUpdater, AFreshInstallationsAutomaticCheckOfTheSameReleaseOffersNothingAndEndsUnseen) {
     ASSERT_NO_FATAL_FAILURE(Install());
-    ASSERT_NO_FATAL_FAILURE(Publish("release"));
-    const int catalogueBefore = Count(AccessLog(), "GET /Tarvel3/Update.ini ");
+    ASSERT_NO_FATAL_FAILURE(site.Publish("release"));
+    const int catalogueBefore = site.CatalogueRequests();
     // No settings file: AutoUpdate on, LastUpdate empty, as after every setup.
     ASSERT_FALSE(test::PathExists(test::UserSettingsFile(installDir)));
     test::Process tarvel = test::StartProcess(installDir + L"Tarvel.exe");
@@ -159,18 +83,17 @@ TEST_F(InstalledUpdater, AFreshInstallationsAutomaticCheckOfTheSameReleaseOffers
     bool seen = false;
     const bool ended = test::WaitUntil(
         [&] {
-            seen = seen || VisibleUpdaterWindow(updater) != nullptr;
+            seen = seen || UpdaterWindow(updater) != nullptr;
             return test::ProcessesNamed(L"Updater.exe").empty();
         },
         60000);
     if (seen) {
-        if (HWND form = VisibleUpdaterWindow(updater)) ADD_FAILURE() << "offered: " << Joined(Entries(form));
+        if (HWND form = UpdaterWindow(updater)) ADD_FAILURE() << "offered: " << Joined(Entries(form));
     }
     ASSERT_TRUE(ended) << "the silent check does not end";
     EXPECT_FALSE(seen) << "the silent check showed its window";
-    const std::string log = AccessLog();
-    EXPECT_EQ(Count(log, "GET /Tarvel3/Update.ini "), catalogueBefore + 1) << "the catalogue was not checked once";
-    EXPECT_EQ(Count(log, "GET /Tarvel3/Update/"), 0) << "a file was fetched";
+    EXPECT_EQ(site.CatalogueRequests(), catalogueBefore + 1) << "the catalogue was not checked once";
+    EXPECT_EQ(site.FileRequests(), 0) << "a file was fetched";
     // The run was recorded: the next check is 15 days away.
     std::wstring text(64, L'\0');
     text.resize(GetPrivateProfileStringW(L"Update", L"LastUpdate", L"", text.data(), 64,
@@ -182,12 +105,12 @@ TEST_F(InstalledUpdater, AFreshInstallationsAutomaticCheckOfTheSameReleaseOffers
 // the system's folder (which the tests, as root under Wine, could write).
 TEST_F(InstalledUpdater, AChangedTarvelScrIsInstalledBesideTarvelExe) {
     ASSERT_NO_FATAL_FAILURE(Install());
-    ASSERT_NO_FATAL_FAILURE(Publish("saver"));
+    ASSERT_NO_FATAL_FAILURE(site.Publish("saver"));
     const std::wstring systemSaver = GetScreenSaverDir() + L"Tarvel.scr";
     const bool systemHadOne = test::PathExists(systemSaver);
     const std::string systemBefore = systemHadOne ? test::ReadFileBytes(systemSaver) : "";
     const std::string published =
-        test::ReadFileBytes(ServerDirWin() + L"site\\Tarvel3\\Update\\Tarvel.scr");
+        test::ReadFileBytes(site.PublishedFile(L"Tarvel.scr"));
     ASSERT_FALSE(published.empty());
     ASSERT_NE(test::ReadFileBytes(installDir + L"Tarvel.scr"), published);
     test::WriteFileBytes(test::UserSettingsFile(installDir), "[Settings]\r\nAutoUpdate=0\r\n");
@@ -195,7 +118,7 @@ TEST_F(InstalledUpdater, AChangedTarvelScrIsInstalledBesideTarvelExe) {
     test::Process updater = test::StartProcess(installDir + L"Updater.exe");
     ASSERT_TRUE(updater.handle);
     HWND form = nullptr;
-    ASSERT_TRUE(test::WaitUntil([&] { return (form = VisibleUpdaterWindow(updater.id)) != nullptr; }, 20000));
+    ASSERT_TRUE(test::WaitUntil([&] { return (form = UpdaterWindow(updater.id)) != nullptr; }, 20000));
     PostMessageW(Child(form, L"Button", L"Ch&eck"), BM_CLICK, 0, 0);
     ASSERT_TRUE(test::WaitUntil(
         [&] { return Entries(form).size() == 1 && IsWindowEnabled(Child(form, L"Button", L"&Update")); }, 30000))

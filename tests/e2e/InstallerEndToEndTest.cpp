@@ -39,29 +39,6 @@ std::wstring StringValue(HKEY root, const wchar_t* key, const wchar_t* name) {
     return text;
 }
 
-// Every file below a folder by its path relative to the folder, with its bytes.
-void CollectFiles(const std::wstring& folder, const std::wstring& prefix,
-                  std::map<std::wstring, std::string>& files) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + prefix + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            CollectFiles(folder, prefix + name + L"\\", files);
-        else
-            files[prefix + name] = test::ReadFileBytes(folder + prefix + name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-}
-
-std::map<std::wstring, std::string> FilesBelow(const std::wstring& folder) {
-    std::map<std::wstring, std::string> files;
-    CollectFiles(folder, L"", files);
-    return files;
-}
-
 // What a run of the programs leaves in the staged folder does not ship.
 bool MadeByARun(const std::wstring& name) {
     const auto endsWith = [&](const std::wstring& tail) {
@@ -110,10 +87,10 @@ protected:
             << "no tray icon";
     }
     void ExpectTheShippedFiles() const {
-        std::map<std::wstring, std::string> shipped = FilesBelow(test::DistDir());
+        std::map<std::wstring, std::string> shipped = test::FilesBelow(test::DistDir());
         std::erase_if(shipped, [](const auto& file) { return MadeByARun(file.first); });
         ASSERT_FALSE(shipped.empty());
-        const std::map<std::wstring, std::string> installed = FilesBelow(installDir);
+        const std::map<std::wstring, std::string> installed = test::FilesBelow(installDir);
         for (const auto& [name, bytes] : shipped) {
             const auto found = installed.find(name);
             if (found == installed.end())
@@ -180,7 +157,7 @@ TEST_F(InstallerOnFreshMachine, UpgradeClosesTarvelAndKeepsSettingsUninstallKeep
     for (const auto& [name, bytes] : own) EXPECT_EQ(test::ReadFileBytes(installDir + name), bytes);
 
     ASSERT_NO_FATAL_FAILURE(Uninstall());
-    std::map<std::wstring, std::string> left = FilesBelow(installDir);
+    std::map<std::wstring, std::string> left = test::FilesBelow(installDir);
     EXPECT_EQ(left, own) << "the uninstaller removed the user's files or left some of its own";
     EXPECT_FALSE(test::PathExists(settings));
     EXPECT_FALSE(test::PathExists(installDir + L"Language")) << "an empty folder of the installation is left";

@@ -14,32 +14,25 @@
 #include "IniFile.h"
 #include "Settings.h"
 #include "TestSupport.h"
+#include "UpdateSite.h"
 #include "VersionInfo.h"
 
 namespace {
 
+using test::Child;
+using test::Entries;
+using test::Joined;
 using test::Narrow;
+using test::UpdaterWindow;
 using test::Widen;
 
-// The update server's folder (Unix): nginx's files and the published site.
-std::string ServerDir() { return Narrow(test::EnvVar(L"TARVEL_RUNTIME")) + "/update-e2e"; }
-std::wstring ServerDirWin() { return test::UnixToWindowsPath(Widen(ServerDir())) + L"\\"; }
-std::string SiteTool() { return Narrow(test::EnvVar(L"TARVEL_SOURCE")) + "/tests/servers/update_site.py"; }
-
-test::UnixResult Site(const std::string& arguments) {
-    return test::RunUnix("python3 '" + SiteTool() + "' " + arguments, 60000);
-}
-
 // nginx for the whole program, on the port the build's Updater asks.
+const test::UpdateSite site("update-e2e", UPDATE_PORT);
+
 class WebServer : public ::testing::Environment {
 public:
-    void SetUp() override {
-        Site("stop '" + ServerDir() + "'");
-        test::RemoveTree(ServerDirWin());
-        const test::UnixResult r = Site("serve '" + ServerDir() + "' " + std::to_string(UPDATE_PORT));
-        ASSERT_TRUE(r.finished && r.exitCode == 0) << r.output;
-    }
-    void TearDown() override { Site("stop '" + ServerDir() + "'"); }
+    void SetUp() override { site.Start(); }
+    void TearDown() override { site.Tool("stop '" + site.Dir() + "'"); }
 };
 const auto* const webServer = ::testing::AddGlobalTestEnvironment(new WebServer);
 
@@ -48,32 +41,13 @@ enum class SiteKind { Same, NewComponents, NextTarvel, NextUpdater, TamperedTarv
 // Publishes the installation folder (with the next programs, as asked) as the site.
 void Publish(SiteKind kind) {
     static const char* const names[] = {"same", "components", "tarvel", "updater", "tampered", "forged", "slow"};
-    const test::UnixResult r =
-        Site("publish '" + ServerDir() + "' " + names[static_cast<int>(kind)] + " --dist '" +
-             Narrow(test::EnvVar(L"TARVEL_DIST")) + "' --next '" + Narrow(test::EnvVar(L"TARVEL_NEXT")) +
-             "' --key '" + Narrow(test::EnvVar(L"TARVEL_SIGNING")) + "/catalogue.key' --publish '" +
-             Narrow(test::EnvVar(L"TARVEL_SOURCE")) + "/tools/publish'");
-    ASSERT_TRUE(r.finished && r.exitCode == 0) << r.output;
+    site.Publish(names[static_cast<int>(kind)]);
 }
 
-std::wstring PublishedFile(const std::wstring& path) {
-    return ServerDirWin() + L"site\\Tarvel3\\Update\\" + path;
-}
-
-// How many requests so far began with "GET <start>" in the server's log.
-int RequestsStartingWith(const std::string& start) {
-    const std::wstring path = ServerDirWin() + L"nginx\\access.log";
-    // nginx makes its log as it starts: without it, no count means anything.
-    EXPECT_TRUE(test::PathExists(path)) << "no access log";
-    const std::string log = test::ReadFileBytes(path), line = "GET " + start;
-    int n = 0;
-    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
-    return n;
-}
-// For one path, or for the component files.
-int RequestsFor(const std::string& path) { return RequestsStartingWith(path + " "); }
-int CatalogueRequests() { return RequestsFor("/Tarvel3/Update.ini"); }
-int FileRequests() { return RequestsStartingWith("/Tarvel3/Update/"); }
+std::wstring PublishedFile(const std::wstring& path) { return site.PublishedFile(path); }
+int RequestsFor(const std::string& path) { return site.RequestsFor(path); }
+int CatalogueRequests() { return site.CatalogueRequests(); }
+int FileRequests() { return site.FileRequests(); }
 
 std::wstring FileVersion(const std::wstring& path) {
     TVersionInfo info(nullptr);
@@ -96,59 +70,10 @@ std::vector<DWORD> UpdaterProcesses() { return test::ProcessesNamed(L"Updater.ex
 
 // ---- The Updater's window, seen from outside ---------------------------------------
 
-HWND UpdaterWindow(DWORD pid) {
-    for (HWND w : test::FindTopWindows(L"TarvelForm", L"Updat Tarvel", pid))
-        if (IsWindowVisible(w)) return w;
-    return nullptr;
-}
-
 HWND WaitForUpdaterWindow(DWORD pid, int timeoutMs = 20000) {
     HWND found = nullptr;
     test::WaitUntil([&] { return (found = UpdaterWindow(pid)) != nullptr; }, timeoutMs);
     return found;
-}
-
-struct ChildQuery {
-    const wchar_t* cls;
-    const wchar_t* text;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchChild(HWND child, LPARAM lp) {
-    auto* q = reinterpret_cast<ChildQuery*>(lp);
-    wchar_t cls[64] = L"", text[128] = L"";
-    GetClassNameW(child, cls, 64);
-    InternalGetWindowText(child, text, 128);
-    if (_wcsicmp(cls, q->cls) == 0 && (!q->text || wcscmp(text, q->text) == 0)) {
-        q->found = child;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text = nullptr) {
-    ChildQuery q{cls, text};
-    EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&q));
-    return q.found;
-}
-
-std::vector<std::wstring> Entries(HWND form) {
-    std::vector<std::wstring> entries;
-    HWND list = Child(form, L"ListBox");
-    if (!list) return entries;
-    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        wchar_t text[512] = L"";
-        if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 512) SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-        entries.push_back(text);
-    }
-    return entries;
-}
-
-std::string Joined(const std::vector<std::wstring>& entries) {
-    std::string all;
-    for (const auto& e : entries) all += Narrow(e) + "|";
-    return all;
 }
 
 // A click in the middle of the window, as the user gives it.
@@ -208,13 +133,11 @@ protected:
     // "no server" case must not run against one. The server comes back at the end.
     void StopServer() {
         serverStopped = true;
-        const test::UnixResult r = Site("stop '" + ServerDir() + "' " + std::to_string(UPDATE_PORT));
-        ASSERT_TRUE(r.Ok()) << "the server is not down: " << r.output;
+        site.Stop();
     }
     void ServeAgain() {
         serverStopped = false;
-        const test::UnixResult r = Site("serve '" + ServerDir() + "' " + std::to_string(UPDATE_PORT));
-        EXPECT_TRUE(r.Ok()) << r.output;
+        site.Serve();
     }
     // A copy of the installation folder at folder (below the temporary one).
     void Install(const std::wstring& folder = L"") {
@@ -426,22 +349,6 @@ TEST_F(UpdaterEndToEnd, ACatalogueChangedAfterSigningIsRefusedAndSaysSo) {
     EXPECT_TRUE(updater.WaitForExit(15000));
 }
 
-// Every file below a folder (relative path to bytes).
-void CollectFiles(const std::wstring& folder, const std::wstring& prefix, std::map<std::wstring, std::string>& files) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + prefix + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            CollectFiles(folder, prefix + name + L"\\", files);
-        else
-            files[prefix + name] = test::ReadFileBytes(folder + prefix + name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-}
-
 // A large file on a throttled line (tens of seconds): the window answers all along,
 // its progress bar moves with the bytes, Check and Update wait, and Close stops the
 // download at once, leaving no part of it and every installed file as it was.
@@ -457,8 +364,7 @@ TEST_F(UpdaterEndToEnd, ASlowDownloadNeverFreezesTheWindowAndCloseStopsIt) {
     ClickButton(form, L"Ch&eck");
     ASSERT_TRUE(WaitForEntries(form, 1, before + 1)) << Joined(Entries(form));
     ASSERT_EQ(Entries(form), std::vector<std::wstring>{L"[M]Slow piece.wav"});
-    std::map<std::wstring, std::string> installed;
-    CollectFiles(install, L"", installed);
+    const std::map<std::wstring, std::string> installed = test::FilesBelow(install);
 
     ClickButton(form, L"&Update");
     ASSERT_TRUE(test::WaitUntil([&] { return test::PathExists(slow + L".tmp"); }, 10000)) << "no download began";
@@ -484,8 +390,7 @@ TEST_F(UpdaterEndToEnd, ASlowDownloadNeverFreezesTheWindowAndCloseStopsIt) {
     EXPECT_TRUE(updater.WaitForExit(5000)) << "Close did not end the download";
     EXPECT_FALSE(test::PathExists(slow + L".tmp"));
     EXPECT_FALSE(test::PathExists(slow));
-    std::map<std::wstring, std::string> after;
-    CollectFiles(install, L"", after);
+    const std::map<std::wstring, std::string> after = test::FilesBelow(install);
     for (const auto& [name, bytes] : installed) {
         if (name.rfind(L"Tarvel - ", 0) == 0 || name == L"Tarvel.ini" || name == L"Update.ini") continue;
         const auto found = after.find(name);

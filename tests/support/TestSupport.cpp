@@ -116,6 +116,29 @@ void CopyTree(const std::wstring& from, const std::wstring& to) {
     } while (FindNextFileW(find.get(), &data));
 }
 
+namespace {
+void CollectFiles(const std::wstring& folder, const std::wstring& prefix,
+                  std::map<std::wstring, std::string>& files) {
+    WIN32_FIND_DATAW found;
+    UniqueFind search(FindFirstFileW((folder + prefix + L"*").c_str(), &found));
+    if (!search) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            CollectFiles(folder, prefix + name + L"\\", files);
+        else
+            files[prefix + name] = ReadFileBytes(folder + prefix + name);
+    } while (FindNextFileW(search.get(), &found));
+}
+}  // namespace
+
+std::map<std::wstring, std::string> FilesBelow(const std::wstring& folder) {
+    std::map<std::wstring, std::string> files;
+    CollectFiles(folder, L"", files);
+    return files;
+}
+
 std::wstring EnvVar(const wchar_t* name) {
     wchar_t buffer[32768];
     DWORD n = GetEnvironmentVariableW(name, buffer, 32768);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ std::string ReadFileBytes(const std::wstring& path);
 std::string Utf16FileBytes(const std::wstring& text);
 bool PathExists(const std::wstring& path);
 void CopyTree(const std::wstring& from, const std::wstring& to);
+// Every file below a folder, by its path relative to the folder, with its bytes.
+std::map<std::wstring, std::string> FilesBelow(const std::wstring& folder);
 
 std::wstring EnvVar(const wchar_t* name);
 std::wstring UnixToWindowsPath(const std::wstring& unixPath);

@@ -1,0 +1,108 @@
+#include "UpdateSite.h"
+
+#include <gtest/gtest.h>
+
+namespace test {
+
+UpdateSite::UpdateSite(std::string name, int port)
+    : dir_(Narrow(EnvVar(L"TARVEL_RUNTIME")) + "/" + std::move(name)), port_(port) {}
+
+std::wstring UpdateSite::DirWin() const { return UnixToWindowsPath(Widen(dir_)) + L"\\"; }
+
+UnixResult UpdateSite::Tool(const std::string& arguments) const {
+    return RunUnix("python3 '" + Narrow(EnvVar(L"TARVEL_SOURCE")) + "/tests/servers/update_site.py' " +
+                       arguments,
+                   60000);
+}
+
+void UpdateSite::Start() const {
+    Tool("stop '" + dir_ + "'");
+    RemoveTree(DirWin());
+    Serve();
+}
+
+void UpdateSite::Stop() const {
+    const UnixResult r = Tool("stop '" + dir_ + "' " + std::to_string(port_));
+    ASSERT_TRUE(r.Ok()) << "the server is not down: " << r.output;
+}
+
+void UpdateSite::Serve() const {
+    const UnixResult r = Tool("serve '" + dir_ + "' " + std::to_string(port_));
+    ASSERT_TRUE(r.Ok()) << r.output;
+}
+
+void UpdateSite::Publish(const std::string& kind) const {
+    const UnixResult r =
+        Tool("publish '" + dir_ + "' " + kind + " --dist '" + Narrow(EnvVar(L"TARVEL_DIST")) + "' --next '" +
+             Narrow(EnvVar(L"TARVEL_NEXT")) + "' --key '" + Narrow(EnvVar(L"TARVEL_SIGNING")) +
+             "/catalogue.key' --publish '" + Narrow(EnvVar(L"TARVEL_SOURCE")) + "/tools/publish'");
+    ASSERT_TRUE(r.Ok()) << r.output;
+}
+
+std::wstring UpdateSite::PublishedFile(const std::wstring& path) const {
+    return DirWin() + L"site\\Tarvel3\\Update\\" + path;
+}
+
+int UpdateSite::RequestsStartingWith(const std::string& start) const {
+    const std::wstring path = DirWin() + L"nginx\\access.log";
+    // nginx makes its log as it starts: without it, no count means anything.
+    EXPECT_TRUE(PathExists(path)) << "no access log";
+    const std::string log = ReadFileBytes(path), line = "GET " + start;
+    int n = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+}
+
+HWND UpdaterWindow(DWORD pid) {
+    for (HWND w : FindTopWindows(L"TarvelForm", L"Updat Tarvel", pid))
+        if (IsWindowVisible(w)) return w;
+    return nullptr;
+}
+
+namespace {
+struct ChildQuery {
+    const wchar_t* cls;
+    const wchar_t* text;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchChild(HWND child, LPARAM lp) {
+    auto* q = reinterpret_cast<ChildQuery*>(lp);
+    wchar_t cls[64] = L"", text[128] = L"";
+    GetClassNameW(child, cls, 64);
+    InternalGetWindowText(child, text, 128);
+    if (_wcsicmp(cls, q->cls) == 0 && (!q->text || wcscmp(text, q->text) == 0)) {
+        q->found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+}  // namespace
+
+HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text) {
+    ChildQuery q{cls, text};
+    EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&q));
+    return q.found;
+}
+
+std::vector<std::wstring> Entries(HWND form) {
+    std::vector<std::wstring> entries;
+    HWND list = Child(form, L"ListBox");
+    if (!list) return entries;
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        wchar_t text[512] = L"";
+        if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 512)
+            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        entries.push_back(text);
+    }
+    return entries;
+}
+
+std::string Joined(const std::vector<std::wstring>& entries) {
+    std::string all;
+    for (const auto& e : entries) all += Narrow(e) + "|";
+    return all;
+}
+
+}  // namespace test

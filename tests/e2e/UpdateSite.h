@@ -1,0 +1,52 @@
+// What the Updater's end-to-end tests share: the update server (nginx serving a
+// site that tests/servers/update_site.py publishes from this build's installation
+// folder) and the Updater's window seen from outside.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace test {
+
+class UpdateSite {
+public:
+    // A folder of its own below the tests' runtime folder; nginx on the given port.
+    UpdateSite(std::string name, int port);
+    const std::string& Dir() const { return dir_; }  // Unix path
+    std::wstring DirWin() const;                      // ends with a backslash
+    // update_site.py with the given arguments.
+    UnixResult Tool(const std::string& arguments) const;
+    // Serves from an empty folder, after stopping what an earlier run left.
+    void Start() const;
+    // Stops nginx and shows that nothing answers on the port any more: a "no
+    // server" case must not run against one.
+    void Stop() const;
+    void Serve() const;
+    // Publishes this build's installation folder as update_site.py's kind says.
+    void Publish(const std::string& kind) const;
+    // A file as the site serves it ("Language\\x.ini").
+    std::wstring PublishedFile(const std::wstring& path) const;
+    // How many requests so far began with "GET <start>" in nginx's log.
+    int RequestsStartingWith(const std::string& start) const;
+    int RequestsFor(const std::string& path) const { return RequestsStartingWith(path + " "); }
+    int CatalogueRequests() const { return RequestsFor("/Tarvel3/Update.ini"); }
+    int FileRequests() const { return RequestsStartingWith("/Tarvel3/Update/"); }
+
+private:
+    std::string dir_;
+    int port_;
+};
+
+// The Updater's visible window in the process, or nullptr.
+HWND UpdaterWindow(DWORD pid);
+// A child window of the class and, when given, exactly that text.
+HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text = nullptr);
+// The entries the Updater's list shows; and them on one line, for messages.
+std::vector<std::wstring> Entries(HWND form);
+std::string Joined(const std::vector<std::wstring>& entries);
+
+}  // namespace test
