@@ -48,12 +48,12 @@ void Application::Initialize(const std::wstring& title) {
     threadId_ = GetCurrentThreadId();
     if (Handle()) return;
     RegisterWindowClass(L"TApplication");
+    // No taskbar button and no entry in the task switcher. Made so from the start:
+    // other programs (the setup program, the Updater) find this window by its class
+    // and title, and must never meet it half made.
     CreateHandle(L"TApplication", title.c_str(),
-                 WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0,
-                 0);
-    // No taskbar button and no entry in the task switcher.
-    LONG_PTR ex = GetWindowLongPtrW(Handle(), GWL_EXSTYLE);
-    SetWindowLongPtrW(Handle(), GWL_EXSTYLE, ex | WS_EX_TOOLWINDOW);
+                 WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                 WS_EX_TOOLWINDOW, 0, 0, 0, 0);
     SetApplicationWindow(Handle());
 }
 

@@ -23,12 +23,7 @@ using test::UpdaterWindow;
 
 const test::UpdateSite site("update-installed-e2e", UPDATE_PORT);
 
-class WebServer : public ::testing::Environment {
-public:
-    void SetUp() override { site.Start(); }
-    void TearDown() override { site.Tool("stop '" + site.Dir() + "'"); }
-};
-const auto* const webServer = ::testing::AddGlobalTestEnvironment(new WebServer);
+const auto* const webServer = ::testing::AddGlobalTestEnvironment(new test::ServedSite(site));
 
 std::wstring ShellFolder(int csidl) {
     wchar_t path[MAX_PATH] = L"";

@@ -3,6 +3,7 @@
 // folder) and the Updater's window seen from outside.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
@@ -39,6 +40,18 @@ public:
 private:
     std::string dir_;
     int port_;
+};
+
+// The site served for a whole test program: from before its first test until after
+// its last (AddGlobalTestEnvironment takes it).
+class ServedSite : public ::testing::Environment {
+public:
+    explicit ServedSite(const UpdateSite& site) : site_(site) {}
+    void SetUp() override { site_.Start(); }
+    void TearDown() override { site_.Tool("stop '" + site_.Dir() + "'"); }
+
+private:
+    const UpdateSite& site_;
 };
 
 // The Updater's visible window in the process, or nullptr.

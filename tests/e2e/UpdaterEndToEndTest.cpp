@@ -29,12 +29,7 @@ using test::Widen;
 // nginx for the whole program, on the port the build's Updater asks.
 const test::UpdateSite site("update-e2e", UPDATE_PORT);
 
-class WebServer : public ::testing::Environment {
-public:
-    void SetUp() override { site.Start(); }
-    void TearDown() override { site.Tool("stop '" + site.Dir() + "'"); }
-};
-const auto* const webServer = ::testing::AddGlobalTestEnvironment(new WebServer);
+const auto* const webServer = ::testing::AddGlobalTestEnvironment(new test::ServedSite(site));
 
 enum class SiteKind { Same, NewComponents, NextTarvel, NextUpdater, TamperedTarvel, ForgedCatalogue, SlowMusic };
 
