@@ -35,8 +35,8 @@ void Tick(TMainForm& form) {
 
 // Periods of 0 end at their first tick: from the work state two ticks reach rest over.
 bool BringToRestOver(TMainForm& form) {
-    for (int i = 0; i < 10 && !form.RestFinished; ++i) Tick(form);
-    return form.RestFinished && !form.WorkTimer.Enabled() && !form.RestTimer.Enabled();
+    for (int i = 0; i < 10 && !form.Cycle.RestFinished(); ++i) Tick(form);
+    return form.Cycle.RestFinished() && !form.WorkTimer.Enabled() && !form.RestTimer.Enabled();
 }
 
 // Starts a Unix program and returns at once; Wine cannot wait for it anyway.
