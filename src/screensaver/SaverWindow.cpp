@@ -18,46 +18,10 @@ RECT VirtualScreen() {
 
 }  // namespace
 
-void SaverWindow::RegisterClassOnce() {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof existing;
-    if (GetClassInfoExW(instance, ClassName, &existing)) return;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = StaticProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    wc.lpszClassName = ClassName;
-    RegisterClassExW(&wc);
-}
-
-bool SaverWindow::CreateHandle(DWORD style, DWORD exStyle, const RECT& area, HWND parent) {
-    RegisterClassOnce();
-    HWND created = CreateWindowExW(exStyle, ClassName, L"Tarvel", style, area.left, area.top,
-                                   area.right - area.left, area.bottom - area.top, parent,
-                                   nullptr, GetModuleHandleW(nullptr), this);
-    return created != nullptr && created == Handle();
-}
-
-LRESULT CALLBACK SaverWindow::StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    SaverWindow* self;
-    if (message == WM_NCCREATE) {
-        self = static_cast<SaverWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->window_.reset(hwnd);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    } else {
-        self = reinterpret_cast<SaverWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    }
-    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-    const LRESULT result = self->HandleMessage(message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        // Gone already (closed, or taken along by the parent): nothing to destroy later.
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->window_.release();
-    }
-    return result;
+bool SaverWindow::CreateWindowIn(DWORD style, DWORD exStyle, const RECT& area, HWND parent) {
+    RegisterWindowClass(ClassName);
+    return CreateHandle(ClassName, L"Tarvel", style, exStyle, area.left, area.top,
+                        area.right - area.left, area.bottom - area.top, parent);
 }
 
 bool SaverWindow::CreateFullScreen() {
@@ -65,7 +29,7 @@ bool SaverWindow::CreateFullScreen() {
     POINT cursor{};
     GetCursorPos(&cursor);
     mouse_.emplace(cursor);
-    if (!CreateHandle(WS_POPUP, WS_EX_TOPMOST, VirtualScreen(), nullptr)) return false;
+    if (!CreateWindowIn(WS_POPUP, WS_EX_TOPMOST, VirtualScreen(), nullptr)) return false;
     Start();
     ShowCursor(FALSE);
     ShowWindow(Handle(), SW_SHOW);
@@ -80,7 +44,8 @@ bool SaverWindow::CreatePreview(HWND parent) {
     GetClientRect(parent, &area);
     // No parent notification: the parent belongs to another process that may be
     // busy, and creation must not wait for it.
-    if (!CreateHandle(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, WS_EX_NOPARENTNOTIFY, area, parent))
+    if (!CreateWindowIn(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, WS_EX_NOPARENTNOTIFY, area,
+                        parent))
         return false;
     Start();
     return true;
@@ -127,7 +92,7 @@ void SaverWindow::FollowParent() {
     // The parent's destruction takes this window with it; the check covers a
     // parent that goes away in a way that does not.
     if (!IsWindow(parent_)) {
-        window_.reset();  // its WM_DESTROY ends the message loop
+        DestroyWindow(Handle());  // its WM_DESTROY ends the message loop
         return;
     }
     RECT area{}, own{};

@@ -9,28 +9,26 @@
 #include "Handles.h"
 #include "SaverInput.h"
 #include "SaverScene.h"
+#include "Window.h"
 
-// Kept free of the UI library: this small program needs one window, no forms.
-class SaverWindow {
+// On the window base alone, free of the UI library: this small program needs
+// one window, no forms.
+class SaverWindow : public Window {
 public:
     static constexpr const wchar_t* ClassName = L"TarvelScreenSaver";
 
     SaverWindow() = default;
-    SaverWindow(const SaverWindow&) = delete;
-    SaverWindow& operator=(const SaverWindow&) = delete;
+    // The window goes before what it paints with.
+    ~SaverWindow() override { DestroyHandle(); }
 
     bool CreateFullScreen();
     bool CreatePreview(HWND parent);
-    HWND Handle() const { return window_.get(); }
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    static LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    static void RegisterClassOnce();
-    bool CreateHandle(DWORD style, DWORD exStyle, const RECT& area, HWND parent);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) {
-        return DefWindowProcW(Handle(), message, wParam, lParam);
-    }
+    bool CreateWindowIn(DWORD style, DWORD exStyle, const RECT& area, HWND parent);
     void Start();
     void End();
     void Tick();
@@ -50,7 +48,6 @@ private:
     SaverScene scene_;
     UniqueHBitmap buffer_;
     SIZE bufferSize_{};
-    UniqueHWnd window_;  // declared last: the window goes before what it paints with
 };
 
 // The settings box: this screen saver has none.

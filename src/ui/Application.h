@@ -38,7 +38,7 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    Application() = default;
+    Application();
     std::wstring title_;
     std::function<void()> closeHandler_;
     bool terminated_ = false;

@@ -162,6 +162,9 @@ public:
     // A message that the parent window received about this control (WM_COMMAND,
     // WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM, WM_CTLCOLOR*, scrolling).
     virtual bool ParentMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // Ctrl+Tab (forward) or Ctrl+Shift+Tab pressed on the form; true when this
+    // control took it (a shown page control turns the page).
+    virtual bool CtrlTab(bool /*forward*/) { return false; }
 
 protected:
     // What a kind defines about its window.

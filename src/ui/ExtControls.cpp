@@ -156,6 +156,12 @@ void PageControl::SelectNextPage(bool forward) {
     Fire(OnChange);
 }
 
+bool PageControl::CtrlTab(bool forward) {
+    if (!Showing()) return false;
+    SelectNextPage(forward);
+    return true;
+}
+
 void PageControl::ShowActivePage() {
     TabSheet* active = ActivePage();
     if (Handle() && active && active->Handle())

@@ -59,6 +59,7 @@ public:
     // What Ctrl+Tab (forward) and Ctrl+Shift+Tab do: the next page, round the end,
     // as the user's choice (OnChange runs).
     void SelectNextPage(bool forward);
+    bool CtrlTab(bool forward) override;
 
     std::function<void()> OnChange;  // the user chose another page
 

@@ -6,7 +6,6 @@
 #include "Barrier.h"
 #include "CommonControls.h"
 #include "Control.h"
-#include "ExtControls.h"
 #include "MessagePump.h"
 
 namespace {
@@ -507,11 +506,9 @@ bool Form::IsDialogKeyMessage(MSG& msg) {
     auto* form = dynamic_cast<Form*>(Window::FromHandle(root));
     if (!form || !IsWindowVisible(root) || !IsWindowEnabled(root)) return false;
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0) {
+        const bool forward = GetKeyState(VK_SHIFT) >= 0;
         for (Control* c : form->controls_)
-            if (auto* pages = dynamic_cast<PageControl*>(c); pages && pages->Showing()) {
-                pages->SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
-                return true;
-            }
+            if (c && c->CtrlTab(forward)) return true;
     }
     return IsDialogMessageW(root, &msg) != FALSE;
 }

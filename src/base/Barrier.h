@@ -8,8 +8,13 @@
 // The text of the exception being handled; call only inside a catch block.
 std::wstring CurrentExceptionText() noexcept;
 
-// Shows the exception being handled in the application's error box (from a worker
-// thread the text is passed to the user-interface thread). Call only inside a catch block.
+// Where the barrier sends the text of an error it stopped: the application sets
+// its error box (which passes a worker thread's text to the user-interface
+// thread). Until one is set, the text goes to the debugger's output only.
+using ErrorSink = void (*)(const std::wstring& text);
+void SetErrorSink(ErrorSink sink);
+
+// Gives the exception being handled to the error sink. Call only inside a catch block.
 void ReportCurrentException() noexcept;
 
 // Runs f; an exception it raises is reported and fallback returned instead.

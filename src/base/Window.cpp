@@ -1,7 +1,7 @@
 #include "Window.h"
 
 #include "Barrier.h"
-#include "CommonControls.h"
+#include "WindowSubclass.h"
 
 namespace {
 // Marks windows whose GWLP_USERDATA holds a Window*, so FromHandle never
@@ -17,7 +17,7 @@ void Window::DestroyHandle() {
     handle_ = nullptr;
     RemovePropW(h, kObjectProp);
     if (subclassed_) {
-        CommonControls::RemoveSubclass(h, SubclassProc, 0);
+        WindowSubclass::Remove(h, SubclassProc, 0);
         subclassed_ = false;
     } else {
         SetWindowLongPtrW(h, GWLP_USERDATA, 0);
@@ -62,7 +62,7 @@ bool Window::CreateSubclassedHandle(const wchar_t* className, const wchar_t* tit
     HWND h = CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent,
                              menuOrId, GetModuleHandleW(nullptr), nullptr);
     if (!h) return false;
-    if (!CommonControls::SetSubclass(h, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this))) {
+    if (!WindowSubclass::Set(h, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this))) {
         DestroyWindow(h);
         return false;
     }
@@ -77,7 +77,7 @@ LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT Window::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (subclassed_) return CommonControls::DefSubclass(handle_, message, wParam, lParam);
+    if (subclassed_) return WindowSubclass::DefProc(handle_, message, wParam, lParam);
     return DefWindowProcW(handle_, message, wParam, lParam);
 }
 
@@ -105,13 +105,13 @@ LRESULT CALLBACK Window::StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
 LRESULT CALLBACK Window::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR, DWORD_PTR refData) {
     auto* self = reinterpret_cast<Window*>(refData);
-    if (!self || self->handle_ != hwnd) return CommonControls::DefSubclass(hwnd, message, wParam, lParam);
+    if (!self || self->handle_ != hwnd) return WindowSubclass::DefProc(hwnd, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
-        CommonControls::RemoveSubclass(hwnd, SubclassProc, 0);
+        WindowSubclass::Remove(hwnd, SubclassProc, 0);
         RemovePropW(hwnd, kObjectProp);
         self->subclassed_ = false;
         self->handle_ = nullptr;
-        return CommonControls::DefSubclass(hwnd, message, wParam, lParam);
+        return WindowSubclass::DefProc(hwnd, message, wParam, lParam);
     }
     return Barrier(LRESULT{0}, [&] { return self->HandleMessage(message, wParam, lParam); });
 }
