@@ -18,6 +18,7 @@
 
 namespace {
 
+using test::CentreOf;
 using test::Narrow;
 using test::WindowRectOf;
 using test::WindowTextOf;
@@ -26,29 +27,6 @@ using test::Xdo;
 constexpr wchar_t kAboutCaption[] = L"About Tarvel 3";
 
 std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
-
-struct ChildSearch {
-    std::wstring prefix;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchChild(HWND w, LPARAM param) {
-    auto* search = reinterpret_cast<ChildSearch*>(param);
-    if (IsWindowVisible(w) && WindowTextOf(w).rfind(search->prefix, 0) == 0) {
-        search->found = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The visible child whose text begins with the prefix.
-HWND ChildStartingWith(HWND parent, const std::wstring& prefix) {
-    ChildSearch search{prefix};
-    EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-POINT CentreOf(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 // Pixels of pure blue in the screen area (the link's text and underline).
 int BluePixels(const RECT& area) {
@@ -168,12 +146,12 @@ TEST_F(AboutOnDesktop, ShowsTheVersionAndItsLinksReachTheBrowserAndMailProgram) 
         << "About in the tray menu opens no About window";
 
     HWND version = nullptr;
-    ASSERT_TRUE(test::WaitUntil([&] { return (version = ChildStartingWith(dialog, L"Version: ")); }, 5000));
+    ASSERT_TRUE(test::WaitUntil([&] { return (version = test::FindChild(dialog, L"", L"Version: ", test::TextMatch::Prefix)); }, 5000));
     EXPECT_EQ(WindowTextOf(version), L"Version: " + AnsiToWide(TARVEL_VERSION_TEXT));
 
     // The link: blue and underlined, plain while the pointer is on it, and the same
     // as before once the pointer has left.
-    HWND link = ChildStartingWith(dialog, L"Visit Tarvel homepage.");
+    HWND link = test::FindChild(dialog, L"", L"Visit Tarvel homepage.", test::TextMatch::Prefix);
     ASSERT_NE(link, nullptr);
     const RECT linkArea = WindowRectOf(link);
     test::PumpFor(300);
@@ -206,9 +184,7 @@ TEST_F(AboutOnDesktop, ShowsTheVersionAndItsLinksReachTheBrowserAndMailProgram) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Xdo("mousemove " + At(c.where.x, c.where.y));
-        Sleep(150);
-        Xdo("click 1");
+        test::ClickAt(c.where);
         const std::string expected = "\"" + Narrow(c.address) + "\"";
         EXPECT_TRUE(test::WaitUntil([&] { return c.handler.Recorded().find(expected) != std::string::npos; },
                                     15000))

@@ -15,6 +15,9 @@
 
 namespace {
 
+using test::ClickAt;
+using test::ClickCentre;
+using test::FindChild;
 using test::Narrow;
 using test::WindowRectOf;
 using test::WindowTextOf;
@@ -58,24 +61,6 @@ std::vector<Child> Children(HWND parent) {
 }
 
 bool IsClass(const Child& c, const wchar_t* cls) { return _wcsicmp(c.cls.c_str(), cls) == 0; }
-
-// The visible child of that class and text; an empty text matches any.
-HWND FindChild(HWND parent, const wchar_t* cls, const std::wstring& text) {
-    for (const Child& c : Children(parent))
-        if (c.visible && IsClass(c, cls) && (text.empty() || c.text == text)) return c.hwnd;
-    return nullptr;
-}
-
-void ClickAt(int x, int y) {
-    Xdo("mousemove " + At(x, y));
-    Sleep(150);
-    Xdo("click 1");
-}
-
-void Click(HWND w) {
-    const RECT r = WindowRectOf(w);
-    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
 
 bool Overlap(const RECT& a, const RECT& b) {
     RECT both{};
@@ -158,7 +143,7 @@ protected:
             if (c.visible && IsClass(c, L"Edit") && (!field || c.rect.top < WindowRectOf(field).top))
                 field = c.hwnd;
         ASSERT_NE(field, nullptr) << "no period field on the General page";
-        Click(field);
+        ClickCentre(field);
         Xdo("key End BackSpace BackSpace BackSpace BackSpace BackSpace");
         Xdo("type " + minutes);
         ASSERT_TRUE(test::WaitUntil([&] { return WindowTextOf(field) == test::Widen(minutes); }, 5000))
@@ -211,7 +196,7 @@ TEST_F(OptionsOnDesktop, CancelAndEscapeLeaveTheSettingsFileAsItWas) {
         if (closing.clickCancel) {
             HWND cancel = FindChild(dialog, L"Button", L"&Cancel");
             ASSERT_NE(cancel, nullptr);
-            Click(cancel);
+            ClickCentre(cancel);
         } else {
             Xdo("key Escape");
         }
@@ -238,7 +223,7 @@ TEST_F(OptionsOnDesktop, PreviewRunsInsideThePaneAndEndsWithTheDialog) {
 
     HWND previewButton = FindChild(dialog, L"Button", L"&Preview");
     ASSERT_NE(previewButton, nullptr);
-    Click(previewButton);
+    ClickCentre(previewButton);
     // The screen saver's own window, of another process, inside the pane. (Wine
     // shows nothing of a child window that another process draws, so what it
     // draws cannot be seen on the screen here.)
@@ -278,7 +263,7 @@ TEST_F(OptionsOnDesktop, MusicAddedFromElsewherePlaysAndDeletedGoes) {
 
     HWND add = FindChild(dialog, L"Button", L"&Add");
     ASSERT_NE(add, nullptr);
-    Click(add);
+    ClickCentre(add);
     HWND open = nullptr;
     ASSERT_TRUE(test::WaitUntil(
         [&] {
@@ -312,7 +297,7 @@ TEST_F(OptionsOnDesktop, MusicAddedFromElsewherePlaysAndDeletedGoes) {
 
     HWND remove = FindChild(dialog, L"Button", L"&Delete");
     ASSERT_NE(remove, nullptr);
-    Click(remove);
+    ClickCentre(remove);
     HWND box = test::WaitForMessageBox(tarvel.id);
     ASSERT_NE(box, nullptr) << "Delete asks nothing";
     const test::MessageBoxContents question = test::ReadMessageBox(box);
@@ -320,7 +305,7 @@ TEST_F(OptionsOnDesktop, MusicAddedFromElsewherePlaysAndDeletedGoes) {
     EXPECT_EQ(question.text, L"Are you sure to delete seleted music?");
     EXPECT_EQ(question.icon, test::BoxIcon::Question);
     EXPECT_EQ(question.buttons, test::YesNoButtons);
-    Click(GetDlgItem(box, IDYES));
+    ClickCentre(GetDlgItem(box, IDYES));
     EXPECT_TRUE(test::WaitUntil([&] { return !test::PathExists(playlist); }, 5000)) << "Brook.m3u stays";
     EXPECT_TRUE(test::PathExists(piece)) << "the piece itself was deleted";
     EXPECT_TRUE(test::WaitUntil([] { return test::SinkInputs().empty(); }, 5000))

@@ -59,32 +59,6 @@ HWND UpdaterWindow(DWORD pid) {
     return nullptr;
 }
 
-namespace {
-struct ChildQuery {
-    const wchar_t* cls;
-    const wchar_t* text;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchChild(HWND child, LPARAM lp) {
-    auto* q = reinterpret_cast<ChildQuery*>(lp);
-    wchar_t cls[64] = L"", text[128] = L"";
-    GetClassNameW(child, cls, 64);
-    InternalGetWindowText(child, text, 128);
-    if (_wcsicmp(cls, q->cls) == 0 && (!q->text || wcscmp(text, q->text) == 0)) {
-        q->found = child;
-        return FALSE;
-    }
-    return TRUE;
-}
-}  // namespace
-
-HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text) {
-    ChildQuery q{cls, text};
-    EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&q));
-    return q.found;
-}
-
 std::vector<std::wstring> Entries(HWND form) {
     std::vector<std::wstring> entries;
     HWND list = Child(form, L"ListBox");

@@ -56,8 +56,10 @@ private:
 
 // The Updater's visible window in the process, or nullptr.
 HWND UpdaterWindow(DWORD pid);
-// A child window of the class and, when given, exactly that text.
-HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text = nullptr);
+// A child window of the class and, when given, exactly that text, shown or not.
+inline HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text = nullptr) {
+    return FindChild(parent, cls, text ? text : L"", TextMatch::Exact, Seen::Any);
+}
 // The entries the Updater's list shows; and them on one line, for messages.
 std::vector<std::wstring> Entries(HWND form);
 std::string Joined(const std::vector<std::wstring>& entries);

@@ -71,19 +71,11 @@ HWND WaitForUpdaterWindow(DWORD pid, int timeoutMs = 20000) {
     return found;
 }
 
-// A click in the middle of the window, as the user gives it.
-void Click(HWND window) {
-    RECT r{};
-    GetWindowRect(window, &r);
-    test::Xdo("mousemove " + std::to_string((r.left + r.right) / 2) + " " +
-              std::to_string((r.top + r.bottom) / 2) + " click 1");
-}
-
 void ClickButton(HWND form, const wchar_t* caption) {
     HWND button = Child(form, L"Button", caption);
     ASSERT_NE(button, nullptr) << Narrow(caption);
     ASSERT_TRUE(IsWindowEnabled(button)) << Narrow(caption);
-    Click(button);
+    test::ClickCentre(button);
 }
 
 // The entries once the window shows them all and lets the user go on: after a
@@ -109,7 +101,7 @@ std::wstring AnswerBox(DWORD pid, const std::string& screenshot) {
     if (!box) return L"";
     const test::MessageBoxContents shown = test::ReadMessageBox(box);
     test::Screenshot(screenshot);
-    Click(GetDlgItem(box, IDOK));
+    test::ClickCentre(GetDlgItem(box, IDOK));
     if (!test::WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000))
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     return shown.caption + L": " + shown.text;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "TestSupport.h"
+#include "Files.h"
 #include "Utilities.h"
 
 namespace test {

@@ -1,3 +1,5 @@
+// Tarvel on Wine's 1024x768 desktop, seen as a user sees it: its windows, its tray
+// icon and menu, its screen saver, windows found by what they show and clicked.
 // What every end-to-end fixture of the real Tarvel.exe begins with: a copy of the
 // staged installation in a temporary folder, Tarvel started from it on Wine's
 // desktop, and afterwards no Tarvel and no logon entry left behind.
@@ -5,12 +7,59 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <windows.h>
 
+#include <string>
+#include <vector>
+
+#include "Files.h"
+#include "Processes.h"
 #include "Settings.h"
-#include "TestSupport.h"
+#include "UnixSide.h"
 
 namespace test {
+
+// The settings file of the Wine user in an installation folder.
+std::wstring UserSettingsFile(const std::wstring& installDir);
+// Tarvel's hidden application window in the given process, once it is there.
+HWND WaitForTarvelWindow(DWORD processId, int timeoutMs = 15000);
+
+// A fingerprint of what the notification area of Wine's 1024x768 desktop shows now
+// (where Tarvel's icon, the only one, sits).
+std::string TrayPicture();
+// Where that icon sits on the screen.
+inline constexpr int TrayIconX = 1013, TrayIconY = 757;
+// The visible pop-up menu of a process, or nullptr.
+HWND VisibleMenu(DWORD processId);
+// The tray icon's menu opened by a right click on the icon, or nullptr. Clicks
+// again if no menu comes: Wine may miss a click that follows the pointer too soon.
+HWND OpenTrayMenu(DWORD processId);
+// The text of the tooltip shown now (a tray icon's hint, a balloon), or empty.
+std::wstring VisibleTooltip();
+
+// Our screen saver's processes: by their window and by their file name, also one
+// still starting without a window.
+inline constexpr wchar_t SaverClass[] = L"TarvelScreenSaver";
+inline constexpr wchar_t SaverFileName[] = L"Tarvel.scr";
+std::vector<DWORD> SaverProcesses();
+
+// ---- Windows found by what they show, and clicked -----------------------------------
+
+enum class TextMatch { Exact, Prefix };
+// Shown: only a child the user can see now (not one on a hidden page); Any: also
+// one inside a window not shown yet.
+enum class Seen { Shown, Any };
+// The first child window (at any depth) of the class (empty: any class) whose text
+// is the given one, or begins with it; an empty text matches any. The texts are
+// read with a bounded wait, so another process's hung window cannot stall the search.
+HWND FindChild(HWND parent, const std::wstring& cls, const std::wstring& text = L"",
+               TextMatch match = TextMatch::Exact, Seen seen = Seen::Shown);
+// The pointer moved to the screen point, then a left click, as the user gives it.
+void ClickAt(int x, int y);
+void ClickAt(POINT at);
+// A left click in the middle of the window.
+void ClickCentre(HWND window);
+POINT CentreOf(const RECT& r);
 
 class TarvelDesktopTest : public ::testing::Test {
 protected:

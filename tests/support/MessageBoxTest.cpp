@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "TestSupport.h"
+#include "MessageBoxes.h"
 
 namespace {
 

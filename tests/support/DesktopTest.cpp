@@ -1,0 +1,115 @@
+#include "DesktopTest.h"
+
+#include "Utilities.h"
+
+namespace test {
+
+std::wstring UserSettingsFile(const std::wstring& installDir) {
+    std::wstring user;
+    const bool known = GetLoginUserName(user);
+    return SettingsFileNameFor(installDir, known, user);
+}
+
+HWND WaitForTarvelWindow(DWORD processId, int timeoutMs) {
+    HWND found = nullptr;
+    WaitUntil(
+        [&] {
+            auto windows = FindTopWindows(L"TApplication", L"Tarvel", processId);
+            found = windows.empty() ? nullptr : windows.front();
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
+}
+
+std::string TrayPicture() { return ScreenPicture(RECT{1002, 745, 1026, 769}); }
+
+HWND VisibleMenu(DWORD processId) {
+    for (HWND w : FindTopWindows(L"#32768", L"", processId))
+        if (IsWindowVisible(w)) return w;
+    return nullptr;
+}
+
+HWND OpenTrayMenu(DWORD processId) {
+    const std::string at = std::to_string(TrayIconX) + " " + std::to_string(TrayIconY);
+    const std::string beside = std::to_string(TrayIconX + 1) + " " + std::to_string(TrayIconY);
+    HWND menu = nullptr;
+    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+        Xdo("mousemove " + at);
+        Xdo("mousemove " + beside);
+        Sleep(200);
+        Xdo("click 3");
+        WaitUntil([&] { return (menu = VisibleMenu(processId)) != nullptr; }, 5000);
+    }
+    return menu;
+}
+
+std::wstring VisibleTooltip() {
+    for (HWND w : FindTopWindows(L"tooltips_class32", L"")) {
+        if (!IsWindowVisible(w)) continue;
+        wchar_t text[256] = L"";
+        DWORD_PTR n = 0;
+        SendMessageTimeoutW(w, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                            2000, &n);
+        if (text[0]) return text;
+    }
+    return L"";
+}
+
+std::vector<DWORD> SaverProcesses() {
+    std::vector<DWORD> ids;
+    for (HWND w : FindTopWindows(SaverClass, L"")) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid) ids.push_back(pid);
+    }
+    for (DWORD pid : ProcessesNamed(SaverFileName)) ids.push_back(pid);
+    return ids;
+}
+
+namespace {
+struct ChildQuery {
+    const std::wstring& cls;
+    const std::wstring& text;
+    TextMatch match;
+    Seen seen;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchChild(HWND child, LPARAM param) {
+    auto* q = reinterpret_cast<ChildQuery*>(param);
+    if (q->seen == Seen::Shown && !IsWindowVisible(child)) return TRUE;
+    wchar_t cls[64] = L"";
+    GetClassNameW(child, cls, 64);
+    if (!q->cls.empty() && _wcsicmp(cls, q->cls.c_str()) != 0) return TRUE;
+    if (!q->text.empty()) {
+        const std::wstring text = WindowTextOf(child);
+        if (q->match == TextMatch::Exact ? text != q->text : text.rfind(q->text, 0) != 0)
+            return TRUE;
+    }
+    q->found = child;
+    return FALSE;
+}
+}  // namespace
+
+HWND FindChild(HWND parent, const std::wstring& cls, const std::wstring& text, TextMatch match,
+               Seen seen) {
+    ChildQuery q{cls, text, match, seen};
+    EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&q));
+    return q.found;
+}
+
+POINT CentreOf(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+void ClickAt(int x, int y) {
+    Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y));
+    // Wine may miss a click that follows the pointer too soon.
+    Sleep(150);
+    Xdo("click 1");
+}
+
+void ClickAt(POINT at) { ClickAt(at.x, at.y); }
+
+void ClickCentre(HWND window) { ClickAt(CentreOf(WindowRectOf(window))); }
+
+}  // namespace test
