@@ -432,6 +432,7 @@ TEST_F(UpdaterEndToEnd, ADrippingServerEndsASilentRunWithinTheDeadline) {
     const bool ended = EndsWithin(updater, boundMs + 15000, seen);
     if (!ended) test::Screenshot("updater-held-by-drip");
     ASSERT_TRUE(ended) << "the silent run outlived its deadline of " << boundMs << " ms";
+    test::Screenshot("updater-drip-ended-unseen");
     EXPECT_FALSE(seen);
     // It had asked: nginx logs a request once its connection ends.
     EXPECT_TRUE(test::WaitUntil([&] { return CatalogueRequests() > before; }, 5000));
