@@ -101,13 +101,17 @@ void SendRequest(Exchange& x) noexcept {
             failed = L"Request failed for ";
     }
     if (failed) error = GetLastError();
-    std::lock_guard<std::mutex> lock(x.mutex);
-    x.connection = std::move(connection);
-    x.request = std::move(request);
-    x.failedStep = failed;
-    x.error = error;
-    x.finished = true;
-    x.done.notify_all();
+    try {
+        std::lock_guard<std::mutex> lock(x.mutex);
+        x.connection = std::move(connection);
+        x.request = std::move(request);
+        x.failedStep = failed;
+        x.error = error;
+        x.finished = true;
+        x.done.notify_all();
+    } catch (...) {
+        // Unheard of; the caller then meets its deadline.
+    }
 }
 
 bool IsCertificateError(DWORD code) {
