@@ -101,23 +101,60 @@ winenv_pristine() {
   )
 }
 
-# The throw-away root of a test build (<build>/signing/root.crt) in the prefix's
-# local-machine Root store, which Wine's chain building trusts. The registry value
-# is a serialized certificate: a property header (id 32, 1, length) and the DER bytes,
-# under the certificate's SHA-1 thumbprint. A new root (a new build folder) is
-# added beside the old ones.
+# The throw-away roots of a test build (<build>/signing/root.crt, which signs the
+# programs, and <build>/tls/ca.crt, which signs the update server's certificate)
+# in the prefix's local-machine Root store, which Wine's chain building and its
+# WinINet trust. The registry value is a serialized certificate: a property header
+# (id 32, 1, length) and the DER bytes, under the certificate's SHA-1 thumbprint. A
+# new root (a new build folder) is added beside the old ones.
 winenv_trust_root() {
-  local root=$1/signing/root.crt thumb blob
-  [ -f "$root" ] || return 0
-  thumb=$(openssl x509 -in "$root" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')
-  [ -f "$WINEPREFIX/.tarvel-root-$thumb" ] && return 0
-  blob=$(openssl x509 -in "$root" -outform DER | python3 -c '
+  local root thumb blob
+  winenv_test_tls "$1" || return 1
+  for root in "$1/signing/root.crt" "$1/tls/ca.crt"; do
+    [ -f "$root" ] || continue
+    thumb=$(openssl x509 -in "$root" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')
+    [ -f "$WINEPREFIX/.tarvel-root-$thumb" ] && continue
+    blob=$(openssl x509 -in "$root" -outform DER | python3 -c '
 import struct, sys
 der = sys.stdin.buffer.read()
 sys.stdout.write((struct.pack("<III", 32, 1, len(der)) + der).hex())')
-  "$WINE64" reg add "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$thumb" \
-    /v Blob /t REG_BINARY /d "$blob" /f >/dev/null 2>&1 &&
-    touch "$WINEPREFIX/.tarvel-root-$thumb"
+    "$WINE64" reg add "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$thumb" \
+      /v Blob /t REG_BINARY /d "$blob" /f >/dev/null 2>&1 &&
+      touch "$WINEPREFIX/.tarvel-root-$thumb"
+  done
+}
+
+# The update server's throw-away TLS material, made once per build folder in
+# <build>/tls and never kept anywhere else:
+#   ca.crt            the root the test prefixes trust
+#   server.*          localhost (and 127.0.0.1), issued by that root
+#   untrusted.*       localhost, issued by a root nobody trusts
+#   wronghost.*       another host's name, issued by the trusted root
+winenv_test_tls() {
+  local dir=$1/tls name
+  [ -f "$dir/.ready" ] && return 0
+  rm -rf "$dir" && mkdir -p "$dir" || return 1
+  (
+    cd "$dir" || exit 1
+    root() {
+      openssl req -x509 -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.crt" -days 3650 \
+        -subj "/CN=$2" -addext basicConstraints=critical,CA:TRUE \
+        -addext keyUsage=critical,keyCertSign,cRLSign
+    }
+    leaf() {
+      openssl req -new -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.csr" -subj "/CN=$2" &&
+        printf 'subjectAltName=%s\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n' "$3" >"$1.ext" &&
+        openssl x509 -req -in "$1.csr" -CA "$4.crt" -CAkey "$4.key" -CAcreateserial -days 3650 \
+          -extfile "$1.ext" -out "$1.crt" && rm -f "$1.csr" "$1.ext"
+    }
+    root ca "Tarvel test TLS root" &&
+      root other "Tarvel untrusted TLS root" &&
+      leaf server localhost "DNS:localhost,IP:127.0.0.1" ca &&
+      leaf untrusted localhost "DNS:localhost,IP:127.0.0.1" other &&
+      leaf wronghost www.example.org "DNS:www.example.org" ca &&
+      rm -f other.key ca.key *.srl
+  ) >"$dir/make.log" 2>&1 || { echo "winenv: cannot make the test TLS material (see $dir/make.log)"; return 1; }
+  touch "$dir/.ready"
 }
 
 # Japanese and Chinese texts in our dialogs and balloons: Wine's interface fonts

@@ -230,11 +230,11 @@ void TUpdateForm::ActionCheckNewExecute() {
             ActionUpdate.SetEnabled(false);
             SetStatus(MsgNoNewVersion);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         file.reset();
         // What did not pass the signature check must not feed a later Update run.
         if (!trusted) DeleteFileW(local.c_str());
-        SetStatus(MsgNetworkError);
+        SetStatus(dynamic_cast<const CertificateRefused*>(&error) ? MsgCertificateRefused : MsgNetworkError);
     }
 }
 

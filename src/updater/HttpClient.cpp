@@ -3,6 +3,11 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "Errors.h"
@@ -43,10 +48,104 @@ Target CrackUrl(const std::wstring& url) {
     if (t.path.empty()) t.path = L"/";
     return t;
 }
+
+bool SameHost(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+// One request's sending, shared with the thread that sends it: a server can hold
+// HttpSendRequest for as long as it drips its headers, and WinINet (Wine's at least)
+// does not give the call up when its handle is closed. The caller waits only until
+// its deadline; a thread it leaves ends on its own and closes the handles.
+struct Exchange {
+    // In: set before the thread starts.
+    HINTERNET session = nullptr;
+    Target target;
+    std::wstring path, headers;
+    DWORD flags = 0, timeoutMs = 0;
+    // Out: under the mutex.
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    UniqueHInternet connection, request;
+    DWORD error = 0;  // of the step that failed, else 0
+    const wchar_t* failedStep = nullptr;
+};
+
+void SendRequest(Exchange& x) noexcept {
+    UniqueHInternet connection(InternetConnectW(x.session, x.target.host.c_str(), x.target.port, nullptr, nullptr,
+                                                INTERNET_SERVICE_HTTP, 0, 0));
+    UniqueHInternet request;
+    const wchar_t* failed = nullptr;
+    DWORD error = 0;
+    if (!connection) {
+        failed = L"Cannot connect to ";
+    } else {
+        request.reset(HttpOpenRequestW(connection.get(), L"GET", x.path.c_str(), nullptr, nullptr, nullptr,
+                                       x.flags, 0));
+        if (!request) failed = L"Cannot open a request for ";
+    }
+    if (!failed) {
+        // Set on the request: time-outs given to the session are not honoured everywhere.
+        for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
+                             INTERNET_OPTION_RECEIVE_TIMEOUT}) {
+            DWORD value = x.timeoutMs;
+            InternetSetOptionW(request.get(), option, &value, sizeof value);
+        }
+        if (!x.headers.empty() &&
+            !HttpAddRequestHeadersW(request.get(), x.headers.c_str(), static_cast<DWORD>(x.headers.size()),
+                                    HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE))
+            failed = L"Cannot set the request headers for ";
+        else if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0))
+            failed = L"Request failed for ";
+    }
+    if (failed) error = GetLastError();
+    try {
+        std::lock_guard<std::mutex> lock(x.mutex);
+        x.connection = std::move(connection);
+        x.request = std::move(request);
+        x.failedStep = failed;
+        x.error = error;
+        x.finished = true;
+        x.done.notify_all();
+    } catch (...) {
+        // Unheard of; the caller then meets its deadline.
+    }
+}
+
+bool IsCertificateError(DWORD code) {
+    switch (code) {
+    case ERROR_INTERNET_INVALID_CA:
+    case ERROR_INTERNET_SEC_CERT_CN_INVALID:
+    case ERROR_INTERNET_SEC_CERT_DATE_INVALID:
+    case ERROR_INTERNET_SEC_CERT_ERRORS:
+    case ERROR_INTERNET_SEC_CERT_REV_FAILED:
+    case ERROR_INTERNET_SEC_CERT_NO_REV:
+    case ERROR_INTERNET_SEC_INVALID_CERT:
+    case ERROR_INTERNET_SEC_CERT_REVOKED:
+        return true;
+    default:
+        return false;
+    }
+}
+}  // namespace
+
+namespace {
+// The end-to-end tests lower the deadline's floor to see a dripping server ended
+// in seconds; a release has no such switch.
+DWORD DeadlineFloorMs() {
+#ifdef TARVEL_TEST_SEAMS
+    wchar_t text[16] = L"";
+    const DWORD length = GetEnvironmentVariableW(L"TARVEL_DEADLINE_FLOOR_MS", text, 16);
+    if (length > 0 && length < 16) return static_cast<DWORD>(wcstoul(text, nullptr, 10));
+#endif
+    return HttpClient::DefaultDeadlineFloorMs;
+}
 }  // namespace
 
 HttpClient::HttpClient(Component* owner, std::wstring name)
-    : Component(owner, std::move(name), ComponentKind::HttpClient) {}
+    : Component(owner, std::move(name), ComponentKind::HttpClient), deadlineFloorMs_(DeadlineFloorMs()) {}
 
 HttpClient::~HttpClient() = default;
 
@@ -110,47 +209,84 @@ void HttpClient::KeepCookies(HINTERNET request) {
     }
 }
 
-uint64_t HttpClient::Get(const std::wstring& url, HANDLE file, uint64_t maxBytes) {
-    const Target target = CrackUrl(url);
+bool HttpClient::Send(const std::wstring& url, UniqueHInternet& connection, UniqueHInternet& request,
+                      std::wstring& location, uint64_t deadline) {
     Open();
-    UniqueHInternet connection(InternetConnectW(session_.get(), target.host.c_str(), target.port,
-                                                nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
-    if (!connection) Fail(L"Cannot connect to " + target.host, GetLastError());
+    auto x = std::make_shared<Exchange>();
+    x->session = session_.get();
+    x->target = CrackUrl(url);
+    x->path = EncodePath(x->target.path);
     // Never an answer from the cache (it would hide what the server has now); our
-    // own cookie jar instead of the system's, so nothing outlives the run.
-    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_COOKIES |
-                  INTERNET_FLAG_NO_UI;
-    if (target.scheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
-    const std::wstring path = EncodePath(target.path);
-    UniqueHInternet request(HttpOpenRequestW(connection.get(), L"GET", path.c_str(), nullptr,
-                                             nullptr, nullptr, flags, 0));
-    if (!request) Fail(L"Cannot open a request for " + url, GetLastError());
-    // Set on the request: time-outs given to the session are not honoured everywhere.
-    for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
-                         INTERNET_OPTION_RECEIVE_TIMEOUT}) {
-        DWORD value = timeoutMs_;
-        InternetSetOptionW(request.get(), option, &value, sizeof value);
+    // own cookie jar instead of the system's, so nothing outlives the run. Redirects
+    // by hand, so none leaves the origin.
+    x->flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_COOKIES |
+               INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_AUTO_REDIRECT;
+    // The system's certificate store decides; no certificate error is ignored.
+    if (x->target.scheme == INTERNET_SCHEME_HTTPS) x->flags |= INTERNET_FLAG_SECURE;
+    x->timeoutMs = timeoutMs_;
+    if (!Accept.empty()) x->headers += L"Accept: " + Accept + L"\r\n";
+    if (!ContentType.empty()) x->headers += L"Content-Type: " + ContentType + L"\r\n";
+    x->headers += CookieHeader();
+    std::thread([x] { SendRequest(*x); }).detach();
+    {
+        std::unique_lock<std::mutex> lock(x->mutex);
+        const ULONGLONG now = GetTickCount64();
+        const auto left = std::chrono::milliseconds(deadline > now ? deadline - now : 0);
+        if (!x->done.wait_for(lock, left, [&] { return x->finished; }))
+            throw TarvelError(L"The request for " + url + L" took too long");
+        connection = std::move(x->connection);
+        request = std::move(x->request);
     }
-    std::wstring headers;
-    if (!Accept.empty()) headers += L"Accept: " + Accept + L"\r\n";
-    if (!ContentType.empty()) headers += L"Content-Type: " + ContentType + L"\r\n";
-    headers += CookieHeader();
-    if (!headers.empty() &&
-        !HttpAddRequestHeadersW(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
-                                HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE))
-        Fail(L"Cannot set the request headers", GetLastError());
-    if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0))
-        Fail(L"Request for " + url + L" failed", GetLastError());
+    if (x->failedStep) {
+        if (IsCertificateError(x->error))
+            throw CertificateRefused(L"The certificate of " + x->target.host + L" was refused (error " +
+                                     std::to_wstring(x->error) + L")");
+        Fail(x->failedStep + url, x->error);
+    }
 
     KeepCookies(request.get());
     bool found = false;
     const DWORD status = QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, found);
     if (!found) Fail(L"No status from " + url, GetLastError());
+    if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
+        std::vector<wchar_t> buffer(2048);
+        DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+        if (!HttpQueryInfoW(request.get(), HTTP_QUERY_LOCATION, buffer.data(), &size, nullptr))
+            throw TarvelError(L"A redirect without a target for " + url);
+        const std::wstring relative(buffer.data(), size / sizeof(wchar_t));
+        std::vector<wchar_t> combined(4096);
+        DWORD length = static_cast<DWORD>(combined.size());
+        if (!InternetCombineUrlW(url.c_str(), relative.c_str(), combined.data(), &length, ICU_NO_ENCODE))
+            throw TarvelError(L"An invalid redirect for " + url);
+        location.assign(combined.data(), length);
+        return false;
+    }
     if (status >= 400) throw TarvelError(L"HTTP error " + std::to_wstring(status) + L" for " + url);
+    return true;
+}
+
+uint64_t HttpClient::Get(const std::wstring& url, HANDLE file, uint64_t maxBytes) {
+    const ULONGLONG started = GetTickCount64();
+    const Target origin = CrackUrl(url);
+    UniqueHInternet connection, request;
+    std::wstring current = url;
+    for (int redirects = 0;; ++redirects) {
+        std::wstring location;
+        request.reset();
+        connection.reset();
+        // The headers are small: until they are in, the floor alone.
+        if (Send(current, connection, request, location, started + deadlineFloorMs_)) break;
+        const Target next = CrackUrl(location);
+        if (redirects == MaxRedirects || next.scheme != origin.scheme || next.port != origin.port ||
+            !SameHost(next.host, origin.host))
+            throw TarvelError(L"A redirect from " + url + L" to " + location + L" is not followed");
+        current = location;
+    }
     bool haveLength = false;
     const DWORD length = QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, haveLength);
     if (haveLength && length > maxBytes)
         throw TarvelError(L"The answer for " + url + L" is larger than allowed");
+    const ULONGLONG deadline = started + DeadlineMs(haveLength ? length : maxBytes);
 
     // Large reads (under Wine each InternetReadFile call costs more than the bytes it
     // moves), small enough that the progress bar still moves on a slow line.
@@ -158,6 +294,7 @@ uint64_t HttpClient::Get(const std::wstring& url, HANDLE file, uint64_t maxBytes
     uint64_t total = 0;
     const auto stopIfCancelled = [&] {
         if (cancelled_) throw TarvelError(L"The transfer of " + url + L" was stopped");
+        if (GetTickCount64() > deadline) throw TarvelError(L"The transfer of " + url + L" took too long");
     };
     for (;;) {
         stopIfCancelled();

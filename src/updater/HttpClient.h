@@ -15,12 +15,20 @@
 #include <string>
 
 #include "Component.h"
+#include "Errors.h"
 #include "Handles.h"
 
 namespace handle_detail {
 inline void InternetCloseFn(HINTERNET h) { ::InternetCloseHandle(h); }
 }  // namespace handle_detail
 using UniqueHInternet = UniqueResource<HINTERNET, handle_detail::InternetCloseFn>;
+
+// The server's certificate was refused (unknown authority, another host's name,
+// expired, revoked): no error of that kind is ever ignored.
+class CertificateRefused : public TarvelError {
+public:
+    using TarvelError::TarvelError;
+};
 
 class HttpClient : public Component {
 public:
@@ -37,12 +45,26 @@ public:
     DWORD TimeoutMs() const { return timeoutMs_; }
     void SetTimeoutMs(DWORD ms) { timeoutMs_ = ms; }
 
+    // Every transfer ends within DeadlineMs(size): the floor plus a second for each
+    // KB of the body (its announced length, else the most it may be), so a line of
+    // 1 KB/s still finishes while a server that drips keeps no run alive for hours.
+    // Until the headers are in, the floor alone. The deadline is checked as bytes
+    // come; a server silent for the time-out fails the read.
+    static constexpr DWORD DefaultDeadlineFloorMs = 30000;
+    void SetDeadlineFloorMs(DWORD ms) { deadlineFloorMs_ = ms; }
+    uint64_t DeadlineMs(uint64_t bytes) const { return deadlineFloorMs_ + bytes * 1000 / 1024; }
+    // Redirects are followed by hand, only within the first URL's scheme, host and
+    // port, and at most this many times.
+    static constexpr int MaxRedirects = 3;
+
     // Runs with the number of body bytes received so far, after every chunk.
     std::function<void(uint64_t bytesSoFar)> OnWork;
 
     // Fetches url and writes the body at the file's current position. Throws
-    // TarvelError when the request fails, the status is 400 or above, the body is
-    // cut short or would exceed maxBytes (the file then holds a part of it).
+    // TarvelError when the request fails, the status is 400 or above, a redirect
+    // leaves the origin, the body is cut short, would exceed maxBytes or misses its
+    // deadline (the file then holds a part of it); CertificateRefused when the
+    // server's certificate is not trusted.
     // Returns the body's size.
     uint64_t Get(const std::wstring& url, HANDLE file, uint64_t maxBytes);
 
@@ -65,11 +87,17 @@ public:
 
 private:
     void Open();
+    // Sends the request for url and leaves its handles open; false for a redirect
+    // (then location holds where to). Throws when the headers are not in by deadline
+    // (GetTickCount64's count).
+    bool Send(const std::wstring& url, UniqueHInternet& connection, UniqueHInternet& request,
+              std::wstring& location, uint64_t deadline);
     void KeepCookies(HINTERNET request);
     std::wstring CookieHeader() const;
 
     UniqueHInternet session_;
     DWORD timeoutMs_ = 30000;
+    DWORD deadlineFloorMs_ = DefaultDeadlineFloorMs;
     std::map<std::wstring, std::wstring> cookies_;
     std::atomic<bool> cancelled_{false};
 };

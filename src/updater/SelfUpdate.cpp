@@ -5,6 +5,7 @@
 
 #include "Errors.h"
 #include "Handles.h"
+#include "Settings.h"
 #include "CatalogueRules.h"
 #include "Utilities.h"
 
@@ -52,4 +53,40 @@ void WriteUpdateBatch(const std::wstring& folder) {
 bool StartUpdateBatch(const std::wstring& folder) {
     return StartProgram(L"\"" + GetSystemDir() + L"\\cmd.exe\" /c " + UpdateBatchName, folder, SW_HIDE,
                         CREATE_NO_WINDOW);
+}
+
+std::vector<std::wstring> LeftoverTemporaries(const InstallationLayout& layout, const IniFile& lastCatalogue) {
+    std::vector<std::wstring> targets{layout.appDir + UpdaterFileName, layout.appDir + TarvelFileName};
+    const CatalogueEvaluator evaluator(layout);
+    for (const wchar_t* tag : {UpdateTag::Updater, UpdateTag::Tarvel}) {
+        const UpdateEntry entry = evaluator.EntryFor(lastCatalogue, tag, L"");
+        if (IsPlainName(entry.name)) targets.push_back(entry.target);
+    }
+    static const struct {
+        const wchar_t* section;
+        const wchar_t* tag;
+    } categories[] = {{SectionLanguage, UpdateTag::Language},     {SectionMusic, UpdateTag::Music},
+                      {SectionMusicInfo, UpdateTag::MusicInfo},   {SectionHelp, UpdateTag::Help},
+                      {SectionScreenSaver, UpdateTag::ScreenSaver}, {SectionInstallation, UpdateTag::ScreenSaver}};
+    for (const auto& category : categories) {
+        for (const std::wstring& name : lastCatalogue.ReadSectionKeys(category.section)) {
+            // The installer refuses other names, so it never wrote beside them.
+            if (IsPlainName(name)) targets.push_back(evaluator.EntryFor(lastCatalogue, category.tag, name).target);
+        }
+    }
+    const bool batchWaiting = FileExists(layout.appDir + UpdateBatchName);
+    std::vector<std::wstring> names;
+    for (const std::wstring& target : targets) {
+        const std::wstring name = target + L".tmp";
+        if (batchWaiting && SameText(name, layout.appDir + UpdaterFileName + L".tmp")) continue;
+        bool seen = false;
+        for (const std::wstring& known : names) seen = seen || SameText(known, name);
+        if (!seen) names.push_back(name);
+    }
+    return names;
+}
+
+void RemoveLeftoverTemporaries(const InstallationLayout& layout) {
+    for (const std::wstring& name : LeftoverTemporaries(layout, IniFile(layout.appDir + UpdateFileName)))
+        if (FileExists(name)) DeleteFileW(name.c_str());
 }

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "CatalogueEvaluation.h"
+#include "IniFile.h"
 
 inline constexpr wchar_t UpdateBatchName[] = L"Update.bat";
 
@@ -19,3 +23,12 @@ std::string UpdateBatchText();
 void WriteUpdateBatch(const std::wstring& folder);
 // Starts Update.bat hidden with folder as the working directory, without waiting.
 bool StartUpdateBatch(const std::wstring& folder);
+
+// The "<target>.tmp" files that a run ended before its files were in place leaves:
+// the programs' and those of every file the last verified catalogue names, by
+// their exact names (anything else beside them, in Music\ above all, is the
+// user's). Updater.exe.tmp stays while Update.bat, which moves it in place, exists.
+std::vector<std::wstring> LeftoverTemporaries(const InstallationLayout& layout, const IniFile& lastCatalogue);
+// Deletes those of them that exist, with the catalogue the last check kept
+// (layout.appDir + Update.ini); one that cannot be deleted waits for the next run.
+void RemoveLeftoverTemporaries(const InstallationLayout& layout);

@@ -14,6 +14,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     UniqueHandle mutex(CreateMutexW(nullptr, TRUE, L"Updater"));
     if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
 
+    // What an earlier run left half-fetched; its Update.bat decides on its own file.
+    try {
+        RemoveLeftoverTemporaries(InstallationLayout::Current());
+    } catch (const std::exception&) {
+    }
     const bool silent = IsSilentRun(GetCommandLineW());
     bool updateSelf = false;
     Application& app = Application::Instance();

@@ -26,8 +26,9 @@ void UpdateSite::Stop() const {
     ASSERT_TRUE(r.Ok()) << "the server is not down: " << r.output;
 }
 
-void UpdateSite::Serve() const {
-    const UnixResult r = Tool("serve '" + dir_ + "' " + std::to_string(port_));
+void UpdateSite::Serve(const std::string& certificate, bool drip) const {
+    const UnixResult r = Tool("serve '" + dir_ + "' " + std::to_string(port_) + " --tls '" +
+                              Narrow(EnvVar(L"TARVEL_TLS")) + "' --cert " + certificate + (drip ? " --drip" : ""));
     ASSERT_TRUE(r.Ok()) << r.output;
 }
 

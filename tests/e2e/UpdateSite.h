@@ -26,7 +26,10 @@ public:
     // Stops nginx and shows that nothing answers on the port any more: a "no
     // server" case must not run against one.
     void Stop() const;
-    void Serve() const;
+    // Over TLS with the tests' certificate for localhost, or with one that the
+    // Updater must refuse ("untrusted": issued by an unknown root; "wronghost").
+    // With drip, the catalogue comes at one byte a second.
+    void Serve(const std::string& certificate = "server", bool drip = false) const;
     // Publishes this build's installation folder as update_site.py's kind says.
     void Publish(const std::string& kind) const;
     // A file as the site serves it ("Language\\x.ini").

@@ -122,8 +122,10 @@ protected:
         serverStopped = true;
         site.Stop();
     }
+    // (After a test's own server, with another certificate or a drip, has gone.)
     void ServeAgain() {
         serverStopped = false;
+        site.Stop();
         site.Serve();
     }
     // A copy of the installation folder at folder (below the temporary one).
@@ -334,6 +336,99 @@ TEST_F(UpdaterEndToEnd, ACatalogueChangedAfterSigningIsRefusedAndSaysSo) {
     EXPECT_FALSE(test::PathExists(install + L"Update.ini"));
     ClickButton(form, L"&Close");
     EXPECT_TRUE(updater.WaitForExit(15000));
+}
+
+// A run that was killed mid-download leaves its catalogue and "<target>.tmp" files;
+// the next run removes exactly those, and keeps a ".tmp" file of the user's own.
+TEST_F(UpdaterEndToEnd, TheNextRunRemovesWhatAKilledRunLeftHalfFetched) {
+    Publish(SiteKind::Same);
+    Install();
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n");
+    ASSERT_TRUE(CopyFileW(site.DirWin().append(L"site\\Tarvel3\\Update.ini").c_str(),
+                          (install + L"Update.ini").c_str(), FALSE));
+    const std::vector<std::wstring> left = {L"Tarvel.exe.tmp", L"Updater.exe.tmp", L"Music\\Gentle Rain.wav.tmp",
+                                            L"Language\\English - 1033.ini.tmp"};
+    for (const std::wstring& name : left) test::WriteFileBytes(install + name, "part");
+    const std::wstring mine = install + L"Music\\My own.wav.tmp";
+    test::WriteFileBytes(mine, "mine");
+
+    test::Process updater = StartUpdater();
+    HWND form = WaitForUpdaterWindow(updater.id);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            return std::none_of(left.begin(), left.end(),
+                                [&](const std::wstring& name) { return test::PathExists(install + name); });
+        },
+        10000));
+    test::Screenshot("updater-after-leftovers");
+    for (const std::wstring& name : left) EXPECT_FALSE(test::PathExists(install + name)) << Narrow(name);
+    EXPECT_EQ(test::ReadFileBytes(mine), "mine");
+    ClickButton(form, L"&Close");
+    EXPECT_TRUE(updater.WaitForExit(15000));
+}
+
+// The update server speaks TLS: a certificate from a root this machine does not
+// trust, or one issued for another host's name, stops the check with its own
+// message before anything is asked, and nothing is listed or kept.
+class RefusedCertificate : public UpdaterEndToEnd, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedCertificate, StopsTheCheckAndSaysSo) {
+    Publish(SiteKind::NewComponents);
+    Install();
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n");
+    ASSERT_NO_FATAL_FAILURE(StopServer());
+    site.Serve(GetParam());
+    const int before = CatalogueRequests();
+    test::Process updater = StartUpdater();
+    HWND form = WaitForUpdaterWindow(updater.id);
+    ASSERT_NE(form, nullptr);
+    HWND status = Child(form, L"msctls_statusbar32");
+    ASSERT_NE(status, nullptr);
+    const std::wstring refused = L"The server's certificate was refused!";
+    ASSERT_TRUE(test::WaitUntil([&] { return IsWindowEnabled(Child(form, L"Button", L"Ch&eck")); }, 20000));
+    ClickButton(form, L"Ch&eck");
+    EXPECT_TRUE(test::WaitUntil(
+        [&] { return IsWindowEnabled(Child(form, L"Button", L"Ch&eck")) && test::WindowTextOf(status) == refused; },
+        20000))
+        << test::Narrow(test::WindowTextOf(status));
+    test::Screenshot(std::string("updater-certificate-") + GetParam());
+    EXPECT_EQ(CatalogueRequests(), before) << "a request went over the refused connection";
+    EXPECT_TRUE(Entries(form).empty()) << Joined(Entries(form));
+    EXPECT_FALSE(test::PathExists(install + L"Update.ini"));
+    ClickButton(form, L"&Close");
+    EXPECT_TRUE(updater.WaitForExit(15000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedCertificate, ::testing::Values("untrusted", "wronghost"));
+
+// A server that drips the catalogue, a byte a second (never quiet long enough for
+// the time-out), holds a silent run no longer than the transfer's deadline: its
+// floor, lowered here to 3 s, plus a second for each KB of the catalogue.
+TEST_F(UpdaterEndToEnd, ADrippingServerEndsASilentRunWithinTheDeadline) {
+    Publish(SiteKind::Same);
+    Install();
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n[Update]\r\nLastUpdate=1\r\n");
+    ASSERT_NO_FATAL_FAILURE(StopServer());
+    site.Serve("server", true);
+    const size_t catalogue = test::ReadFileBytes(site.DirWin() + L"site\\Tarvel3\\Update.ini").size();
+    ASSERT_GT(catalogue, 0u);
+    const int boundMs = 3000 + static_cast<int>(catalogue * 1000 / 1024);
+    const int before = CatalogueRequests();
+
+    SetEnvironmentVariableW(L"TARVEL_DEADLINE_FLOOR_MS", L"3000");
+    test::Process updater = StartUpdater(L"/silent");
+    SetEnvironmentVariableW(L"TARVEL_DEADLINE_FLOOR_MS", nullptr);
+    bool seen = false;
+    // The bound, and the time it takes to start and record the run.
+    const bool ended = EndsWithin(updater, boundMs + 15000, seen);
+    if (!ended) test::Screenshot("updater-held-by-drip");
+    ASSERT_TRUE(ended) << "the silent run outlived its deadline of " << boundMs << " ms";
+    test::Screenshot("updater-drip-ended-unseen");
+    EXPECT_FALSE(seen);
+    // It had asked: nginx logs a request once its connection ends.
+    EXPECT_TRUE(test::WaitUntil([&] { return CatalogueRequests() > before; }, 5000));
+    ExpectRunRecorded();
 }
 
 // A large file on a throttled line (tens of seconds): the window answers all along,

@@ -9,7 +9,10 @@ each request it reads DIR/rules.json (when present): an object from URL path
   "stall": "body"      send the headers and the first bytes, then nothing
   "truncate": n        announce the whole length, send n bytes, close
   "trickle": n         send the body n bytes at a time, one piece every 50 ms
+  "drip": n            the same for the whole answer, its headers included
   "no_length": true    send the body without Content-Length, then close
+  "redirect": "url"    answer 302 with that Location ("{port}" becomes this
+                       server's port)
   "set_cookie": "a=b"  add a Set-Cookie header
   "require_cookie": "a=b"  answer 403 unless the request's Cookie holds it
 Every request is appended to DIR/requests.log as one JSON line with the raw
@@ -56,11 +59,27 @@ class Handler(BaseHTTPRequestHandler):
             return self.plain(403)
         if "status" in rule:
             return self.plain(rule["status"])
+        if "redirect" in rule:
+            location = rule["redirect"].replace("{port}", str(self.server.server_address[1]))
+            return self.plain(302, [("Location", location)])
         file = os.path.join(www, path.lstrip("/"))
         if not os.path.isfile(file):
             return self.plain(404)
         with open(file, "rb") as f:
             body = f.read()
+        if "drip" in rule:
+            answer = (b"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                      b"Content-Length: %d\r\n\r\n" % len(body)) + body
+            step = rule["drip"]
+            try:
+                for at in range(0, len(answer), step):
+                    self.wfile.write(answer[at:at + step])
+                    self.wfile.flush()
+                    time.sleep(0.05)
+            except OSError:
+                pass
+            self.close_connection = True
+            return
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
         if rule.get("set_cookie"):
@@ -94,9 +113,11 @@ class Handler(BaseHTTPRequestHandler):
             return
         self.wfile.write(body)
 
-    def plain(self, status):
+    def plain(self, status, headers=()):
         body = b"no"
         self.send_response(status)
+        for name, value in headers:
+            self.send_header(name, value)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)

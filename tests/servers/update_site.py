@@ -2,8 +2,12 @@
 """The update server of the end-to-end tests: a site published with tools/publish
 from a copy of an installation folder, served by nginx on a loopback port.
 
-    update_site.py serve DIR PORT     nginx on 127.0.0.1:PORT serving DIR/site, its
-                                      configuration, logs and pid in DIR/nginx
+    update_site.py serve DIR PORT --tls T [--cert C]
+                                      nginx on 127.0.0.1:PORT serving DIR/site over
+                                      TLS with T/C.crt and T/C.key (C: server, the
+                                      default; untrusted; wronghost), its
+                                      configuration, logs and pid in DIR/nginx;
+                                      --drip: the catalogue at one byte a second
     update_site.py stop DIR [PORT]    stops that nginx; with PORT, fails while anything
                                       still answers there
     update_site.py publish DIR KIND --dist D --next N --key K --publish P
@@ -49,7 +53,7 @@ EXTRA_LANGUAGE = ("Deutsch - 1031.ini",
                   "LUpdateList.Caption=Bitte w\xe4hlen Sie die Komponenten:\r\n".encode("cp1252"))
 
 
-def nginx_conf(folder, port):
+def nginx_conf(folder, port, tls, cert, drip):
     run = os.path.join(folder, "nginx")
     temp = os.path.join(run, "temp")
     # Workers run as the user given here only when nginx starts as root; the site
@@ -70,12 +74,15 @@ http {{
     uwsgi_temp_path {temp}/uwsgi;
     scgi_temp_path {temp}/scgi;
     server {{
-        listen 127.0.0.1:{port};
+        listen 127.0.0.1:{port} ssl;
+        ssl_certificate {tls}/{cert}.crt;
+        ssl_certificate_key {tls}/{cert}.key;
         root {folder}/site;
         # A slow line for the files named so.
         location /Tarvel3/Update/Music/Slow {{
             limit_rate {SLOW_RATE};
         }}
+        {"location = /Tarvel3/Update.ini { limit_rate 1; postpone_output 0; }" if drip else ""}
     }}
 }}
 """
@@ -89,7 +96,7 @@ def port_open(port):
         return False
 
 
-def serve(folder, port):
+def serve(folder, port, tls, cert, drip=False):
     # Another server on the port would answer in place of this one.
     if port_open(port):
         raise RuntimeError("port %d is in use already" % port)
@@ -98,7 +105,7 @@ def serve(folder, port):
     os.makedirs(os.path.join(folder, "site"), exist_ok=True)
     conf = os.path.join(run, "nginx.conf")
     with open(conf, "w") as f:
-        f.write(nginx_conf(folder, port))
+        f.write(nginx_conf(folder, port, tls, cert, drip))
     with open(os.path.join(run, "stderr.log"), "wb") as log:
         process = subprocess.Popen(["nginx", "-c", conf, "-p", run], stdin=subprocess.DEVNULL,
                                    stdout=log, stderr=log, start_new_session=True)
@@ -240,10 +247,16 @@ def main(argv):
     parser.add_argument("--next")
     parser.add_argument("--key")
     parser.add_argument("--publish")
+    parser.add_argument("--tls")
+    parser.add_argument("--drip", action="store_true",
+                        help="serve the catalogue at one byte a second")
+    parser.add_argument("--cert", default="server", choices=["server", "untrusted", "wronghost"])
     args = parser.parse_args(argv)
     try:
         if args.command == "serve":
-            serve(args.folder, int(args.arg))
+            if not args.tls:
+                parser.error("serve needs --tls")
+            serve(args.folder, int(args.arg), args.tls, args.cert, args.drip)
         elif args.command == "stop":
             stop(args.folder, int(args.arg) if args.arg else None)
         else:

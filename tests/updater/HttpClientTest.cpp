@@ -158,6 +158,76 @@ TEST_F(HttpClientTest, ABodyExactlyAtTheLimitAndOneWithoutLengthArrive) {
     EXPECT_EQ(Fetch(L"f", 5000).size(), 5000u);
 }
 
+// The deadline grows with the body: a line of 1 KB/s or better finishes even when
+// it takes longer than the floor; a server that drips does not hold a run.
+struct DeadlineCase {
+    const char* name;
+    const char* rule;  // and bytes per 50 ms
+    int bytesPer50Ms;
+    bool arrives;
+};
+
+class HttpDeadlineTest : public HttpClientTest, public ::testing::WithParamInterface<DeadlineCase> {};
+
+TEST_P(HttpDeadlineTest, EndsATransferThatFallsBelowOneKilobyteASecond) {
+    const std::string body(2000, 'd');
+    server().Put(L"f", body);
+    server().SetRules(std::string("{\"/f\": {\"") + GetParam().rule + "\": " +
+                      std::to_string(GetParam().bytesPer50Ms) + "}}");
+    client.SetDeadlineFloorMs(300);
+    if (GetParam().arrives) {
+        EXPECT_EQ(Fetch(L"f"), body);
+    } else {
+        EXPECT_THROW(Fetch(L"f"), TarvelError);
+        // It had begun; the whole body never came.
+        EXPECT_NE(server().RequestLog().find("\"path\": \"/f\""), std::string::npos);
+        EXPECT_TRUE(work.empty() || work.back() < body.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpDeadlineTest,
+                         ::testing::Values(DeadlineCase{"FourKilobytesASecond", "trickle", 200, true},
+                                           DeadlineCase{"TwentyBytesASecond", "trickle", 1, false},
+                                           // The headers alone take seconds: the floor holds them.
+                                           DeadlineCase{"DrippedHeaders", "drip", 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Redirects stay on the first URL's origin and are few.
+struct RedirectCase {
+    const char* name;
+    const char* rules;
+    bool arrives;
+};
+
+class HttpRedirectTest : public HttpClientTest, public ::testing::WithParamInterface<RedirectCase> {};
+
+TEST_P(HttpRedirectTest, FollowsOnlyAFewRedirectsOnTheSameOrigin) {
+    server().Put(L"f", "target");
+    server().SetRules(GetParam().rules);
+    if (GetParam().arrives)
+        EXPECT_EQ(Fetch(L"a"), "target");
+    else
+        EXPECT_THROW(Fetch(L"a"), TarvelError);
+    // Nothing beyond the refused redirect was asked for.
+    if (!GetParam().arrives) {
+        EXPECT_EQ(server().RequestLog().find("\"path\": \"/f\""), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpRedirectTest,
+    ::testing::Values(
+        RedirectCase{"RelativePath", R"({"/a": {"redirect": "/f"}})", true},
+        RedirectCase{"SameOrigin", R"({"/a": {"redirect": "http://127.0.0.1:{port}/f"}})", true},
+        RedirectCase{"ThreeInARow",
+                     R"({"/a": {"redirect": "/b"}, "/b": {"redirect": "/c"}, "/c": {"redirect": "/f"}})", true},
+        RedirectCase{"AnotherHostName", R"({"/a": {"redirect": "http://localhost:{port}/f"}})", false},
+        RedirectCase{"FourInARow",
+                     R"({"/a": {"redirect": "/b"}, "/b": {"redirect": "/c"}, "/c": {"redirect": "/d"},)"
+                     R"( "/d": {"redirect": "/f"}})",
+                     false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HttpClientTest, APortNobodyListensOnFails) {
     server().Put(L"f", "x");
     UniqueFile out(CreateFileW((dir / L"o.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));

@@ -104,3 +104,57 @@ TEST(UpdaterProgram, ASecondInstanceEndsAtOnceWithoutATrace) {
 }
 
 }  // namespace
+
+namespace {
+
+// What an interrupted run leaves, in a small installation whose last catalogue
+// names one file of each kind; Music\ also holds the user's own ".tmp" file.
+struct LeftoverCase {
+    const wchar_t* file;
+    bool removed;            // at the next run
+    bool removedWithBatch;   // at a run while Update.bat still waits
+};
+
+const LeftoverCase kLeftovers[] = {
+    {L"Updater.exe.tmp", true, false},
+    {L"Tarvel.exe.tmp", true, true},
+    {L"Tarvel.scr.tmp", true, true},
+    {L"Language\\Deutsch - 1031.ini.tmp", true, true},
+    {L"Music\\Rain.mp3.tmp", true, true},
+    {L"Music\\Info\\Rain.dat.tmp", true, true},
+    {L"Help\\English\\Help.chm.tmp", true, true},
+    {L"Music\\Mine.mp3.tmp", false, false},
+    {L"Music\\Rain.mp3", false, false},
+    {L"Language\\Other.ini.tmp", false, false},
+    // The catalogue's "..\\Mine.mp3" is no name the Updater writes under.
+    {L"Mine.mp3.tmp", false, false},
+};
+
+class LeftoverTemporariesTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LeftoverTemporariesTest, RemovesExactlyTheNamesTheUpdaterWrites) {
+    const bool batch = GetParam();
+    test::TempDir dir;
+    const std::wstring app = dir / L"";
+    const InstallationLayout layout{app, app + L"Language\\", app + L"Music\\", app + L"Music\\Info\\",
+                                    app + L"Help\\", app + L"Screen\\"};
+    test::CreateFolders(app + L"Music\\Info");
+    test::CreateFolders(app + L"Language");
+    test::CreateFolders(app + L"Help\\English");
+    test::WriteFileBytes(app + L"Update.ini",
+                         "[Updater]\r\nFileName=Updater.exe\r\n[Tarvel]\r\nFileName=Tarvel.exe\r\n"
+                         "[Installation]\r\nTarvel.scr=10\r\n[Language]\r\nDeutsch - 1031.ini=10\r\n"
+                         "[Music]\r\nRain.mp3=10\r\n..\\Mine.mp3=10\r\n[MusicInfo]\r\nRain.dat=10\r\n"
+                         "[Help]\r\nEnglish=10\r\n");
+    if (batch) WriteUpdateBatch(app);
+    for (const LeftoverCase& c : kLeftovers) test::WriteFileBytes(app + c.file, "left");
+
+    RemoveLeftoverTemporaries(layout);
+
+    for (const LeftoverCase& c : kLeftovers)
+        EXPECT_EQ(test::PathExists(app + c.file), !(batch ? c.removedWithBatch : c.removed)) << test::Narrow(c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(BatchWaiting, LeftoverTemporariesTest, ::testing::Bool());
+
+}  // namespace
