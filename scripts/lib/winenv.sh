@@ -101,23 +101,26 @@ winenv_pristine() {
   )
 }
 
-# The throw-away root of a test build (<build>/signing/root.crt) in the prefix's
-# local-machine Root store, which Wine's chain building trusts. The registry value
-# is a serialized certificate: a property header (id 32, 1, length) and the DER bytes,
-# under the certificate's SHA-1 thumbprint. A new root (a new build folder) is
-# added beside the old ones.
+# The throw-away roots of a test build (<build>/signing/root.crt, and
+# dated-root.crt whose validity reaches back for the time-stamp tests) in the
+# prefix's local-machine Root store, which Wine's chain building trusts. The
+# registry value is a serialized certificate: a property header (id 32, 1, length)
+# and the DER bytes, under the certificate's SHA-1 thumbprint. A new root (a new
+# build folder) is added beside the old ones.
 winenv_trust_root() {
-  local root=$1/signing/root.crt thumb blob
-  [ -f "$root" ] || return 0
-  thumb=$(openssl x509 -in "$root" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')
-  [ -f "$WINEPREFIX/.tarvel-root-$thumb" ] && return 0
-  blob=$(openssl x509 -in "$root" -outform DER | python3 -c '
+  local root thumb blob
+  for root in "$1/signing/root.crt" "$1/signing/dated-root.crt"; do
+    [ -f "$root" ] || continue
+    thumb=$(openssl x509 -in "$root" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')
+    [ -f "$WINEPREFIX/.tarvel-root-$thumb" ] && continue
+    blob=$(openssl x509 -in "$root" -outform DER | python3 -c '
 import struct, sys
 der = sys.stdin.buffer.read()
 sys.stdout.write((struct.pack("<III", 32, 1, len(der)) + der).hex())')
-  "$WINE64" reg add "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$thumb" \
-    /v Blob /t REG_BINARY /d "$blob" /f >/dev/null 2>&1 &&
-    touch "$WINEPREFIX/.tarvel-root-$thumb"
+    "$WINE64" reg add "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$thumb" \
+      /v Blob /t REG_BINARY /d "$blob" /f >/dev/null 2>&1 &&
+      touch "$WINEPREFIX/.tarvel-root-$thumb"
+  done
 }
 
 # Japanese and Chinese texts in our dialogs and balloons: Wine's interface fonts
