@@ -27,7 +27,8 @@ foreach(stamp
     "ExpiredStampedEarly|${expired}|${tsa}|-TSA-time|1559347200"
     "ExpiredStampedLate|${expired}|${tsa}|-TSA-time|1622505600"
     "ExpiredUntrustedStamp|${expired}|-TSA-certs|${signing}/tsa-untrusted.crt|-TSA-key|${signing}/tsa-untrusted.key|${in_2020}"
-    "StampedRenewed|-certs|${signing}/renewed.crt|-key|${signing}/renewed.key|${tsa}")
+    "StampedRenewed|-certs|${signing}/renewed.crt|-key|${signing}/renewed.key|${tsa}"
+    "OtherStamped|-certs|${signing}/other.crt|-key|${signing}/other.key|${tsa}|${in_2020}")
   string(REPLACE "|" ";" stamp "${stamp}")
   list(POP_FRONT stamp name)
   string(REPLACE ";" "|" stamp "${stamp}")
@@ -37,7 +38,8 @@ foreach(stamp
             -DFILE=${trust_dir}/Unsigned.exe -DOUT=${trust_dir}/${name}.exe
             -P ${CMAKE_SOURCE_DIR}/cmake/SignFile.cmake)
 endforeach()
-# Stamps osslsigncode does not make: one made for another signature, and the mid-2020
+# Stamps osslsigncode does not make: one made for another signature at the same
+# time (another publisher's, whose stamp is sound in itself), and the mid-2020
 # stamp signed again, by the authority itself (which must still be accepted) and by
 # a certificate without the time-stamping usage.
 set(restamp ${TARVEL_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/updater/restamp.py ${TARVEL_OSSLSIGNCODE}
@@ -45,7 +47,7 @@ set(restamp ${TARVEL_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/updater/restamp.py ${T
 list(APPEND trust_outputs ${trust_dir}/ExpiredWrongImprint.exe ${trust_dir}/ExpiredRestamped.exe
                           ${trust_dir}/ExpiredStampWithoutUsage.exe)
 list(APPEND trust_commands
-  COMMAND ${restamp} ${trust_dir}/ExpiredWrongImprint.exe --token-of ${trust_dir}/StampedRenewed.exe
+  COMMAND ${restamp} ${trust_dir}/ExpiredWrongImprint.exe --token-of ${trust_dir}/OtherStamped.exe
   COMMAND ${restamp} ${trust_dir}/ExpiredRestamped.exe --signer ${signing}/tsa.crt ${signing}/tsa.key
   COMMAND ${restamp} ${trust_dir}/ExpiredStampWithoutUsage.exe --signer ${signing}/tsa-nousage.crt
           ${signing}/tsa-nousage.key)
