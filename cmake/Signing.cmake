@@ -5,14 +5,18 @@
 #   TARVEL_SIGNING_CERT    publisher's certificate (PEM), or a .pfx/.p12 holding key and chain
 #   TARVEL_SIGNING_KEY     publisher's private key (PEM) when the certificate is PEM
 #   TARVEL_SIGNING_PASSWORD_FILE  file holding the key's password, when it has one
+#   TARVEL_TIMESTAMP_URL   the RFC 3161 time-stamping service every signature is
+#                          stamped by, so that it outlives the certificate
 #
 # A test build given none of these makes throw-away material in <build>/signing
 # (make-test-signing.sh) and uses it, so the tests see signed programs and a
-# catalogue key whose private half they can sign with.
+# catalogue key whose private half they can sign with; its programs are stamped
+# by a throw-away time-stamping authority without a server.
 set(TARVEL_CATALOGUE_KEY "" CACHE STRING "Publisher's catalogue public key: hex of X||Y (128 digits)")
 set(TARVEL_SIGNING_CERT "" CACHE FILEPATH "Publisher's code-signing certificate (PEM, or PFX with its key)")
 set(TARVEL_SIGNING_KEY "" CACHE FILEPATH "Publisher's code-signing private key (PEM)")
 set(TARVEL_SIGNING_PASSWORD_FILE "" CACHE FILEPATH "File holding the signing key's password")
+set(TARVEL_TIMESTAMP_URL "" CACHE STRING "RFC 3161 time-stamping service URL for the programs' signatures")
 
 set(TARVEL_TEST_SIGNING_DIR ${CMAKE_BINARY_DIR}/signing)
 set(TARVEL_TEST_SIGNING OFF)
@@ -44,6 +48,13 @@ if(TARVEL_BUILD_TESTS)
     string(SUBSTRING "${der}" ${start} 128 catalogue_key)
     set(signing_cert ${TARVEL_TEST_SIGNING_DIR}/signer.crt)
     set(signing_key ${TARVEL_TEST_SIGNING_DIR}/signer.key)
+    # Stamping without a server came with osslsigncode 2.6.
+    execute_process(COMMAND ${TARVEL_OSSLSIGNCODE} sign -h OUTPUT_VARIABLE usage ERROR_VARIABLE usage)
+    if(NOT usage MATCHES "-TSA-certs")
+      message(FATAL_ERROR "${TARVEL_OSSLSIGNCODE} cannot time-stamp without a server (-TSA-certs): "
+                          "scripts/setup installs a newer osslsigncode")
+    endif()
+    set(timestamp_args -TSA-certs ${TARVEL_TEST_SIGNING_DIR}/tsa.crt -TSA-key ${TARVEL_TEST_SIGNING_DIR}/tsa.key)
   else()
     message(FATAL_ERROR "openssl, osslsigncode and bash are needed for a test build (scripts/setup "
                         "installs them), or configure with -DTARVEL_BUILD_TESTS=OFF")
@@ -51,6 +62,10 @@ if(TARVEL_BUILD_TESTS)
 else()
   set(signing_cert "${TARVEL_SIGNING_CERT}")
   set(signing_key "${TARVEL_SIGNING_KEY}")
+  set(timestamp_args "")
+  if(TARVEL_TIMESTAMP_URL)
+    set(timestamp_args -ts ${TARVEL_TIMESTAMP_URL})
+  endif()
 endif()
 
 # The key as C++ bytes; a build without one refuses every catalogue.
@@ -80,6 +95,7 @@ if(signing_cert)
   if(TARVEL_SIGNING_PASSWORD_FILE)
     list(APPEND TARVEL_SIGN_ARGS -readpass ${TARVEL_SIGNING_PASSWORD_FILE})
   endif()
+  list(APPEND TARVEL_SIGN_ARGS ${timestamp_args})
 endif()
 
 # tarvel_sign(target [signer arguments]): signs the target's file in place after

@@ -102,15 +102,16 @@ winenv_pristine() {
 }
 
 # The throw-away roots of a test build (<build>/signing/root.crt, which signs the
-# programs, and <build>/tls/ca.crt, which signs the update server's certificate)
-# in the prefix's local-machine Root store, which Wine's chain building and its
-# WinINet trust. The registry value is a serialized certificate: a property header
-# (id 32, 1, length) and the DER bytes, under the certificate's SHA-1 thumbprint. A
-# new root (a new build folder) is added beside the old ones.
+# programs, dated-root.crt whose validity reaches back for the time-stamp tests,
+# and <build>/tls/ca.crt, which signs the update server's certificate) in the
+# prefix's local-machine Root store, which Wine's chain building and its WinINet
+# trust. The registry value is a serialized certificate: a property header (id 32,
+# 1, length) and the DER bytes, under the certificate's SHA-1 thumbprint. A new
+# root (a new build folder) is added beside the old ones.
 winenv_trust_root() {
   local root thumb blob
   winenv_test_tls "$1" || return 1
-  for root in "$1/signing/root.crt" "$1/tls/ca.crt"; do
+  for root in "$1/signing/root.crt" "$1/signing/dated-root.crt" "$1/tls/ca.crt"; do
     [ -f "$root" ] || continue
     thumb=$(openssl x509 -in "$root" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')
     [ -f "$WINEPREFIX/.tarvel-root-$thumb" ] && continue

@@ -23,7 +23,11 @@ std::wstring FileSha256(const std::wstring& file);
 
 // The subject (the certificate's subject name as text) of a file's valid
 // Authenticode signer whose chain ends in a trusted root; empty when the file is
-// unsigned, its signature is not valid, or the chain is not trusted.
+// unsigned, its signature is not valid, or the chain is not trusted. A signature
+// with an RFC 3161 time stamp is judged at the stamp's time, so it outlives the
+// certificate; the stamp must then hold itself (its authority's signature and
+// chain with the time-stamping usage, and its digest of this signature), or the
+// file is refused. Without a stamp the chain is judged at the current time.
 std::wstring TrustedSignerSubject(const std::wstring& file);
 
 // A downloaded program may be put in place and started: it carries a trusted

@@ -31,11 +31,22 @@ const test::UpdateSite site("update-e2e", UPDATE_PORT);
 
 const auto* const webServer = ::testing::AddGlobalTestEnvironment(new test::ServedSite(site));
 
-enum class SiteKind { Same, NewComponents, NextTarvel, NextUpdater, TamperedTarvel, ForgedCatalogue, SlowMusic };
+enum class SiteKind {
+    Same,
+    NewComponents,
+    NextTarvel,
+    NextUpdater,
+    TamperedTarvel,
+    ForgedCatalogue,
+    SlowMusic,
+    ExpiredTarvel,
+    ExpiredStampedTarvel
+};
 
 // Publishes the installation folder (with the next programs, as asked) as the site.
 void Publish(SiteKind kind) {
-    static const char* const names[] = {"same", "components", "tarvel", "updater", "tampered", "forged", "slow"};
+    static const char* const names[] = {"same",   "components", "tarvel",  "updater",        "tampered",
+                                        "forged", "slow",       "expired", "expired-stamped"};
     site.Publish(names[static_cast<int>(kind)]);
 }
 
@@ -564,6 +575,60 @@ TEST_F(RunningTarvel, TamperedTarvelIsRefusedAndTheOldOneKeepsRunning) {
     ClickButton(form, L"&Close");
     EXPECT_TRUE(updater.WaitForExit(15000));
 }
+
+// The next Tarvel signed by our certificate that has expired since (valid only
+// during 2020): a time stamp from while it was valid lets it in; without one it
+// is refused like any untrusted program.
+struct ExpiredSignerCase {
+    SiteKind kind;
+    const char* screenshot;
+    bool installed;
+};
+
+class ExpiredSigner : public RunningTarvel, public ::testing::WithParamInterface<ExpiredSignerCase> {};
+
+TEST_P(ExpiredSigner, OnlyAStampedSignatureOutlivesTheCertificate) {
+    Publish(GetParam().kind);
+    Install();
+    ASSERT_NO_FATAL_FAILURE(StartTarvel());
+    test::Process updater;
+    HWND form = CheckAndUpdate(updater);
+    ASSERT_NE(form, nullptr);
+
+    if (GetParam().installed) {
+        EXPECT_EQ(AnswerBox(updater.id, std::string(GetParam().screenshot) + "-restart"),
+                  L"Updater: Tarvel will be updated and restarted!");
+        ASSERT_TRUE(tarvel.WaitForExit(15000)) << "the old Tarvel did not end";
+        ASSERT_TRUE(test::WaitUntil([&] { return AllEnded(Entries(form), L" -> Success!"); }, 20000))
+            << Joined(Entries(form));
+        EXPECT_EQ(FileVersion(install + L"Tarvel.exe"), L"" NEXT_TARVEL_VERSION);
+        EXPECT_TRUE(test::WaitUntil(
+            [&] {
+                for (HWND w : test::FindTopWindows(L"TApplication", L"Tarvel"))
+                    if (test::ProcessOf(w) != tarvel.id) return true;
+                return false;
+            },
+            15000))
+            << "no new Tarvel";
+    } else {
+        ASSERT_TRUE(test::WaitUntil([&] { return AllEnded(Entries(form), L" -> Failure!"); }, 20000))
+            << Joined(Entries(form));
+        EXPECT_EQ(test::WaitForMessageBox(updater.id, 1000), nullptr) << "asked to close Tarvel";
+        EXPECT_TRUE(tarvel.Running());
+        EXPECT_EQ(FileVersion(install + L"Tarvel.exe"), L"" TARVEL_VERSION);
+    }
+    EXPECT_FALSE(test::PathExists(install + L"Tarvel.exe.tmp"));
+    test::Screenshot(GetParam().screenshot);
+    ClickButton(form, L"&Close");
+    EXPECT_TRUE(updater.WaitForExit(15000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExpiredSigner,
+                         ::testing::Values(ExpiredSignerCase{SiteKind::ExpiredStampedTarvel,
+                                                             "updater-expired-stamped", true},
+                                           ExpiredSignerCase{SiteKind::ExpiredTarvel, "updater-expired-unstamped",
+                                                             false}),
+                         [](const auto& info) { return std::string(info.param.installed ? "Stamped" : "Unstamped"); });
 
 TEST_F(UpdaterEndToEnd, NewUpdaterReplacesItselfInAFolderWithBlanksAndLetters) {
     Publish(SiteKind::NextUpdater);

@@ -2,10 +2,12 @@
 """Checks the publisher's one command: scripts/release --test makes a trial release
 (throw-away certificate and catalogue key) and what it writes must be a release:
 built from clean, the server folder with a catalogue whose signature verifies, 32-bit programs and a
-32-bit setup program signed by the certificate, the portable zip holding the same
+32-bit setup program signed by the certificate with a time stamp from the
+throw-away time-stamping service, the portable zip holding the same
 programs with a SHA-256 that matches, and the home page linking both downloads.
-Without its settings, or with a catalogue key that is not the private half of the
-compiled-in one, the command must refuse before it builds anything.
+Without its settings (the time-stamping service among them), or with a catalogue
+key that is not the private half of the compiled-in one, the command must refuse
+before it builds anything.
 
     check_release.py <repository root> <version>
 """
@@ -49,6 +51,18 @@ def read_ini(path):
     return sections
 
 
+# What osslsigncode says of a valid RFC 3161 stamp.
+STAMPED = "Timestamp Server Signature verification: ok"
+
+
+def verify_signature(signing, path):
+    """The signature under the throw-away root, its time stamp under the dated root
+    of the throw-away time-stamping authority."""
+    return subprocess.run(["osslsigncode", "verify", "-CAfile", os.path.join(signing, "root.crt"),
+                           "-TSA-CAfile", os.path.join(signing, "dated-root.crt"), "-in", path],
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+
 def release(root, out, env):
     return subprocess.run([os.path.join(root, "scripts", "release")] + out, env=env,
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
@@ -65,8 +79,17 @@ def check_refusals(root, work):
         ("no settings", {}, "TARVEL_CATALOGUE_KEY is not set"),
         ("a catalogue key that is not the compiled-in one's private half",
          {"TARVEL_CATALOGUE_KEY": "ab" * 64, "TARVEL_CATALOGUE_PRIVATE_KEY": other_key,
-          "TARVEL_SIGNING_CERT": cert, "TARVEL_SIGNING_KEY": other_key},
+          "TARVEL_SIGNING_CERT": cert, "TARVEL_SIGNING_KEY": other_key,
+          "TARVEL_TIMESTAMP_URL": "http://127.0.0.1:9/"},
          "is not the private half"),
+        ("no time-stamping service",
+         {"TARVEL_CATALOGUE_KEY": "ab" * 64, "TARVEL_CATALOGUE_PRIVATE_KEY": other_key,
+          "TARVEL_SIGNING_CERT": cert, "TARVEL_SIGNING_KEY": other_key},
+         "TARVEL_TIMESTAMP_URL is not set"),
+        ("a time-stamping service that is no web address",
+         {"TARVEL_CATALOGUE_KEY": "ab" * 64, "TARVEL_CATALOGUE_PRIVATE_KEY": other_key,
+          "TARVEL_SIGNING_CERT": cert, "TARVEL_SIGNING_KEY": other_key, "TARVEL_TIMESTAMP_URL": "tsa.example"},
+         "is not an http or https address"),
     ]
     for what, settings, said in cases:
         out = os.path.join(work, "refused")
@@ -127,9 +150,9 @@ def check_trial_release(root, version, work):
         check(pe_machine(data) == 0x14C, "%s is not a 32-bit program" % program)
         check("TARVEL_NOTIFICATION_STATE_FILE".encode("utf-16-le") not in data,
               "%s carries the tests' stand-in for the shell's state" % program)
-        verify = subprocess.run(["osslsigncode", "verify", "-CAfile", os.path.join(signing, "root.crt"),
-                                 "-in", served], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        verify = verify_signature(signing, served)
         check(verify.returncode == 0, "%s: no valid signature:\n%s" % (program, verify.stdout[-600:]))
+        check(STAMPED in verify.stdout, "%s: no valid time stamp:\n%s" % (program, verify.stdout[-600:]))
         in_zip = "Tarvel/" + os.path.basename(program)
         check(in_zip in names and archive.read(in_zip) == data, "%s is not in the zip as served" % in_zip)
     check(catalogue.get("Tarvel", {}).get("SHA256", "").lower() ==
@@ -144,9 +167,9 @@ def check_trial_release(root, version, work):
 
     setup_data = open(setup, "rb").read()
     check(pe_machine(setup_data) == 0x14C, "the setup program is not a 32-bit program")
-    verify = subprocess.run(["osslsigncode", "verify", "-CAfile", os.path.join(signing, "root.crt"),
-                             "-in", setup], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    verify = verify_signature(signing, setup)
     check(verify.returncode == 0, "the setup program has no valid signature:\n%s" % verify.stdout[-600:])
+    check(STAMPED in verify.stdout, "the setup program has no valid time stamp:\n%s" % verify.stdout[-600:])
 
     digest = hashlib.sha256(open(zip_path, "rb").read()).hexdigest()
     check(open(zip_path + ".sha256").read().split() == [digest, os.path.basename(zip_path)],

@@ -24,6 +24,9 @@ from a copy of an installation folder, served by nginx on a loopback port.
               saver      release, with the next Tarvel.scr
               slow       same, with a piece of music the installation lacks that
                          the server sends slowly (tens of seconds)
+              expired    with the next Tarvel.exe signed again by our certificate
+                         that expired at the end of 2020, without a time stamp
+              expired-stamped  the same, time-stamped in mid-2020
 
 Prints what failed and exits 1 on failure.
 """
@@ -202,6 +205,25 @@ def forge(site):
         f.write(replace_value(catalogue, EXTRA_LANGUAGE[0], "SHA256", "0" * 64).encode("ascii"))
 
 
+# The signing folder's certificate that was valid only during 2020, and the
+# throw-away time-stamping authority that stamps in mid-2020.
+EXPIRED_STAMP_TIME = "1590969600"
+
+
+def sign_expired(program, signing, stamped):
+    """Signs the program again with the expired certificate, stamped or not."""
+    unsigned = program + ".unsigned"
+    subprocess.run(["osslsigncode", "remove-signature", "-in", program, "-out", unsigned], check=True,
+                   stdout=subprocess.DEVNULL)
+    stamp = ["-TSA-certs", os.path.join(signing, "tsa.crt"), "-TSA-key", os.path.join(signing, "tsa.key"),
+             "-TSA-time", EXPIRED_STAMP_TIME] if stamped else []
+    os.remove(program)
+    subprocess.run(["osslsigncode", "sign", "-certs", os.path.join(signing, "expired.crt"),
+                    "-key", os.path.join(signing, "expired.key"), "-h", "sha256", "-n", "Tarvel"] + stamp +
+                   ["-in", unsigned, "-out", program], check=True, stdout=subprocess.DEVNULL)
+    os.remove(unsigned)
+
+
 def publish(folder, kind, dist, next_dir, key, publish_tool):
     with tempfile.TemporaryDirectory() as release:
         release = os.path.join(release, "release")
@@ -222,8 +244,10 @@ def publish(folder, kind, dist, next_dir, key, publish_tool):
             os.makedirs(os.path.join(release, "Language"), exist_ok=True)
             with open(os.path.join(release, "Language", name), "wb") as f:
                 f.write(text)
-        if kind in ("tarvel", "tampered"):
+        if kind in ("tarvel", "tampered", "expired", "expired-stamped"):
             shutil.copyfile(os.path.join(next_dir, "Tarvel.exe"), os.path.join(release, "Tarvel.exe"))
+        if kind in ("expired", "expired-stamped"):
+            sign_expired(os.path.join(release, "Tarvel.exe"), os.path.dirname(key), kind == "expired-stamped")
         if kind == "updater":
             shutil.copyfile(os.path.join(next_dir, "Updater.exe"), os.path.join(release, "Updater.exe"))
         site = os.path.join(folder, "site")
@@ -261,7 +285,7 @@ def main(argv):
             stop(args.folder, int(args.arg) if args.arg else None)
         else:
             if args.arg not in ("same", "components", "tarvel", "updater", "tampered", "forged",
-                                "release", "saver", "slow"):
+                                "release", "saver", "slow", "expired", "expired-stamped"):
                 parser.error("unknown kind of site: %s" % args.arg)
             publish(args.folder, args.arg, args.dist, args.next, args.key, args.publish)
     except (OSError, RuntimeError, subprocess.CalledProcessError) as error:

@@ -189,13 +189,13 @@ TEST(FileSha256Test, ThrowsForAFileItCannotRead) {
 // The subject our throw-away code-signing certificates carry.
 const std::wstring kOurSubject = L"C=DE, O=Tarvel Test Publisher, CN=Tarvel Test Publisher";
 
-// A copy of our signed program with one byte of its code changed after signing.
-std::wstring Tampered(const test::TempDir& dir) {
-    std::string bytes = test::ReadFileBytes(Fixture(L"Signer.exe"));
+// A copy of a signed program with one byte of its code changed after signing.
+std::wstring Tampered(const test::TempDir& dir, const std::wstring& signedName = L"Signer.exe") {
+    std::string bytes = test::ReadFileBytes(Fixture(signedName));
     const size_t unsignedSize = test::ReadFileBytes(Fixture(L"Unsigned.exe")).size();
     bytes[unsignedSize / 2] ^= 0x01;
-    test::WriteFileBytes(dir / L"Tampered.exe", bytes);
-    return dir / L"Tampered.exe";
+    test::WriteFileBytes(dir / (L"Tampered" + signedName), bytes);
+    return dir / (L"Tampered" + signedName);
 }
 
 TEST(AuthenticodeTest, TrustedSignerSubject) {
@@ -240,6 +240,55 @@ TEST(AuthenticodeTest, IsTrustedProgram) {
         {"ours, while the reference is missing", Fixture(L"Signer.exe"), dir / L"missing.exe", false},
         {"unsigned reference: the hash decides", Fixture(L"Unsigned.exe"), unsignedReference, true},
         {"unsigned reference, tampered file", Tampered(dir), unsignedReference, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsTrustedProgram(c.file, c.reference), c.trusted) << c.what;
+}
+
+// Our subject's certificate that was valid only during 2020, its signature stamped
+// by time-stamping authorities of the dated test root (or not stamped).
+TEST(TimeStampTest, AnExpiredCertificateHoldsOnlyThroughASoundStamp) {
+    test::TempDir dir;
+    struct Case {
+        const char* what;
+        std::wstring file;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {"stamped in mid-2020", Fixture(L"ExpiredStamped.exe"), true},
+        {"that stamp signed again by its authority, as the cases below are made", Fixture(L"ExpiredRestamped.exe"),
+         true},
+        {"not stamped: judged now", Fixture(L"Expired.exe"), false},
+        {"stamped, then changed", Tampered(dir, L"ExpiredStamped.exe"), false},
+        {"a stamp made for another signature", Fixture(L"ExpiredWrongImprint.exe"), false},
+        {"stamped by an authority no root vouches for", Fixture(L"ExpiredUntrustedStamp.exe"), false},
+        {"stamped by a certificate without the time-stamping usage", Fixture(L"ExpiredStampWithoutUsage.exe"),
+         false},
+        {"stamped before the certificate was valid", Fixture(L"ExpiredStampedEarly.exe"), false},
+        {"stamped after the certificate expired", Fixture(L"ExpiredStampedLate.exe"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TrustedSignerSubject(c.file), c.trusted ? kOurSubject : L"") << c.what;
+}
+
+TEST(TimeStampTest, AStampedCurrentCertificateIsTrusted) {
+    EXPECT_EQ(TrustedSignerSubject(Fixture(L"StampedRenewed.exe")), kOurSubject);
+}
+
+// The running Updater's own signature is judged the same way as the download's.
+TEST(TimeStampTest, IsTrustedProgramStampsOnBothSides) {
+    const std::wstring stamped = Fixture(L"ExpiredStamped.exe"), unstamped = Fixture(L"Expired.exe");
+    struct Case {
+        const char* what;
+        std::wstring file, reference;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {"a renewed download, the running one stamped and expired", Fixture(L"Renewed.exe"), stamped, true},
+        {"a stamped, expired download, the running one current", stamped, Fixture(L"Signer.exe"), true},
+        {"this build's stamped program, the running one stamped and expired",
+         test::DistDir() + L"Updater.exe", stamped, true},
+        {"the running one expired without a stamp", Fixture(L"Renewed.exe"), unstamped, false},
+        {"an expired download without a stamp", unstamped, Fixture(L"Signer.exe"), false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsTrustedProgram(c.file, c.reference), c.trusted) << c.what;
 }
