@@ -8,6 +8,7 @@
 #include "Control.h"
 #include "ExtControls.h"
 #include "MessagePump.h"
+#include "TextFit.h"
 
 namespace {
 
@@ -398,6 +399,8 @@ void Form::Create() {
         throw;
     }
     creating_ = false;
+    // The creation event puts the texts in (the language); the controls now fit them.
+    FitToTexts(*this);
     if (closePending_) {
         closePending_ = false;
         Close();
@@ -534,6 +537,7 @@ void Form::DpiChanged(int dpi, const RECT* suggested) {
     for (Control* c : controls_)
         if (c) c->Refresh();
     Realign();
+    FitToTexts(*this);
 }
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -417,6 +417,8 @@ bool FindLine(HWND dialog, const std::wstring& prefixText, PeriodLine& line, std
 
 TEST_F(OptionsOnDesktop, PagesInEnglishAndInALongLanguageAndThePeriodLinesNeverOverlap) {
     test::WriteFileBytes(dir / (L"Language\\" + test::Widen(kLongLanguage) + L".ini"), kLongLanguageFile);
+    // The Music page as a new installation shows it: the shipped music listed.
+    test::CopyTree(test::DistDir() + L"Music\\", dir / L"Music\\");
     const struct {
         const char* name;
         std::string language;
