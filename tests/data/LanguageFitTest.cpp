@@ -3,8 +3,8 @@
 // out, must fit its control's client box together with the kind's frame (the
 // check glyph and its gap, the button's edges, the group's inset), and every
 // control must lie within its parent's client area. The DPI is the prefix's:
-// ctest runs this program once in the shared prefix and once in a prefix of its
-// own set to 144 DPI (TARVEL_PREFIX_DPI). Each page is left as a screenshot.
+// ctest runs this program in the shared prefix and in prefixes of their own set
+// to 120 and 144 DPI (TARVEL_PREFIX_DPI). Each page is left as a screenshot.
 #include <gtest/gtest.h>
 
 #include <windows.h>
