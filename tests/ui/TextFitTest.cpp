@@ -72,7 +72,9 @@ TEST(TextFit, AFrameTakesInWhatItHoldsAndACentredLabelGrowsOnBothSides) {
     EXPECT_GT(form.LWide.Width(), 100);
     EXPECT_LT(form.LWide.Left(), 10);
     const int middle = form.LWide.Left() + form.LWide.Width() / 2;
-    if (form.LWide.Left() > 0) EXPECT_NEAR(middle, 60, 1);
+    if (form.LWide.Left() > 0) {
+        EXPECT_NEAR(middle, 60, 1);
+    }
 }
 
 TEST(TextFit, FittingAgainChangesNothing) {
