@@ -162,8 +162,9 @@ int Control::UnscaleUp(int pixels) const {
 }
 
 RECT Control::PixelBounds() const {
-    int x = Scale(left_), y = Scale(top_);
-    return RECT{x, y, x + Scale(width_), y + Scale(height_)};
+    // Edges scale one by one, so a control that ends where its parent ends in units
+    // also does in pixels, whatever the rounding.
+    return RECT{Scale(left_), Scale(top_), Scale(left_ + width_), Scale(top_ + height_)};
 }
 
 void Control::PushBounds() {

@@ -426,8 +426,13 @@ void StatusBar::SetPanelText(int index, const std::wstring& text) {
 RECT StatusBar::PanelRect(int index) const {
     if (Handle()) {
         RECT r{};
-        if (SendMessageW(Handle(), SB_GETRECT, index, reinterpret_cast<LPARAM>(&r)))
-            return RECT{Unscale(r.left), Unscale(r.top), Unscale(r.right), Unscale(r.bottom)};
+        if (SendMessageW(Handle(), SB_GETRECT, index, reinterpret_cast<LPARAM>(&r))) {
+            // Rounded inwards: a control placed in the panel stays inside it at any DPI.
+            const auto down = [this](int pixels) {
+                return static_cast<int>(static_cast<long long>(pixels) * 96 / OwnerForm().Dpi());
+            };
+            return RECT{UnscaleUp(r.left), UnscaleUp(r.top), down(r.right), down(r.bottom)};
+        }
     }
     int left = 0;
     for (int i = 0; i < index && i < static_cast<int>(widths_.size()); ++i) left += widths_[i];

@@ -7,6 +7,7 @@
 #include "CommonControls.h"
 #include "Control.h"
 #include "MessagePump.h"
+#include "TextFit.h"
 
 namespace {
 
@@ -397,6 +398,8 @@ void Form::Create() {
         throw;
     }
     creating_ = false;
+    // The creation event puts the texts in (the language); the controls now fit them.
+    FitToTexts(*this);
     if (closePending_) {
         closePending_ = false;
         Close();
@@ -531,6 +534,7 @@ void Form::DpiChanged(int dpi, const RECT* suggested) {
     for (Control* c : controls_)
         if (c) c->Refresh();
     Realign();
+    FitToTexts(*this);
 }
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

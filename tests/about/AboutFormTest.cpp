@@ -76,7 +76,9 @@ TEST_F(AboutFormTest, ComponentsSitWhereTheTableSays) {
         {L"PanelLeft", L"", 0, 0, 150, 156, L""},
         {L"ILogo", L"PanelLeft", 11, 14, 128, 128, L""},
         {L"PanelRight", L"", 150, 0, 202, 156, L""},
-        {L"LTitle", L"PanelRight", 11, 20, 180, 37, L"Tarvel 3"},
+        // Designed 37 high; the title's line in Arial -32 bold measures 38 here, and
+        // a control grows to its text.
+        {L"LTitle", L"PanelRight", 11, 20, 180, 38, L"Tarvel 3"},
         {L"LVersion", L"PanelRight", 11, 60, 180, 15, nullptr},
         {L"LCopyright", L"PanelRight", 11, 82, 180, 15, L"Copyright (C)"},
         {L"IVorda", L"PanelRight", 26, 100, 150, 30, L""},

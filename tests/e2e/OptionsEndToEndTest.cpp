@@ -373,7 +373,25 @@ constexpr char kLongLanguageFile[] =
     "TabSheet0.Caption=General settings\r\n"
     "TabSheet1.Caption=Music to rest by\r\n"
     "TabSheet2.Caption=Screen saver choice\r\n"
-    "TabSheet3.Caption=Language of texts\r\n";
+    "TabSheet3.Caption=Language of texts\r\n"
+    "ActionRestoreDefault.Caption=&Restore every default setting\r\n";
+
+// The width of a button's caption in the dialog's font at 96 DPI, as this process
+// measures it, '&' taken out, with the button's edges.
+int ButtonTextWidth(std::wstring text) {
+    text.erase(std::remove(text.begin(), text.end(), L'&'), text.end());
+    LOGFONTW lf{};
+    lf.lfHeight = -12;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    wcscpy(lf.lfFaceName, L"Microsoft Sans Serif");
+    UniqueHFont font(CreateFontIndirectW(&lf));
+    UniqueScreenDC dc(GetDC(nullptr));
+    HGDIOBJ before = SelectObject(dc.get(), font.get());
+    SIZE size{};
+    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc.get(), before);
+    return size.cx + 4 * GetSystemMetrics(SM_CXEDGE);
+}
 
 struct PeriodLine {
     RECT prefix{}, field{}, arrows{}, suffix{};
@@ -402,17 +420,21 @@ bool FindLine(HWND dialog, const std::wstring& prefixText, PeriodLine& line, std
 
 TEST_F(OptionsOnDesktop, PagesInEnglishAndInALongLanguageAndThePeriodLinesNeverOverlap) {
     test::WriteFileBytes(dir / (L"Language\\" + test::Widen(kLongLanguage) + L".ini"), kLongLanguageFile);
+    // The Music page as a new installation shows it: the shipped music listed.
+    test::CopyTree(test::DistDir() + L"Music\\", dir / L"Music\\");
     const struct {
         const char* name;
         std::string language;
         std::vector<std::wstring> pages, prefixes;
+        std::wstring defaultButton;
     } languages[] = {
         {"english", "English - 1033",
          {L"General", L"Music", L"Screen saver", L"Language"},
-         {L"Alert me to have a rest in", L"Rest for at least"}},
+         {L"Alert me to have a rest in", L"Rest for at least"}, L"De&fault"},
         {"long", kLongLanguage,
          {L"General settings", L"Music to rest by", L"Screen saver choice", L"Language of texts"},
-         {L"Please remind me to take a rest after", L"And then let me rest for at least"}},
+         {L"Please remind me to take a rest after", L"And then let me rest for at least"},
+         L"&Restore every default setting"},
     };
     int fieldLeft[2] = {0, 0};
     int index = 0;
@@ -437,6 +459,16 @@ TEST_F(OptionsOnDesktop, PagesInEnglishAndInALongLanguageAndThePeriodLinesNeverO
             EXPECT_LE(line.suffix.right, page.right) << "the suffix runs off the page: " << seen;
             if (prefix == language.prefixes[0]) fieldLeft[index] = line.field.left;
         }
+        // The Default button holds its whole caption and stays clear of OK.
+        HWND restore = FindChild(dialog, L"BUTTON", language.defaultButton);
+        HWND ok = FindChild(dialog, L"BUTTON", L"&OK");
+        ASSERT_NE(restore, nullptr);
+        ASSERT_NE(ok, nullptr);
+        RECT restoreBox{}, okBox{};
+        GetClientRect(restore, &restoreBox);
+        EXPECT_GE(restoreBox.right, ButtonTextWidth(language.defaultButton));
+        EXPECT_FALSE(Overlap(WindowRectOf(restore), WindowRectOf(ok)));
+        EXPECT_LE(WindowRectOf(ok).right, whole.right);
 
         for (size_t n = 0; n < language.pages.size(); ++n) {
             ASSERT_TRUE(ShowPage(dialog, language.pages[n])) << Narrow(language.pages[n]);
