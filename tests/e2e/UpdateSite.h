@@ -27,8 +27,9 @@ public:
     // server" case must not run against one.
     void Stop() const;
     void Serve() const;
-    // Publishes this build's installation folder as update_site.py's kind says.
-    void Publish(const std::string& kind) const;
+    // Publishes this build's installation folder as update_site.py's kind says; a
+    // serial above 0 is the catalogue's, else the publisher's tool chooses.
+    void Publish(const std::string& kind, unsigned long long serial = 0) const;
     // A file as the site serves it ("Language\\x.ini").
     std::wstring PublishedFile(const std::wstring& path) const;
     // How many requests so far began with "GET <start>" in nginx's log.

@@ -6,7 +6,7 @@ from a copy of an installation folder, served by nginx on a loopback port.
                                       configuration, logs and pid in DIR/nginx
     update_site.py stop DIR [PORT]    stops that nginx; with PORT, fails while anything
                                       still answers there
-    update_site.py publish DIR KIND --dist D --next N --key K --publish P
+    update_site.py publish DIR KIND --dist D --next N --key K --publish P [--serial S]
         KIND: same       the installation folder as it is
               components same, with a language file the installation lacks
               tarvel     with the next Tarvel.exe
@@ -195,7 +195,7 @@ def forge(site):
         f.write(replace_value(catalogue, EXTRA_LANGUAGE[0], "SHA256", "0" * 64).encode("ascii"))
 
 
-def publish(folder, kind, dist, next_dir, key, publish_tool):
+def publish(folder, kind, dist, next_dir, key, publish_tool, serial=None):
     with tempfile.TemporaryDirectory() as release:
         release = os.path.join(release, "release")
         shutil.copytree(dist, release)
@@ -223,6 +223,8 @@ def publish(folder, kind, dist, next_dir, key, publish_tool):
         os.makedirs(site, exist_ok=True)
         # A real publisher stamps new files with the time of publishing.
         now = [] if kind in ("release", "saver") else ["--now", PUBLISHED]
+        if serial is not None:
+            now += ["--serial", str(serial)]
         subprocess.run([sys.executable, publish_tool, "--key", key] + now + [release, site],
                        check=True, stdout=subprocess.DEVNULL)
     if kind == "tampered":
@@ -240,6 +242,7 @@ def main(argv):
     parser.add_argument("--next")
     parser.add_argument("--key")
     parser.add_argument("--publish")
+    parser.add_argument("--serial", type=int)
     args = parser.parse_args(argv)
     try:
         if args.command == "serve":
@@ -250,7 +253,7 @@ def main(argv):
             if args.arg not in ("same", "components", "tarvel", "updater", "tampered", "forged",
                                 "release", "saver", "slow"):
                 parser.error("unknown kind of site: %s" % args.arg)
-            publish(args.folder, args.arg, args.dist, args.next, args.key, args.publish)
+            publish(args.folder, args.arg, args.dist, args.next, args.key, args.publish, args.serial)
     except (OSError, RuntimeError, subprocess.CalledProcessError) as error:
         print("update_site: %s" % error, file=sys.stderr)
         return 1

@@ -169,6 +169,52 @@ TEST_F(UpdateFormTest, TheTwoRefusalsSayDifferentThingsFromANetworkError) {
     EXPECT_NE(MsgNoCatalogueKey, MsgCatalogueNotTrusted);
 }
 
+struct SerialCase {
+    const char* name;
+    const char* accepted;  // the settings file's record before the check; nullptr: none
+    const char* served;    // the catalogue's [Catalogue] section
+    bool used;
+    const char* recorded;  // the record after the check
+};
+
+class CatalogueSerialTest : public UpdateFormTest, public ::testing::WithParamInterface<SerialCase> {};
+
+TEST_P(CatalogueSerialTest, OnlyACatalogueNotOlderThanTheNewestAcceptedIsUsed) {
+    const SerialCase& c = GetParam();
+    const IniFile settings(GetSettingsFileName());
+    if (c.accepted) settings.WriteString(L"UpdateCatalogue", L"Serial", test::Widen(c.accepted));
+    PublishCatalogue(std::string("[Catalogue]\r\n") + c.served + "[Music]\r\nA.mid=5\r\n");
+    Check();
+    EXPECT_NE(server().RequestLog().find("/Tarvel3/Update.ini.sig"), std::string::npos) << "no check ran";
+    if (c.used) {
+        EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
+        EXPECT_EQ(Status(), MsgFinished);
+    } else {
+        EXPECT_TRUE(Entries().empty());
+        EXPECT_EQ(Status(), MsgCatalogueOutdated);
+        EXPECT_FALSE(form->ActionUpdate.Enabled());
+        EXPECT_FALSE(test::PathExists(dir / L"Update.ini"));
+    }
+    EXPECT_EQ(settings.ReadString(L"UpdateCatalogue", L"Serial", L"none"), test::Widen(c.recorded));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CatalogueSerialTest,
+    ::testing::Values(SerialCase{"FirstOne", nullptr, "Serial=5\r\nPublished=2026-12-15T10:00:00Z\r\n", true, "5"},
+                      SerialCase{"Newer", "5", "Serial=7\r\n", true, "7"},
+                      SerialCase{"SameAgain", "7", "Serial=7\r\n", true, "7"},
+                      SerialCase{"Older", "7", "Serial=6\r\n", false, "7"},
+                      SerialCase{"MuchOlder", "20261215100000", "Serial=20251215100000\r\n", false, "20261215100000"},
+                      SerialCase{"WithoutSerial", nullptr, "Published=2026-12-15T10:00:00Z\r\n", false, "none"},
+                      SerialCase{"WithoutSerialAfterOne", "3", "", false, "3"},
+                      SerialCase{"Zero", nullptr, "Serial=0\r\n", false, "none"},
+                      SerialCase{"Negative", nullptr, "Serial=-4\r\n", false, "none"},
+                      SerialCase{"NotANumber", nullptr, "Serial=12a\r\n", false, "none"},
+                      SerialCase{"TooLong", nullptr, "Serial=99999999999999999999\r\n", false, "none"},
+                      // A damaged record does not lock the user out; the next catalogue mends it.
+                      SerialCase{"DamagedRecord", "x", "Serial=2\r\n", true, "2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(UpdateFormTest, ABuildWithoutACatalogueKeyFetchesNothingAndSaysWhy) {
     fake_trust::catalogueKey = false;
     PublishCatalogue("[Music]\r\nA.mid=5\r\n");
