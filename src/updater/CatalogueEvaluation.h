@@ -72,9 +72,17 @@ struct UpdateEntry {
     std::wstring target;   // the full local path
     std::wstring folder;   // a folder the target needs that may not exist yet, else empty
     std::wstring sha256;   // the catalogue's hash of the file
+    std::wstring version;  // a program's Version, which its own version resource must give
     int64_t expectedSize = 1;
     bool IsProgram() const;
 };
+
+// The entry keeps to its category's pins: its name is plain, a program is exactly
+// Updater.exe or Tarvel.exe, and every other file is of its category's own kind
+// ([L] .ini, [I] .dat, [M] the music the Music page adds or a playlist, [S] .scr,
+// [H] a folder that holds Help.chm). Whoever holds only the catalogue key cannot
+// put a DLL or a script beside the programs.
+bool KeepsToItsPins(const UpdateEntry& entry);
 
 class CatalogueEvaluator {
 public:
@@ -113,6 +121,8 @@ private:
     void Report(const UpdateEntry& entry) {
         if (OnEntry) OnEntry(entry);
     }
+    // Reports the entry when it keeps to its pins.
+    void ReportPinned(const UpdateEntry& entry);
 
     InstallationLayout layout_;
 };

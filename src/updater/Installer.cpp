@@ -7,6 +7,7 @@
 #include "Settings.h"
 #include "Trust.h"
 #include "Utilities.h"
+#include "VersionResource.h"
 
 namespace {
 // One level only: the folder above must exist.
@@ -32,6 +33,13 @@ bool HashMatches(const std::wstring& file, const std::wstring& expected) {
     }
 }
 
+// One of the two programs is exactly the version the catalogue offers: an older
+// build signed by us must not come back under a newer number.
+bool VersionMatches(const std::wstring& file, const std::wstring& target, const std::wstring& expected) {
+    if (!TargetIs(target, UpdaterFileName) && !TargetIs(target, TarvelFileName)) return true;
+    return !expected.empty() && ReadFileVersion(file) == expected;
+}
+
 // In one step: either the new file is in place or the old one still is.
 bool ReplaceAtomically(const std::wstring& from, const std::wstring& to) {
     return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -47,10 +55,10 @@ bool TargetIs(const std::wstring& target, const wchar_t* name) {
 }
 
 int Installer::Install(const UpdateEntry& entry) {
-    if (!IsPlainName(entry.name)) return InstallOutcome::Failed;
+    if (!KeepsToItsPins(entry)) return InstallOutcome::Failed;
     if (!entry.folder.empty()) EnsureFolder(entry.folder);
     if (OnDownloading) OnDownloading(entry.name);
-    return InstallFile(entry.remote, entry.target, entry.sha256);
+    return InstallFile(entry.remote, entry.target, entry.sha256, entry.version);
 }
 
 bool Installer::DownloadFile(const std::wstring& remote, const std::wstring& target) {
@@ -79,11 +87,12 @@ bool Installer::DownloadFile(const std::wstring& remote, const std::wstring& tar
 }
 
 int Installer::InstallFile(const std::wstring& remote, const std::wstring& target,
-                           const std::wstring& expectedSha256) {
+                           const std::wstring& expectedSha256, const std::wstring& expectedVersion) {
     const std::wstring temporary = target + L".tmp";
     if (!DownloadFile(remote, target)) return InstallOutcome::Failed;
     if (!HashMatches(temporary, expectedSha256) ||
-        (IsProgramFile(target) && !IsTrustedProgram(temporary, GetExeFileName()))) {
+        (IsProgramFile(target) && !IsTrustedProgram(temporary, GetExeFileName())) ||
+        !VersionMatches(temporary, target, expectedVersion)) {
         DeleteFileW(temporary.c_str());
         return InstallOutcome::Failed;
     }

@@ -22,6 +22,8 @@ std::wstring TestDir() {
     return ExtractFilePath(exe);
 }
 std::string StandIn() { return ReadFileBytes(TestDir() + L"FakeTarvel.exe"); }
+// The stand-in one build number higher: its version resource says 3.3.3.4.
+std::string NextStandIn() { return ReadFileBytes(TestDir() + L"FakeTarvelNext.exe"); }
 
 void SetWriteTime(const std::wstring& file, WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s) {
     SYSTEMTIME st{y, mo, 0, d, h, mi, s, 0};
@@ -116,6 +118,48 @@ TEST_F(UpdateFormTest, CheckListsEveryCategoryInOrderWithItsState) {
     EXPECT_TRUE(test::PathExists(dir / L"Update.ini"));
     EXPECT_FALSE(test::PathExists(dir / L"Update.ini.sig"));
 }
+
+struct HostileCase {
+    const char* name;
+    const char* catalogue;  // signed with the right key
+    std::vector<std::wstring> offered;  // in the list's order, the harmless piece included
+};
+
+class HostileCatalogueTest : public UpdateFormTest, public ::testing::WithParamInterface<HostileCase> {};
+
+// Whoever holds only the catalogue key may name any file: only what its category
+// may hold is offered. A harmless piece of music shows that the check went on (a
+// case with a [Music] section of its own lists it there: the first section counts).
+TEST_P(HostileCatalogueTest, OffersOnlyWhatEachCategoryMayHold) {
+    PublishCatalogue(std::string(GetParam().catalogue) + "[Music]\r\nA.mid=1\r\n");
+    Check();
+    EXPECT_EQ(Entries(), GetParam().offered);
+    EXPECT_EQ(Status(), MsgFinished);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileCatalogueTest,
+    ::testing::Values(
+        HostileCase{"TarvelAsADll", "[Tarvel]\r\nVersion=3.3.3.4\r\nFileName=version.dll\r\n", {L"[M]A.mid"}},
+        HostileCase{"TarvelAsAScript", "[Tarvel]\r\nVersion=3.3.3.4\r\nFileName=Tarvel.bat\r\n", {L"[M]A.mid"}},
+        HostileCase{"UpdaterAsTarvel", "[Updater]\r\nVersion=3.3.3.4\r\nFileName=Tarvel.exe\r\n", {L"[M]A.mid"}},
+        HostileCase{"UpdaterInOtherCase", "[Updater]\r\nVersion=3.3.3.4\r\nFileName=UPDATER.EXE\r\n", {L"[M]A.mid"}},
+        HostileCase{"ProgramOutsideTheFolder", "[Tarvel]\r\nVersion=3.3.3.4\r\nFileName=..\\Tarvel.exe\r\n", {L"[M]A.mid"}},
+        HostileCase{"ProgramsAsNamed", "[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\n"
+                                       "[Tarvel]\r\nVersion=3.3.3.4\r\n",
+                    {L"[U]Updater -> 3.3.3.4", L"[E]Tarvel -> 3.3.3.4", L"[M]A.mid"}},
+        HostileCase{"LanguageAsADll", "[Language]\r\nversion.dll=1\r\nEnglish.ini.exe=1\r\nNew.ini=1\r\n",
+                    {L"[L]New.ini", L"[M]A.mid"}},
+        HostileCase{"MusicAsAProgram", "[Music]\r\nplay.bat=1\r\nplay.exe=1\r\nmid=1\r\nA.mid=1\r\n", {L"[M]A.mid"}},
+        HostileCase{"MusicOfEveryKind",
+                    "[Music]\r\nB.MIDI=1\r\nC.wav=1\r\nD.mp3=1\r\nE.m3u=1\r\nF.wma=1\r\nA.mid=1\r\n",
+                    {L"[M]B.MIDI", L"[M]C.wav", L"[M]D.mp3", L"[M]E.m3u", L"[M]A.mid"}},
+        HostileCase{"MusicInfoAsLanguage", "[MusicInfo]\r\nMusicInfo-1031.ini=1\r\nMusicInfo-1031.dat=1\r\n",
+                    {L"[M]A.mid", L"[I]MusicInfo-1031.dat"}},
+        HostileCase{"ScreenSaverAsAProgram", "[Screen saver]\r\nTarvelTestEvil.exe=1\r\nTarvelTestEvil.dll=1\r\n", {L"[M]A.mid"}},
+        HostileCase{"InstallationAsADll", "[Installation]\r\nversion.dll=1\r\nTarvel.exe=1\r\n", {L"[M]A.mid"}},
+        HostileCase{"HelpOutsideItsFolder", "[Help]\r\n..=1\r\n1031=1\r\n", {L"[M]A.mid", L"[H]1031"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateFormTest, NothingNewSaysSoAndLeavesUpdateDisabled) {
     WriteFileBytes(dir / L"Language\\English.ini", "e");
@@ -455,7 +499,7 @@ TEST_F(UpdateFormTest, AFolderThatCannotBeMadeStopsTheRunWithTheErrorReport) {
 }
 
 TEST_F(UpdateFormTest, TheUpdatersOwnFileWaitsBesideItAndEndsTheRun) {
-    const std::string updater = StandIn() + "new";
+    const std::string updater = NextStandIn();
     PublishCatalogue("[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\nSHA256=" +
                      PublishFile(L"Updater.exe", updater) + "\r\n[Music]\r\nA.mid=1\r\n[A.mid]\r\nSHA256=" +
                      PublishFile(L"Music/A.mid", "a") + "\r\n");
@@ -615,7 +659,7 @@ class TarvelReplaceTest : public UpdateFormTest {
 protected:
     void SetUp() override {
         UpdateFormTest::SetUp();
-        newTarvel = StandIn() + "version 2";
+        newTarvel = NextStandIn();
         PublishCatalogue("[Tarvel]\r\nVersion=3.3.3.4\r\nFileName=Tarvel.exe\r\nSHA256=" +
                          PublishFile(L"Tarvel.exe", newTarvel) + "\r\n");
         form->CloseAnswerTimeoutMs = 1500;
@@ -701,6 +745,38 @@ TEST_F(TarvelReplaceTest, WhenTheReplaceFailsAfterTheCloseTheOldTarvelIsStartedA
     ASSERT_TRUE(WaitStarted());
     EXPECT_EQ(Started(), "show=0\n");
 }
+
+struct VersionPinCase {
+    const char* name;
+    const char* offered;  // the catalogue's Version
+    bool nextBuild;       // the download is the 3.3.3.4 stand-in, else the 3.3.3.3 one
+};
+
+class ProgramVersionTest : public UpdateFormTest, public ::testing::WithParamInterface<VersionPinCase> {};
+
+// A program whose own version is not the one the catalogue offers is an older (or
+// other) build signed by us: it is never put in place, however well signed.
+TEST_P(ProgramVersionTest, AProgramIsPutInPlaceOnlyWithTheVersionTheCatalogueOffers) {
+    const std::string program = GetParam().nextBuild ? NextStandIn() : StandIn() + "changed";
+    PublishCatalogue(std::string("[Updater]\r\nVersion=") + GetParam().offered +
+                     "\r\nFileName=Updater.exe\r\nSHA256=" + PublishFile(L"Updater.exe", program) + "\r\n");
+    Check();
+    ASSERT_EQ(form->CLBUpdateList.Count(), 1);
+    test::BoxWatcher boxes;  // a wrongly accepted Updater shows its box
+    Update();
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[U]Updater -> " + test::Widen(GetParam().offered) +
+                                                   L" -> Failure!"});
+    ASSERT_EQ(fake_trust::programChecks.size(), 1u) << "the download was never checked";
+    EXPECT_FALSE(form->UpdateSelf());
+    EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe"), StandIn());
+    EXPECT_FALSE(test::PathExists(dir / L"Updater.exe.tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramVersionTest,
+                         ::testing::Values(VersionPinCase{"OlderBuildUnderANewerNumber", "3.3.3.5", true},
+                                           VersionPinCase{"InstalledBuildAgain", "3.3.3.4", false},
+                                           VersionPinCase{"SameFieldsOtherText", "3.3.3.04", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TarvelReplaceTest, AnUntrustedProgramIsNeverPutInPlace) {
     fake_trust::programsTrusted = false;
