@@ -55,7 +55,8 @@ public:
     bool DownloadFile(const std::wstring& remote, const std::wstring& target);
 
 private:
-    int ReplaceTarvel(const std::wstring& target);
+    class HeldDownload;
+    int ReplaceTarvel(const std::wstring& target, HeldDownload& download);
     void Info(const std::wstring& text) {
         if (OnInfo) OnInfo(text);
     }

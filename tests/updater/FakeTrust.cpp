@@ -12,6 +12,7 @@ namespace fake_trust {
 bool catalogueKey = true;
 bool programsTrusted = true;
 std::vector<std::pair<std::wstring, std::wstring>> programChecks;
+std::function<void(const std::wstring& file)> duringProgramCheck;
 
 std::string Digest(const std::string& bytes) {
     uint64_t h = 1469598103934665603ull;  // FNV-1a
@@ -48,5 +49,6 @@ std::wstring TrustedSignerSubject(const std::wstring& file) {
 
 bool IsTrustedProgram(const std::wstring& file, const std::wstring& reference) {
     fake_trust::programChecks.emplace_back(file, reference);
+    if (fake_trust::duringProgramCheck) fake_trust::duringProgramCheck(file);
     return fake_trust::programsTrusted;
 }

@@ -778,6 +778,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramVersionTest,
                                            VersionPinCase{"SameFieldsOtherText", "3.3.3.04", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Someone who may write the installation folder changes the download after its
+// hash: its bytes, or the file itself (renamed away, another put in its place).
+// Either they cannot, or the entry fails and the old Tarvel stays.
+struct ChangeCase {
+    const char* name;
+    bool swap;
+};
+
+class DownloadChangedTest : public TarvelReplaceTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(DownloadChangedTest, InstallsExactlyTheCheckedBytesOrNothing) {
+    bool changed = false;
+    fake_trust::duringProgramCheck = [&](const std::wstring& file) {
+        if (GetParam().swap) {
+            if (!MoveFileExW(file.c_str(), (file + L".away").c_str(), 0)) return;
+            WriteFileBytes(file, NextStandIn() + "swapped");  // the right version: only the swap tells
+            changed = true;
+            return;
+        }
+        UniqueFile writer(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr));
+        DWORD written = 0;
+        changed = writer && WriteFile(writer.get(), "MZchanged", 9, &written, nullptr) && written == 9;
+    };
+    RunUpdate();
+    ASSERT_EQ(fake_trust::programChecks.size(), 1u) << "the download was never checked";
+    if (changed) {
+        EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[E]Tarvel -> 3.3.3.4 -> Failure!"});
+        EXPECT_EQ(ReadFileBytes(dir / L"Tarvel.exe"), StandIn());
+    } else {
+        EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[E]Tarvel -> 3.3.3.4 -> Success!"});
+        EXPECT_EQ(ReadFileBytes(dir / L"Tarvel.exe"), newTarvel);
+        ASSERT_TRUE(WaitStarted());
+    }
+    EXPECT_FALSE(test::PathExists(dir / L"Tarvel.exe.tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DownloadChangedTest,
+                         ::testing::Values(ChangeCase{"BytesWritten", false}, ChangeCase{"FileSwapped", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TarvelReplaceTest, AnUntrustedProgramIsNeverPutInPlace) {
     fake_trust::programsTrusted = false;
     RunUpdate();
