@@ -245,6 +245,11 @@ bool FetchSignedCatalogue(HttpClient& http, const std::wstring& siteUrl, UniqueF
     const std::wstring signature = localPath + CatalogueSignatureSuffix;
     http.Get(siteUrl + UpdateFileName, file.get(), MaxCatalogueBytes);
     file.reset();
+    // Held from before its verification until the caller has read it. A writer that
+    // came in before this open changed what is then verified; none can come after.
+    file.reset(CreateFileW(localPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) throw TarvelError(L"Cannot read " + localPath + L". " + SystemErrorText(GetLastError()));
     bool valid = false;
     {
         UniqueFile sig(CreateFileW(signature.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,

@@ -131,8 +131,10 @@ inline constexpr wchar_t CatalogueSignatureSuffix[] = L".sig";
 inline constexpr uint64_t MaxCatalogueBytes = 1u << 20;
 inline constexpr uint64_t MaxSignatureBytes = 4096;
 
-// Fetches siteUrl + Update.ini into the open file (closed on return) and its
-// signature beside localPath: true when the signature holds. Throws when a
-// transfer fails; the signature file is gone in every case.
+// Fetches siteUrl + Update.ini into the open file and its signature beside
+// localPath: true when the signature holds. On return file holds the catalogue
+// open for reading only and keeps writers out, so what the caller reads while it
+// holds it is what was verified. Throws when a transfer fails; the signature file
+// is gone in every case.
 bool FetchSignedCatalogue(HttpClient& http, const std::wstring& siteUrl, UniqueFile& file,
                           const std::wstring& localPath);

@@ -212,6 +212,7 @@ void TUpdateForm::ActionCheckNewExecute() {
         RunTransfer([&] { valid = FetchSignedCatalogue(IdHTTP, siteUrl_, file, local); });
         if (!valid) {
             // What did not pass the signature check must not feed a later Update run.
+            file.reset();
             DeleteFileW(local.c_str());
             SetStatus(MsgCatalogueNotTrusted);
             return;
@@ -223,6 +224,7 @@ void TUpdateForm::ActionCheckNewExecute() {
         if (!IsFreshCatalogue(serial, AcceptedCatalogueSerial(settings))) {
             // Signed, but older than one seen before (or unable to say): a replay
             // must not bring older files back.
+            file.reset();
             DeleteFileW(local.c_str());
             SetStatus(MsgCatalogueOutdated);
             return;

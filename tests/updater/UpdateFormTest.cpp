@@ -161,6 +161,25 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"HelpOutsideItsFolder", "[Help]\r\n..=1\r\n1031=1\r\n", {L"[M]A.mid", L"[H]1031"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Someone who may write the installation folder rewrites the fetched catalogue
+// once its signature has been checked: either they cannot, or nothing of theirs is
+// offered.
+TEST_F(UpdateFormTest, ACatalogueChangedAfterItsSignatureCheckOffersNothingOfTheChange) {
+    PublishCatalogue("[Music]\r\nA.mid=1\r\n");
+    bool changed = false;
+    fake_trust::duringCatalogueCheck = [&](const std::wstring& file) {
+        UniqueFile writer(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, TRUNCATE_EXISTING, 0, nullptr));
+        const std::string forged = "[Catalogue]\r\nSerial=1\r\n[Music]\r\nForged.mid=1\r\n";
+        DWORD written = 0;
+        changed = writer && WriteFile(writer.get(), forged.data(), static_cast<DWORD>(forged.size()), &written,
+                                      nullptr) && written == forged.size();
+    };
+    Check();
+    EXPECT_FALSE(changed) << "the catalogue could be written after its check";
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
+}
+
 TEST_F(UpdateFormTest, NothingNewSaysSoAndLeavesUpdateDisabled) {
     WriteFileBytes(dir / L"Language\\English.ini", "e");
     PublishCatalogue("[Updater]\r\nVersion=3.3.3.3\r\n[Language]\r\nEnglish.ini=1\r\n");

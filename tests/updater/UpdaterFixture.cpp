@@ -70,6 +70,7 @@ void UpdaterTest::SetUp() {
     fake_trust::programsTrusted = true;
     fake_trust::programChecks.clear();
     fake_trust::duringProgramCheck = nullptr;
+    fake_trust::duringCatalogueCheck = nullptr;
     form = std::make_unique<TUpdateForm>();
     const std::wstring site = server().Origin() + L"/Tarvel3/";
     form->SetServerUrls(site, site + L"Update/");
