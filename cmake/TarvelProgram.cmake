@@ -22,6 +22,13 @@ function(tarvel_program name)
   set(RC_INTERNAL_NAME "${name}")
   set(RC_ORIGINAL_FILENAME "${name}.exe")
   set(RC_COMMENTS "")
+  # What scripts/package reads: a build with the tests carries their throw-away
+  # catalogue key and loopback origin, and must never be packed as a release.
+  if(TARVEL_BUILD_TESTS OR TARVEL_TEST_SIGNING)
+    set(RC_BUILD_KIND tests)
+  else()
+    set(RC_BUILD_KIND release)
+  endif()
   # A file named apart from its target (the screen saver Tarvel.scr).
   if(P_OUTPUT_NAME OR P_SUFFIX)
     if(NOT P_OUTPUT_NAME)

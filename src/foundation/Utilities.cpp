@@ -198,7 +198,7 @@ std::wstring MsgTarvelTitle, MsgError, MsgAlert, MsgTimeLeft, MsgTimeOut, MsgPos
     MsgMusicExists, MsgDeleteMusic, MsgRestoreDefault, MsgHotKeyRegisterFailed, MsgNoHelpFile,
     MsgNoMusicFile, MsgNoUpdater, MsgUpdaterTitle, MsgNoNewVersion, MsgCheckingNew,
     MsgUpdateUpdaterFirst, MsgRestartTarvel, MsgDownloading, MsgUpdateSuccess, MsgUpdateFailure,
-    MsgFinished, MsgNetworkError, MsgCatalogueNotTrusted, MsgCertificateRefused, MsgNoCatalogueKey, MsgCreateError;
+    MsgFinished, MsgNetworkError, MsgCatalogueNotTrusted, MsgCertificateRefused, MsgCatalogueOutdated, MsgNoCatalogueKey, MsgCreateError;
 
 namespace {
 struct MessageEntry {
@@ -241,6 +241,7 @@ const MessageEntry kMessages[] = {
     {L"MsgNetworkError", L"Network error! Please try again later.", &MsgNetworkError},
     {L"MsgCatalogueNotTrusted", L"Update list failed its authenticity check!", &MsgCatalogueNotTrusted},
     {L"MsgCertificateRefused", L"The server's certificate was refused!", &MsgCertificateRefused},
+    {L"MsgCatalogueOutdated", L"Update list is older than one used before!", &MsgCatalogueOutdated},
     {L"MsgNoCatalogueKey", L"This Updater cannot verify update lists!", &MsgNoCatalogueKey},
     {L"MsgCreateError", L"Cannot create ", &MsgCreateError},
 };

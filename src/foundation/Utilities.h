@@ -56,7 +56,7 @@ extern std::wstring MsgTarvelTitle, MsgError, MsgAlert, MsgTimeLeft, MsgTimeOut,
     MsgMusicExists, MsgDeleteMusic, MsgRestoreDefault, MsgHotKeyRegisterFailed, MsgNoHelpFile,
     MsgNoMusicFile, MsgNoUpdater, MsgUpdaterTitle, MsgNoNewVersion, MsgCheckingNew,
     MsgUpdateUpdaterFirst, MsgRestartTarvel, MsgDownloading, MsgUpdateSuccess, MsgUpdateFailure,
-    MsgFinished, MsgNetworkError, MsgCatalogueNotTrusted, MsgCertificateRefused, MsgNoCatalogueKey, MsgCreateError;
+    MsgFinished, MsgNetworkError, MsgCatalogueNotTrusted, MsgCertificateRefused, MsgCatalogueOutdated, MsgNoCatalogueKey, MsgCreateError;
 void LoadMessages(const std::wstring& language);
 // The message table's keys with their built-in texts, in the table's order.
 std::vector<std::pair<std::wstring, std::wstring>> BuiltInMessages();

@@ -1,5 +1,7 @@
 #include "CatalogueEvaluation.h"
 
+#include <initializer_list>
+
 #include "CatalogueRules.h"
 #include "Errors.h"
 #include "HttpClient.h"
@@ -35,6 +37,32 @@ static bool SameFile(const UpdateEntry& entry) {
 
 bool UpdateEntry::IsProgram() const { return tag == UpdateTag::Updater || tag == UpdateTag::Tarvel; }
 
+namespace {
+bool HasExtension(const std::wstring& name, std::initializer_list<const wchar_t*> extensions) {
+    const size_t dot = name.rfind(L'.');
+    if (dot == std::wstring::npos || dot == 0) return false;
+    const std::wstring extension = name.substr(dot);
+    for (const wchar_t* allowed : extensions)
+        if (SameText(extension, allowed)) return true;
+    return false;
+}
+}  // namespace
+
+bool KeepsToItsPins(const UpdateEntry& entry) {
+    if (!IsPlainName(entry.name)) return false;
+    if (entry.tag == UpdateTag::Updater) return entry.name == UpdaterFileName;
+    if (entry.tag == UpdateTag::Tarvel) return entry.name == TarvelFileName;
+    if (entry.tag == UpdateTag::Language) return HasExtension(entry.name, {L".ini"});
+    if (entry.tag == UpdateTag::MusicInfo) return HasExtension(entry.name, {L".dat"});
+    // What the Music page's Add accepts, and the playlists it makes.
+    if (entry.tag == UpdateTag::Music) return HasExtension(entry.name, {L".mid", L".midi", L".wav", L".mp3", L".m3u"});
+    // A screen saver is a program: the Installer checks its code signature.
+    if (entry.tag == UpdateTag::ScreenSaver) return HasExtension(entry.name, {L".scr"});
+    // The key names the help's folder; the file is always Help.chm.
+    if (entry.tag == UpdateTag::Help) return SameText(ExtractFileName(entry.target), L"Help.chm");
+    return false;
+}
+
 void CatalogueEvaluator::Evaluate(const IniFile& catalogue) {
     Progress(40);
     AddProgramEntry(catalogue, SectionUpdater, UpdateTag::Updater, UpdaterFileName, L"Updater");
@@ -68,6 +96,15 @@ std::vector<UpdateEntry> CatalogueEvaluator::EvaluateAll(const IniFile& catalogu
     return entries;
 }
 
+void CatalogueEvaluator::ReportPinned(const UpdateEntry& entry) {
+    if (KeepsToItsPins(entry)) {
+        Report(entry);
+        return;
+    }
+    // Signed, yet outside what the category may hold: never offered.
+    OutputDebugStringW((L"Updater: " + entry.text + L" breaks its category's pins\n").c_str());
+}
+
 void CatalogueEvaluator::AddProgramEntry(const IniFile& catalogue, const wchar_t* section,
                                          const wchar_t* tag, const wchar_t* fileName,
                                          const wchar_t* defaultTitle) {
@@ -78,7 +115,7 @@ void CatalogueEvaluator::AddProgramEntry(const IniFile& catalogue, const wchar_t
     if (!IsNewerVersion(installed, offered)) return;
     UpdateEntry entry = ProgramEntry(catalogue, section, tag);
     entry.text = tag + title + L" -> " + offered;
-    Report(entry);
+    ReportPinned(entry);
 }
 
 UpdateEntry CatalogueEvaluator::ProgramEntry(const IniFile& catalogue, const wchar_t* section,
@@ -87,8 +124,11 @@ UpdateEntry CatalogueEvaluator::ProgramEntry(const IniFile& catalogue, const wch
     entry.tag = tag;
     entry.reason = OfferReason::NewerVersion;
     entry.optional = false;
-    // The file the program's section names; the hash and size stand in that section.
-    entry.name = catalogue.ReadString(section, L"FileName", L"");
+    // The file the program's section names (its own name when it names none); the
+    // hash and size stand in that section.
+    entry.name = catalogue.ReadString(section, L"FileName",
+                                      std::wstring(tag) == UpdateTag::Updater ? UpdaterFileName : TarvelFileName);
+    entry.version = catalogue.ReadString(section, L"Version", L"");
     entry.remote = entry.name;
     entry.target = layout_.appDir + entry.name;
     entry.sha256 = catalogue.ReadString(section, L"SHA256", L"");
@@ -157,7 +197,7 @@ void CatalogueEvaluator::AddFileEntries(const IniFile& catalogue, const wchar_t*
         if (!FileExists(entry.target)) {
             entry.reason = OfferReason::Missing;
             entry.optional = true;
-            Report(entry);
+            ReportPinned(entry);
         } else if (compareDates) {
             const double modified = ReadModifiedUtc(catalogue.ReadString(name, L"Modified", L""));
             // The same bytes are never offered again, whatever the dates say (a setup
@@ -166,10 +206,38 @@ void CatalogueEvaluator::AddFileEntries(const IniFile& catalogue, const wchar_t*
                 entry.reason = OfferReason::NewerDate;
                 // A newer copy of an installed language is always fetched.
                 entry.optional = std::wstring(tag) != UpdateTag::Language;
-                Report(entry);
+                ReportPinned(entry);
             }
         }
     }
+}
+
+namespace {
+// Decimal digits only, at most 19 of them (so that they fit); else 0.
+uint64_t ReadSerial(const std::wstring& text) {
+    if (text.empty() || text.size() > 19) return 0;
+    uint64_t value = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') return 0;
+        value = value * 10 + static_cast<uint64_t>(c - L'0');
+    }
+    return value;
+}
+}  // namespace
+
+uint64_t CatalogueSerial(const IniFile& catalogue) {
+    return ReadSerial(catalogue.ReadString(SectionCatalogue, L"Serial", L""));
+}
+
+uint64_t AcceptedCatalogueSerial(const IniFile& settings) {
+    return ReadSerial(settings.ReadString(SectionAcceptedCatalogue, KeyAcceptedSerial, L""));
+}
+
+bool IsFreshCatalogue(uint64_t serial, uint64_t accepted) { return serial > 0 && serial >= accepted; }
+
+void RecordAcceptedCatalogueSerial(const IniFile& settings, uint64_t serial) {
+    if (serial > AcceptedCatalogueSerial(settings))
+        settings.WriteString(SectionAcceptedCatalogue, KeyAcceptedSerial, std::to_wstring(serial));
 }
 
 bool FetchSignedCatalogue(HttpClient& http, const std::wstring& siteUrl, UniqueFile& file,
@@ -177,6 +245,11 @@ bool FetchSignedCatalogue(HttpClient& http, const std::wstring& siteUrl, UniqueF
     const std::wstring signature = localPath + CatalogueSignatureSuffix;
     http.Get(siteUrl + UpdateFileName, file.get(), MaxCatalogueBytes);
     file.reset();
+    // Held from before its verification until the caller has read it. A writer that
+    // came in before this open changed what is then verified; none can come after.
+    file.reset(CreateFileW(localPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) throw TarvelError(L"Cannot read " + localPath + L". " + SystemErrorText(GetLastError()));
     bool valid = false;
     {
         UniqueFile sig(CreateFileW(signature.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,

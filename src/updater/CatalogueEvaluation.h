@@ -19,6 +19,27 @@ class HttpClient;
 // the system's screen-saver folder; installed Updaters read the same catalogue.)
 inline constexpr wchar_t SectionInstallation[] = L"Installation";
 
+// The catalogue's own section: Serial, which grows with every catalogue the
+// publisher signs, and Published, when it was made. An older signed catalogue
+// replayed by the network must not bring older files back.
+inline constexpr wchar_t SectionCatalogue[] = L"Catalogue";
+// Where the Updater keeps the newest serial it has accepted: a section of the
+// settings file that only the Updater reads and writes.
+inline constexpr wchar_t SectionAcceptedCatalogue[] = L"UpdateCatalogue";
+inline constexpr wchar_t KeyAcceptedSerial[] = L"Serial";
+
+// The catalogue's serial: a decimal number above 0, or 0 when it has none (or
+// one that is not such a number).
+uint64_t CatalogueSerial(const IniFile& catalogue);
+// The newest serial accepted before, from the settings file; 0 for none.
+uint64_t AcceptedCatalogueSerial(const IniFile& settings);
+// A catalogue with this serial may be used: it has one, and it is not older than
+// the newest accepted (the same one is, a check may run again).
+bool IsFreshCatalogue(uint64_t serial, uint64_t accepted);
+// Keeps serial as the newest accepted when it is newer; throws TarvelError when
+// the settings file cannot be written.
+void RecordAcceptedCatalogueSerial(const IniFile& settings, uint64_t serial);
+
 // The tags the entries' texts begin with.
 namespace UpdateTag {
 inline constexpr wchar_t Updater[] = L"[U]";
@@ -51,9 +72,17 @@ struct UpdateEntry {
     std::wstring target;   // the full local path
     std::wstring folder;   // a folder the target needs that may not exist yet, else empty
     std::wstring sha256;   // the catalogue's hash of the file
+    std::wstring version;  // a program's Version, which its own version resource must give
     int64_t expectedSize = 1;
     bool IsProgram() const;
 };
+
+// The entry keeps to its category's pins: its name is plain, a program is exactly
+// Updater.exe or Tarvel.exe, and every other file is of its category's own kind
+// ([L] .ini, [I] .dat, [M] the music the Music page adds or a playlist, [S] .scr,
+// [H] a folder that holds Help.chm). Whoever holds only the catalogue key cannot
+// put a DLL or a script beside the programs.
+bool KeepsToItsPins(const UpdateEntry& entry);
 
 class CatalogueEvaluator {
 public:
@@ -92,6 +121,8 @@ private:
     void Report(const UpdateEntry& entry) {
         if (OnEntry) OnEntry(entry);
     }
+    // Reports the entry when it keeps to its pins.
+    void ReportPinned(const UpdateEntry& entry);
 
     InstallationLayout layout_;
 };
@@ -100,8 +131,10 @@ inline constexpr wchar_t CatalogueSignatureSuffix[] = L".sig";
 inline constexpr uint64_t MaxCatalogueBytes = 1u << 20;
 inline constexpr uint64_t MaxSignatureBytes = 4096;
 
-// Fetches siteUrl + Update.ini into the open file (closed on return) and its
-// signature beside localPath: true when the signature holds. Throws when a
-// transfer fails; the signature file is gone in every case.
+// Fetches siteUrl + Update.ini into the open file and its signature beside
+// localPath: true when the signature holds. On return file holds the catalogue
+// open for reading only and keeps writers out, so what the caller reads while it
+// holds it is what was verified. Throws when a transfer fails; the signature file
+// is gone in every case.
 bool FetchSignedCatalogue(HttpClient& http, const std::wstring& siteUrl, UniqueFile& file,
                           const std::wstring& localPath);

@@ -212,15 +212,33 @@ void TUpdateForm::ActionCheckNewExecute() {
         RunTransfer([&] { valid = FetchSignedCatalogue(IdHTTP, siteUrl_, file, local); });
         if (!valid) {
             // What did not pass the signature check must not feed a later Update run.
+            file.reset();
             DeleteFileW(local.c_str());
             SetStatus(MsgCatalogueNotTrusted);
             return;
         }
         trusted = true;
+        const IniFile catalogue(local);
+        const IniFile settings(GetSettingsFileName());
+        const uint64_t serial = CatalogueSerial(catalogue);
+        if (!IsFreshCatalogue(serial, AcceptedCatalogueSerial(settings))) {
+            // Signed, but older than one seen before (or unable to say): a replay
+            // must not bring older files back.
+            file.reset();
+            DeleteFileW(local.c_str());
+            SetStatus(MsgCatalogueOutdated);
+            return;
+        }
+        try {
+            RecordAcceptedCatalogueSerial(settings, serial);
+        } catch (const TarvelError&) {
+            // This check may go on; only the record against later replays is lost.
+            OutputDebugStringW(L"Updater: the accepted catalogue serial could not be recorded\n");
+        }
         CatalogueEvaluator evaluator(InstallationLayout::Current());
         evaluator.OnEntry = [this](const UpdateEntry& entry) { AddEntry(entry); };
         evaluator.OnProgress = [this](int percent) { ProgressBar.SetPosition(percent); };
-        evaluator.Evaluate(IniFile(local));
+        evaluator.Evaluate(catalogue);
         SetStatus(MsgFinished);
         ProgressBar.SetPosition(0);
         if (CLBUpdateList.Count() > 0) {

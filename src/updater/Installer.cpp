@@ -7,6 +7,7 @@
 #include "Settings.h"
 #include "Trust.h"
 #include "Utilities.h"
+#include "VersionResource.h"
 
 namespace {
 // One level only: the folder above must exist.
@@ -32,10 +33,62 @@ bool HashMatches(const std::wstring& file, const std::wstring& expected) {
     }
 }
 
-// In one step: either the new file is in place or the old one still is.
-bool ReplaceAtomically(const std::wstring& from, const std::wstring& to) {
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+// One of the two programs is exactly the version the catalogue offers: an older
+// build signed by us must not come back under a newer number.
+bool VersionMatches(const std::wstring& file, const std::wstring& target, const std::wstring& expected) {
+    if (!TargetIs(target, UpdaterFileName) && !TargetIs(target, TarvelFileName)) return true;
+    return !expected.empty() && ReadFileVersion(file) == expected;
 }
+
+// Both handles, to files in one folder, stand for one file object. (The volume's
+// serial is not compared: Wine reports it as 0 for some handles to the same file.)
+bool SameFileObject(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+}  // namespace
+
+// Holds a downloaded file from its hash until it is in place, so that what is put
+// in place is what was checked: nobody may write, rename or delete it meanwhile;
+// readers (the signature and version checks) may open it.
+class Installer::HeldDownload {
+public:
+    explicit HeldDownload(std::wstring file) : file_(std::move(file)), held_(Open(FILE_SHARE_READ)) {}
+    bool Held() const { return static_cast<bool>(held_); }
+    // Lets go of the file and deletes it.
+    void Discard() {
+        held_.reset();
+        DeleteFileW(file_.c_str());
+    }
+    // Replaces target in one step; true when what stands there now is the file
+    // held all along. Otherwise target is as it was (or, only if someone renamed
+    // the held file in the instant before the move, it holds what they put there).
+    bool MoveTo(const std::wstring& target) {
+        // The move needs the file open for deletion by others too: a second handle
+        // that allows it takes over before the first lets go, so no writer gets in.
+        UniqueFile movable = Open(FILE_SHARE_READ | FILE_SHARE_DELETE);
+        if (!movable || !SameFileObject(held_.get(), movable.get())) return false;
+        held_ = std::move(movable);
+        if (!MoveFileExW(file_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return false;
+        UniqueFile placed(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        return placed && SameFileObject(held_.get(), placed.get());
+    }
+
+private:
+    UniqueFile Open(DWORD share) const {
+        return UniqueFile(CreateFileW(file_.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+
+    std::wstring file_;
+    UniqueFile held_;
+};
+
+namespace {
 
 bool StartHidden(const std::wstring& program) {
     return StartProgram(L"\"" + program + L"\"", L"", SW_HIDE);
@@ -47,10 +100,10 @@ bool TargetIs(const std::wstring& target, const wchar_t* name) {
 }
 
 int Installer::Install(const UpdateEntry& entry) {
-    if (!IsPlainName(entry.name)) return InstallOutcome::Failed;
+    if (!KeepsToItsPins(entry)) return InstallOutcome::Failed;
     if (!entry.folder.empty()) EnsureFolder(entry.folder);
     if (OnDownloading) OnDownloading(entry.name);
-    return InstallFile(entry.remote, entry.target, entry.sha256);
+    return InstallFile(entry.remote, entry.target, entry.sha256, entry.version);
 }
 
 bool Installer::DownloadFile(const std::wstring& remote, const std::wstring& target) {
@@ -73,30 +126,38 @@ bool Installer::DownloadFile(const std::wstring& remote, const std::wstring& tar
     } catch (const std::exception&) {
         received = false;
     }
+    // On disk before it can be renamed into place: a power cut must not leave a
+    // renamed but empty program.
+    if (received && !FlushFileBuffers(file.get())) received = false;
     file.reset();
     if (!received) DeleteFileW(temporary.c_str());
     return received;
 }
 
 int Installer::InstallFile(const std::wstring& remote, const std::wstring& target,
-                           const std::wstring& expectedSha256) {
+                           const std::wstring& expectedSha256, const std::wstring& expectedVersion) {
     const std::wstring temporary = target + L".tmp";
     if (!DownloadFile(remote, target)) return InstallOutcome::Failed;
-    if (!HashMatches(temporary, expectedSha256) ||
-        (IsProgramFile(target) && !IsTrustedProgram(temporary, GetExeFileName()))) {
-        DeleteFileW(temporary.c_str());
+    // From here until it is in place the file cannot change: what the checks pass
+    // is what is installed.
+    HeldDownload download(temporary);
+    if (!download.Held() || !HashMatches(temporary, expectedSha256) ||
+        (IsProgramFile(target) && !IsTrustedProgram(temporary, GetExeFileName())) ||
+        !VersionMatches(temporary, target, expectedVersion)) {
+        download.Discard();
         return InstallOutcome::Failed;
     }
     if (TargetIs(target, UpdaterFileName)) {
         Info(MsgUpdateUpdaterFirst);
         return InstallOutcome::UpdaterWaiting;
     }
-    if (TargetIs(target, TarvelFileName)) return ReplaceTarvel(target);
-    return ReplaceAtomically(temporary, target) ? InstallOutcome::Replaced : InstallOutcome::Failed;
+    if (TargetIs(target, TarvelFileName)) return ReplaceTarvel(target, download);
+    if (download.MoveTo(target)) return InstallOutcome::Replaced;
+    download.Discard();
+    return InstallOutcome::Failed;
 }
 
-int Installer::ReplaceTarvel(const std::wstring& target) {
-    const std::wstring temporary = target + L".tmp";
+int Installer::ReplaceTarvel(const std::wstring& target, HeldDownload& download) {
     bool closedTarvel = false;
     if (HWND window = FindWindowW(L"TApplication", L"Tarvel")) {
         Info(MsgRestartTarvel);
@@ -109,16 +170,16 @@ int Installer::ReplaceTarvel(const std::wstring& target) {
         if (!SendMessageTimeoutW(window, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, CloseAnswerTimeoutMs,
                                  &answer) ||
             answer != 0) {
-            DeleteFileW(temporary.c_str());
+            download.Discard();
             return InstallOutcome::Failed;
         }
         closedTarvel = true;
         // A new Tarvel started while the old one still holds its mutex would end at once.
         if (process) WaitForSingleObject(process.get(), ProcessEndTimeoutMs);
     }
-    if (ReplaceAtomically(temporary, target))
+    if (download.MoveTo(target))
         return StartHidden(target) ? InstallOutcome::TarvelRestarted : InstallOutcome::Failed;
-    DeleteFileW(temporary.c_str());
+    download.Discard();
     // The user is never left without Tarvel.
     if (closedTarvel) StartHidden(target);
     return InstallOutcome::Failed;

@@ -43,18 +43,20 @@ public:
     std::function<void(const std::function<void()>& transfer)> RunTransfer;
 
     // One entry: its folder made (throws TarvelError when it cannot be), then
-    // InstallFile. A name that is not plain fails without a transfer.
+    // InstallFile. An entry that breaks its category's pins fails without a transfer.
     int Install(const UpdateEntry& entry);
     // Downloads, verifies against expectedSha256 (and, for programs, their
-    // signature) and puts the file in place; one of InstallOutcome.
+    // signature; Updater.exe and Tarvel.exe must also carry expectedVersion in
+    // their own version resource) and puts the file in place; one of InstallOutcome.
     int InstallFile(const std::wstring& remote, const std::wstring& target,
-                    const std::wstring& expectedSha256);
+                    const std::wstring& expectedSha256, const std::wstring& expectedVersion = L"");
     // Fetches the update folder's remote into target + ".tmp": true when a
     // non-empty body arrived. Throws when the temporary file cannot be created.
     bool DownloadFile(const std::wstring& remote, const std::wstring& target);
 
 private:
-    int ReplaceTarvel(const std::wstring& target);
+    class HeldDownload;
+    int ReplaceTarvel(const std::wstring& target, HeldDownload& download);
     void Info(const std::wstring& text) {
         if (OnInfo) OnInfo(text);
     }

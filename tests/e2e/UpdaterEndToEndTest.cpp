@@ -442,6 +442,63 @@ TEST_F(UpdaterEndToEnd, ADrippingServerEndsASilentRunWithinTheDeadline) {
     ExpectRunRecorded();
 }
 
+// The network replays release N+1's catalogue, validly signed, after the Updater has
+// accepted release N+2's: it is refused, and nothing it offers is fetched.
+TEST_F(UpdaterEndToEnd, AnOlderSignedCatalogueAfterANewerOneIsRefusedAndInstallsNothing) {
+    ASSERT_NO_FATAL_FAILURE(site.Publish("same", 3));
+    Install();
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n");
+    const auto acceptedSerial = [&] {
+        std::wstring text(32, L'\0');
+        text.resize(GetPrivateProfileStringW(L"UpdateCatalogue", L"Serial", L"", text.data(), 32,
+                                             SettingsPath().c_str()));
+        return text;
+    };
+    test::Process updater = StartUpdater();
+    HWND form = WaitForUpdaterWindow(updater.id);
+    ASSERT_NE(form, nullptr);
+    HWND status = Child(form, L"msctls_statusbar32");
+    ASSERT_NE(status, nullptr);
+    int before = CatalogueRequests();
+    ClickButton(form, L"Ch&eck");
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return CatalogueRequests() > before && test::WindowTextOf(status) == L"You are using the latest version."; },
+        20000))
+        << test::Narrow(test::WindowTextOf(status));
+    EXPECT_EQ(acceptedSerial(), L"3");
+    test::Screenshot("updater-serial-accepted");
+
+    // N+1 offers a language this installation lacks.
+    ASSERT_NO_FATAL_FAILURE(site.Publish("components", 2));
+    const std::wstring language = install + L"Language\\Deutsch - 1031.ini";
+    ASSERT_FALSE(test::PathExists(language));
+    std::map<std::wstring, std::string> installed = test::FilesBelow(install);
+    before = CatalogueRequests();
+    const int files = FileRequests();
+    ClickButton(form, L"Ch&eck");
+    const std::wstring refused = L"Update list is older than one used before!";
+    EXPECT_TRUE(test::WaitUntil(
+        [&] { return CatalogueRequests() > before && test::WindowTextOf(status) == refused; }, 20000))
+        << test::Narrow(test::WindowTextOf(status));
+    test::Screenshot("updater-older-catalogue-refused");
+    EXPECT_TRUE(Entries(form).empty()) << Joined(Entries(form));
+    EXPECT_FALSE(IsWindowEnabled(Child(form, L"Button", L"&Update")));
+    EXPECT_EQ(FileRequests(), files);
+    EXPECT_FALSE(test::PathExists(language));
+    EXPECT_FALSE(test::PathExists(install + L"Update.ini"));
+    EXPECT_EQ(acceptedSerial(), L"3");
+    ClickButton(form, L"&Close");
+    EXPECT_TRUE(updater.WaitForExit(15000));
+    std::map<std::wstring, std::string> after = test::FilesBelow(install);
+    // What every run changes: its record in the settings file, the catalogue it kept.
+    for (auto* listing : {&installed, &after})
+        for (auto it = listing->begin(); it != listing->end();)
+            it = (it->first.rfind(L"Tarvel - ", 0) == 0 || it->first == L"Tarvel.ini" || it->first == L"Update.ini")
+                     ? listing->erase(it)
+                     : std::next(it);
+    EXPECT_EQ(after, installed);
+}
+
 // A large file on a throttled line (tens of seconds): the window answers all along,
 // its progress bar moves with the bytes, Check and Update wait, and Close stops the
 // download at once, leaving no part of it and every installed file as it was.

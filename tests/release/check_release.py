@@ -7,9 +7,13 @@ throw-away time-stamping service, the portable zip holding the same
 programs with a SHA-256 that matches, and the home page linking both downloads.
 Without its settings (the time-stamping service among them), or with a catalogue
 key that is not the private half of the compiled-in one, the command must refuse
-before it builds anything.
+before it builds anything. The shipped
+programs say they were built for release and carry neither the test build's
+catalogue key nor its loopback update origin; scripts/package refuses the test
+build's installation folder unless asked for a test package.
 
-    check_release.py <repository root> <version>
+    check_release.py <repository root> <version> <test build's signing folder>
+                     <test build's loopback origin> <test build's installation folder>
 """
 
 import hashlib
@@ -99,7 +103,31 @@ def check_refusals(root, work):
         check(not os.path.exists(os.path.join(out, "Tarvel3")), "%s: a server folder was written" % what)
 
 
-def check_trial_release(root, version, work):
+def test_build_marks(signing, origin):
+    """What only a test build compiles in: its catalogue key (X || Y, the end of the
+    DER public key) and its loopback origin, as the programs may hold them."""
+    key = open(os.path.join(signing, "catalogue.pub.der"), "rb").read()[-64:]
+    host = origin.split("://", 1)[-1]
+    return [("the test build's catalogue key", key),
+            ("the loopback origin", origin.encode("utf-16-le")), ("the loopback origin", origin.encode()),
+            ("the loopback host", host.encode("utf-16-le")), ("the loopback host", host.encode())]
+
+
+def check_package_guard(root, test_dist, work):
+    """The test build's installation folder is no release: refused, unless --test."""
+    out = os.path.join(work, "guarded")
+    env = dict(os.environ, TARVEL_PACKAGE_WORK=os.path.join(work, "package-work"))
+    refused = subprocess.run([os.path.join(root, "scripts", "package"), "x64", test_dist, out], env=env,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    check(refused.returncode != 0 and "not built for release" in refused.stdout,
+          "scripts/package packed a test build:\n%s" % refused.stdout[-600:])
+    check(not os.path.exists(out) or not os.listdir(out), "scripts/package wrote %s for a test build" % out)
+    kinds = subprocess.run([sys.executable, os.path.join(root, "scripts", "lib", "build-kind"),
+                            os.path.join(test_dist, "Tarvel.exe")], stdout=subprocess.PIPE, text=True).stdout
+    check(kinds.startswith("tests "), "the test build's Tarvel.exe does not say it is one: %s" % kinds)
+
+
+def check_trial_release(root, version, work, marks):
     # What an earlier run left must not go into this one: the release builds from clean.
     stale = [os.path.join(root, "build", "release", "stale.txt"),
              os.path.join(root, "dist", "release", "stale.txt")]
@@ -150,6 +178,11 @@ def check_trial_release(root, version, work):
         check(pe_machine(data) == 0x14C, "%s is not a 32-bit program" % program)
         check("TARVEL_NOTIFICATION_STATE_FILE".encode("utf-16-le") not in data,
               "%s carries the tests' stand-in for the shell's state" % program)
+        for what, mark in marks:
+            check(mark not in data, "%s carries %s" % (program, what))
+        marker = "TarvelBuild".encode("utf-16-le") + b"\0\0"
+        check(marker in data and "release".encode("utf-16-le") in data[data.find(marker):data.find(marker) + 64],
+              "%s does not say it was built for release" % program)
         verify = verify_signature(signing, served)
         check(verify.returncode == 0, "%s: no valid signature:\n%s" % (program, verify.stdout[-600:]))
         check(STAMPED in verify.stdout, "%s: no valid time stamp:\n%s" % (program, verify.stdout[-600:]))
@@ -180,9 +213,10 @@ def check_trial_release(root, version, work):
 
 
 def main():
-    root, version = sys.argv[1], sys.argv[2]
+    root, version, signing, origin, test_dist = sys.argv[1:6]
     with tempfile.TemporaryDirectory() as work:
-        check_trial_release(root, version, work)
+        check_package_guard(root, test_dist, work)
+        check_trial_release(root, version, work, test_build_marks(signing, origin))
         check_refusals(root, work)
     for text in failures:
         print("FAIL: " + text)

@@ -10,7 +10,7 @@ from a copy of an installation folder, served by nginx on a loopback port.
                                       --drip: the catalogue at one byte a second
     update_site.py stop DIR [PORT]    stops that nginx; with PORT, fails while anything
                                       still answers there
-    update_site.py publish DIR KIND --dist D --next N --key K --publish P
+    update_site.py publish DIR KIND --dist D --next N --key K --publish P [--serial S]
         KIND: same       the installation folder as it is
               components same, with a language file the installation lacks
               tarvel     with the next Tarvel.exe
@@ -224,7 +224,7 @@ def sign_expired(program, signing, stamped):
     os.remove(unsigned)
 
 
-def publish(folder, kind, dist, next_dir, key, publish_tool):
+def publish(folder, kind, dist, next_dir, key, publish_tool, serial=None):
     with tempfile.TemporaryDirectory() as release:
         release = os.path.join(release, "release")
         shutil.copytree(dist, release)
@@ -254,6 +254,8 @@ def publish(folder, kind, dist, next_dir, key, publish_tool):
         os.makedirs(site, exist_ok=True)
         # A real publisher stamps new files with the time of publishing.
         now = [] if kind in ("release", "saver") else ["--now", PUBLISHED]
+        if serial is not None:
+            now += ["--serial", str(serial)]
         subprocess.run([sys.executable, publish_tool, "--key", key] + now + [release, site],
                        check=True, stdout=subprocess.DEVNULL)
     if kind == "tampered":
@@ -275,6 +277,7 @@ def main(argv):
     parser.add_argument("--drip", action="store_true",
                         help="serve the catalogue at one byte a second")
     parser.add_argument("--cert", default="server", choices=["server", "untrusted", "wronghost"])
+    parser.add_argument("--serial", type=int)
     args = parser.parse_args(argv)
     try:
         if args.command == "serve":
@@ -287,7 +290,7 @@ def main(argv):
             if args.arg not in ("same", "components", "tarvel", "updater", "tampered", "forged",
                                 "release", "saver", "slow", "expired", "expired-stamped"):
                 parser.error("unknown kind of site: %s" % args.arg)
-            publish(args.folder, args.arg, args.dist, args.next, args.key, args.publish)
+            publish(args.folder, args.arg, args.dist, args.next, args.key, args.publish, args.serial)
     except (OSError, RuntimeError, subprocess.CalledProcessError) as error:
         print("update_site: %s" % error, file=sys.stderr)
         return 1

@@ -17,6 +17,12 @@ namespace {
 using test::ReadFileBytes;
 using test::WriteFileBytes;
 
+std::wstring TestDir() {
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    return ExtractFilePath(exe);
+}
+
 void SetWriteTime(const std::wstring& file, WORD y, WORD mo, WORD d) {
     SYSTEMTIME st{y, mo, 0, d, 0, 0, 0, 0};
     FILETIME ft{};
@@ -160,6 +166,15 @@ TEST_F(InstallerTest, AVerifiedFileIsPutInPlaceWithoutAWindow) {
     EXPECT_EQ(downloading, std::vector<std::wstring>{L"A.mid"});
 }
 
+// An entry made elsewhere than by the evaluation keeps to the same pins.
+TEST_F(InstallerTest, AnEntryOutsideItsCategorysKindsFailsWithoutATransfer) {
+    server().Put(L"Tarvel3/Update/Music/version.dll", "code");
+    UpdateEntry entry = Music(L"version.dll", fake_trust::Digest("code"));
+    EXPECT_EQ(installer.Install(entry), InstallOutcome::Failed);
+    EXPECT_FALSE(test::PathExists(dir / L"Music\\version.dll"));
+    EXPECT_EQ(server().RequestLog().find("/Tarvel3/Update/"), std::string::npos);
+}
+
 TEST_F(InstallerTest, AFileThatDiffersFromItsHashLeavesTheOldOneAndNoDownload) {
     server().Put(L"Tarvel3/Update/Music/A.mid", "tampered");
     WriteFileBytes(dir / L"Music\\A.mid", "old");
@@ -178,16 +193,17 @@ TEST_F(InstallerTest, AStopBeforeTheTransferFetchesNothing) {
 }
 
 TEST_F(InstallerTest, TheUpdatersOwnFileWaitsBesideItAfterItsBox) {
-    server().Put(L"Tarvel3/Update/Updater.exe", "new updater");
+    const std::string next = ReadFileBytes(TestDir() + L"FakeTarvelNext.exe");
+    server().Put(L"Tarvel3/Update/Updater.exe", next);
     WriteFileBytes(dir / L"Updater.exe", "old updater");
-    WriteFileBytes(dir / L"Update.ini", "[Updater]\r\nFileName=Updater.exe\r\nSHA256=" +
-                                            fake_trust::Digest("new updater") + "\r\n");
+    WriteFileBytes(dir / L"Update.ini", "[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\nSHA256=" +
+                                            fake_trust::Digest(next) + "\r\n");
     const UpdateEntry entry = CatalogueEvaluator(layout).EntryFor(IniFile(dir / L"Update.ini"), UpdateTag::Updater, L"");
     std::vector<std::wstring> boxes;
     installer.OnInfo = [&](const std::wstring& text) { boxes.push_back(text); };
     EXPECT_EQ(installer.Install(entry), InstallOutcome::UpdaterWaiting);
     EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe"), "old updater");
-    EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe.tmp"), "new updater");
+    EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe.tmp"), next);
     EXPECT_EQ(boxes.size(), 1u);
 }
 

@@ -12,6 +12,8 @@ namespace fake_trust {
 bool catalogueKey = true;
 bool programsTrusted = true;
 std::vector<std::pair<std::wstring, std::wstring>> programChecks;
+std::function<void(const std::wstring& file)> duringProgramCheck;
+std::function<void(const std::wstring& file)> duringCatalogueCheck;
 
 std::string Digest(const std::string& bytes) {
     uint64_t h = 1469598103934665603ull;  // FNV-1a
@@ -32,7 +34,9 @@ bool Exists(const std::wstring& file) {
 bool VerifyCatalogueSignature(const std::wstring& catalogueFile, const std::wstring& signatureFile) {
     // As the real check: a build without the key refuses every catalogue.
     if (!fake_trust::catalogueKey || !Exists(catalogueFile) || !Exists(signatureFile)) return false;
-    return test::ReadFileBytes(signatureFile) == fake_trust::Digest(test::ReadFileBytes(catalogueFile));
+    const bool valid = test::ReadFileBytes(signatureFile) == fake_trust::Digest(test::ReadFileBytes(catalogueFile));
+    if (fake_trust::duringCatalogueCheck) fake_trust::duringCatalogueCheck(catalogueFile);
+    return valid;
 }
 
 bool HasCatalogueKey() { return fake_trust::catalogueKey; }
@@ -48,5 +52,6 @@ std::wstring TrustedSignerSubject(const std::wstring& file) {
 
 bool IsTrustedProgram(const std::wstring& file, const std::wstring& reference) {
     fake_trust::programChecks.emplace_back(file, reference);
+    if (fake_trust::duringProgramCheck) fake_trust::duringProgramCheck(file);
     return fake_trust::programsTrusted;
 }

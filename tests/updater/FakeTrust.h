@@ -4,6 +4,7 @@
 // changed catalogue all fail, as with the real keys.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,4 +15,8 @@ extern bool catalogueKey;
 // What IsTrustedProgram answers, and the files it was asked about with their reference.
 extern bool programsTrusted;
 extern std::vector<std::pair<std::wstring, std::wstring>> programChecks;
+// Runs inside VerifyCatalogueSignature with the catalogue, after it was read.
+extern std::function<void(const std::wstring& file)> duringCatalogueCheck;
+// Runs inside IsTrustedProgram with the file checked: after its hash, before its move.
+extern std::function<void(const std::wstring& file)> duringProgramCheck;
 }  // namespace fake_trust

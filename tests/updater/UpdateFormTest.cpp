@@ -22,6 +22,8 @@ std::wstring TestDir() {
     return ExtractFilePath(exe);
 }
 std::string StandIn() { return ReadFileBytes(TestDir() + L"FakeTarvel.exe"); }
+// The stand-in one build number higher: its version resource says 3.3.3.4.
+std::string NextStandIn() { return ReadFileBytes(TestDir() + L"FakeTarvelNext.exe"); }
 
 void SetWriteTime(const std::wstring& file, WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s) {
     SYSTEMTIME st{y, mo, 0, d, h, mi, s, 0};
@@ -117,6 +119,67 @@ TEST_F(UpdateFormTest, CheckListsEveryCategoryInOrderWithItsState) {
     EXPECT_FALSE(test::PathExists(dir / L"Update.ini.sig"));
 }
 
+struct HostileCase {
+    const char* name;
+    const char* catalogue;  // signed with the right key
+    std::vector<std::wstring> offered;  // in the list's order, the harmless piece included
+};
+
+class HostileCatalogueTest : public UpdateFormTest, public ::testing::WithParamInterface<HostileCase> {};
+
+// Whoever holds only the catalogue key may name any file: only what its category
+// may hold is offered. A harmless piece of music shows that the check went on (a
+// case with a [Music] section of its own lists it there: the first section counts).
+TEST_P(HostileCatalogueTest, OffersOnlyWhatEachCategoryMayHold) {
+    PublishCatalogue(std::string(GetParam().catalogue) + "[Music]\r\nA.mid=1\r\n");
+    Check();
+    EXPECT_EQ(Entries(), GetParam().offered);
+    EXPECT_EQ(Status(), MsgFinished);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileCatalogueTest,
+    ::testing::Values(
+        HostileCase{"TarvelAsADll", "[Tarvel]\r\nVersion=3.3.3.4\r\nFileName=version.dll\r\n", {L"[M]A.mid"}},
+        HostileCase{"TarvelAsAScript", "[Tarvel]\r\nVersion=3.3.3.4\r\nFileName=Tarvel.bat\r\n", {L"[M]A.mid"}},
+        HostileCase{"UpdaterAsTarvel", "[Updater]\r\nVersion=3.3.3.4\r\nFileName=Tarvel.exe\r\n", {L"[M]A.mid"}},
+        HostileCase{"UpdaterInOtherCase", "[Updater]\r\nVersion=3.3.3.4\r\nFileName=UPDATER.EXE\r\n", {L"[M]A.mid"}},
+        HostileCase{"ProgramOutsideTheFolder", "[Tarvel]\r\nVersion=3.3.3.4\r\nFileName=..\\Tarvel.exe\r\n", {L"[M]A.mid"}},
+        HostileCase{"ProgramsAsNamed", "[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\n"
+                                       "[Tarvel]\r\nVersion=3.3.3.4\r\n",
+                    {L"[U]Updater -> 3.3.3.4", L"[E]Tarvel -> 3.3.3.4", L"[M]A.mid"}},
+        HostileCase{"LanguageAsADll", "[Language]\r\nversion.dll=1\r\nEnglish.ini.exe=1\r\nNew.ini=1\r\n",
+                    {L"[L]New.ini", L"[M]A.mid"}},
+        HostileCase{"MusicAsAProgram", "[Music]\r\nplay.bat=1\r\nplay.exe=1\r\nmid=1\r\nA.mid=1\r\n", {L"[M]A.mid"}},
+        HostileCase{"MusicOfEveryKind",
+                    "[Music]\r\nB.MIDI=1\r\nC.wav=1\r\nD.mp3=1\r\nE.m3u=1\r\nF.wma=1\r\nA.mid=1\r\n",
+                    {L"[M]B.MIDI", L"[M]C.wav", L"[M]D.mp3", L"[M]E.m3u", L"[M]A.mid"}},
+        HostileCase{"MusicInfoAsLanguage", "[MusicInfo]\r\nMusicInfo-1031.ini=1\r\nMusicInfo-1031.dat=1\r\n",
+                    {L"[M]A.mid", L"[I]MusicInfo-1031.dat"}},
+        HostileCase{"ScreenSaverAsAProgram", "[Screen saver]\r\nTarvelTestEvil.exe=1\r\nTarvelTestEvil.dll=1\r\n", {L"[M]A.mid"}},
+        HostileCase{"InstallationAsADll", "[Installation]\r\nversion.dll=1\r\nTarvel.exe=1\r\n", {L"[M]A.mid"}},
+        HostileCase{"HelpOutsideItsFolder", "[Help]\r\n..=1\r\n1031=1\r\n", {L"[M]A.mid", L"[H]1031"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Someone who may write the installation folder rewrites the fetched catalogue
+// once its signature has been checked: either they cannot, or nothing of theirs is
+// offered.
+TEST_F(UpdateFormTest, ACatalogueChangedAfterItsSignatureCheckOffersNothingOfTheChange) {
+    PublishCatalogue("[Music]\r\nA.mid=1\r\n");
+    bool changed = false;
+    fake_trust::duringCatalogueCheck = [&](const std::wstring& file) {
+        UniqueFile writer(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, TRUNCATE_EXISTING, 0, nullptr));
+        const std::string forged = "[Catalogue]\r\nSerial=1\r\n[Music]\r\nForged.mid=1\r\n";
+        DWORD written = 0;
+        changed = writer && WriteFile(writer.get(), forged.data(), static_cast<DWORD>(forged.size()), &written,
+                                      nullptr) && written == forged.size();
+    };
+    Check();
+    EXPECT_FALSE(changed) << "the catalogue could be written after its check";
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
+}
+
 TEST_F(UpdateFormTest, NothingNewSaysSoAndLeavesUpdateDisabled) {
     WriteFileBytes(dir / L"Language\\English.ini", "e");
     PublishCatalogue("[Updater]\r\nVersion=3.3.3.3\r\n[Language]\r\nEnglish.ini=1\r\n");
@@ -168,6 +231,52 @@ TEST_F(UpdateFormTest, TheTwoRefusalsSayDifferentThingsFromANetworkError) {
     EXPECT_NE(MsgNoCatalogueKey, MsgNetworkError);
     EXPECT_NE(MsgNoCatalogueKey, MsgCatalogueNotTrusted);
 }
+
+struct SerialCase {
+    const char* name;
+    const char* accepted;  // the settings file's record before the check; nullptr: none
+    const char* served;    // the catalogue's [Catalogue] section
+    bool used;
+    const char* recorded;  // the record after the check
+};
+
+class CatalogueSerialTest : public UpdateFormTest, public ::testing::WithParamInterface<SerialCase> {};
+
+TEST_P(CatalogueSerialTest, OnlyACatalogueNotOlderThanTheNewestAcceptedIsUsed) {
+    const SerialCase& c = GetParam();
+    const IniFile settings(GetSettingsFileName());
+    if (c.accepted) settings.WriteString(L"UpdateCatalogue", L"Serial", test::Widen(c.accepted));
+    PublishCatalogue(std::string("[Catalogue]\r\n") + c.served + "[Music]\r\nA.mid=5\r\n");
+    Check();
+    EXPECT_NE(server().RequestLog().find("/Tarvel3/Update.ini.sig"), std::string::npos) << "no check ran";
+    if (c.used) {
+        EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
+        EXPECT_EQ(Status(), MsgFinished);
+    } else {
+        EXPECT_TRUE(Entries().empty());
+        EXPECT_EQ(Status(), MsgCatalogueOutdated);
+        EXPECT_FALSE(form->ActionUpdate.Enabled());
+        EXPECT_FALSE(test::PathExists(dir / L"Update.ini"));
+    }
+    EXPECT_EQ(settings.ReadString(L"UpdateCatalogue", L"Serial", L"none"), test::Widen(c.recorded));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CatalogueSerialTest,
+    ::testing::Values(SerialCase{"FirstOne", nullptr, "Serial=5\r\nPublished=2026-12-15T10:00:00Z\r\n", true, "5"},
+                      SerialCase{"Newer", "5", "Serial=7\r\n", true, "7"},
+                      SerialCase{"SameAgain", "7", "Serial=7\r\n", true, "7"},
+                      SerialCase{"Older", "7", "Serial=6\r\n", false, "7"},
+                      SerialCase{"MuchOlder", "20261215100000", "Serial=20251215100000\r\n", false, "20261215100000"},
+                      SerialCase{"WithoutSerial", nullptr, "Published=2026-12-15T10:00:00Z\r\n", false, "none"},
+                      SerialCase{"WithoutSerialAfterOne", "3", "", false, "3"},
+                      SerialCase{"Zero", nullptr, "Serial=0\r\n", false, "none"},
+                      SerialCase{"Negative", nullptr, "Serial=-4\r\n", false, "none"},
+                      SerialCase{"NotANumber", nullptr, "Serial=12a\r\n", false, "none"},
+                      SerialCase{"TooLong", nullptr, "Serial=99999999999999999999\r\n", false, "none"},
+                      // A damaged record does not lock the user out; the next catalogue mends it.
+                      SerialCase{"DamagedRecord", "x", "Serial=2\r\n", true, "2"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateFormTest, ABuildWithoutACatalogueKeyFetchesNothingAndSaysWhy) {
     fake_trust::catalogueKey = false;
@@ -409,7 +518,7 @@ TEST_F(UpdateFormTest, AFolderThatCannotBeMadeStopsTheRunWithTheErrorReport) {
 }
 
 TEST_F(UpdateFormTest, TheUpdatersOwnFileWaitsBesideItAndEndsTheRun) {
-    const std::string updater = StandIn() + "new";
+    const std::string updater = NextStandIn();
     PublishCatalogue("[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\nSHA256=" +
                      PublishFile(L"Updater.exe", updater) + "\r\n[Music]\r\nA.mid=1\r\n[A.mid]\r\nSHA256=" +
                      PublishFile(L"Music/A.mid", "a") + "\r\n");
@@ -569,7 +678,7 @@ class TarvelReplaceTest : public UpdateFormTest {
 protected:
     void SetUp() override {
         UpdateFormTest::SetUp();
-        newTarvel = StandIn() + "version 2";
+        newTarvel = NextStandIn();
         PublishCatalogue("[Tarvel]\r\nVersion=3.3.3.4\r\nFileName=Tarvel.exe\r\nSHA256=" +
                          PublishFile(L"Tarvel.exe", newTarvel) + "\r\n");
         form->CloseAnswerTimeoutMs = 1500;
@@ -655,6 +764,79 @@ TEST_F(TarvelReplaceTest, WhenTheReplaceFailsAfterTheCloseTheOldTarvelIsStartedA
     ASSERT_TRUE(WaitStarted());
     EXPECT_EQ(Started(), "show=0\n");
 }
+
+struct VersionPinCase {
+    const char* name;
+    const char* offered;  // the catalogue's Version
+    bool nextBuild;       // the download is the 3.3.3.4 stand-in, else the 3.3.3.3 one
+};
+
+class ProgramVersionTest : public UpdateFormTest, public ::testing::WithParamInterface<VersionPinCase> {};
+
+// A program whose own version is not the one the catalogue offers is an older (or
+// other) build signed by us: it is never put in place, however well signed.
+TEST_P(ProgramVersionTest, AProgramIsPutInPlaceOnlyWithTheVersionTheCatalogueOffers) {
+    const std::string program = GetParam().nextBuild ? NextStandIn() : StandIn() + "changed";
+    PublishCatalogue(std::string("[Updater]\r\nVersion=") + GetParam().offered +
+                     "\r\nFileName=Updater.exe\r\nSHA256=" + PublishFile(L"Updater.exe", program) + "\r\n");
+    Check();
+    ASSERT_EQ(form->CLBUpdateList.Count(), 1);
+    test::BoxWatcher boxes;  // a wrongly accepted Updater shows its box
+    Update();
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[U]Updater -> " + test::Widen(GetParam().offered) +
+                                                   L" -> Failure!"});
+    ASSERT_EQ(fake_trust::programChecks.size(), 1u) << "the download was never checked";
+    EXPECT_FALSE(form->UpdateSelf());
+    EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe"), StandIn());
+    EXPECT_FALSE(test::PathExists(dir / L"Updater.exe.tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramVersionTest,
+                         ::testing::Values(VersionPinCase{"OlderBuildUnderANewerNumber", "3.3.3.5", true},
+                                           VersionPinCase{"InstalledBuildAgain", "3.3.3.4", false},
+                                           VersionPinCase{"SameFieldsOtherText", "3.3.3.04", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Someone who may write the installation folder changes the download after its
+// hash: its bytes, or the file itself (renamed away, another put in its place).
+// Either they cannot, or the entry fails and the old Tarvel stays.
+struct ChangeCase {
+    const char* name;
+    bool swap;
+};
+
+class DownloadChangedTest : public TarvelReplaceTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(DownloadChangedTest, InstallsExactlyTheCheckedBytesOrNothing) {
+    bool changed = false;
+    fake_trust::duringProgramCheck = [&](const std::wstring& file) {
+        if (GetParam().swap) {
+            if (!MoveFileExW(file.c_str(), (file + L".away").c_str(), 0)) return;
+            WriteFileBytes(file, NextStandIn() + "swapped");  // the right version: only the swap tells
+            changed = true;
+            return;
+        }
+        UniqueFile writer(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr));
+        DWORD written = 0;
+        changed = writer && WriteFile(writer.get(), "MZchanged", 9, &written, nullptr) && written == 9;
+    };
+    RunUpdate();
+    ASSERT_EQ(fake_trust::programChecks.size(), 1u) << "the download was never checked";
+    if (changed) {
+        EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[E]Tarvel -> 3.3.3.4 -> Failure!"});
+        EXPECT_EQ(ReadFileBytes(dir / L"Tarvel.exe"), StandIn());
+    } else {
+        EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[E]Tarvel -> 3.3.3.4 -> Success!"});
+        EXPECT_EQ(ReadFileBytes(dir / L"Tarvel.exe"), newTarvel);
+        ASSERT_TRUE(WaitStarted());
+    }
+    EXPECT_FALSE(test::PathExists(dir / L"Tarvel.exe.tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DownloadChangedTest,
+                         ::testing::Values(ChangeCase{"BytesWritten", false}, ChangeCase{"FileSwapped", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TarvelReplaceTest, AnUntrustedProgramIsNeverPutInPlace) {
     fake_trust::programsTrusted = false;

@@ -69,6 +69,8 @@ void UpdaterTest::SetUp() {
     fake_trust::catalogueKey = true;
     fake_trust::programsTrusted = true;
     fake_trust::programChecks.clear();
+    fake_trust::duringProgramCheck = nullptr;
+    fake_trust::duringCatalogueCheck = nullptr;
     form = std::make_unique<TUpdateForm>();
     const std::wstring site = server().Origin() + L"/Tarvel3/";
     form->SetServerUrls(site, site + L"Update/");
@@ -84,8 +86,11 @@ void UpdaterTest::TearDown() {
 }
 
 void UpdaterTest::PublishCatalogue(const std::string& text) {
-    server().Put(L"Tarvel3/Update.ini", text);
-    server().Put(L"Tarvel3/Update.ini.sig", fake_trust::Digest(text));
+    // As the publisher's tool makes them: with a serial, unless the test gives its own.
+    const std::string catalogue =
+        text.find("[Catalogue]") == std::string::npos ? "[Catalogue]\r\nSerial=1\r\n" + text : text;
+    server().Put(L"Tarvel3/Update.ini", catalogue);
+    server().Put(L"Tarvel3/Update.ini.sig", fake_trust::Digest(catalogue));
 }
 
 std::string UpdaterTest::PublishFile(const std::wstring& remote, const std::string& bytes) {

@@ -45,7 +45,8 @@ protected:
     void TearDown() override;
 
     LoopbackServer& server() { return LoopbackServer::Instance(); }
-    // Publishes the catalogue with its valid signature.
+    // Publishes the catalogue with its valid signature (and serial 1 when it names no
+    // [Catalogue] section of its own).
     void PublishCatalogue(const std::string& text);
     // A component file below Tarvel3/Update/ and its hash as the catalogue gives it.
     std::string PublishFile(const std::wstring& remote, const std::string& bytes);

@@ -87,10 +87,14 @@ def main(tool, dist, key, tarvel_version, updater_version):
         catalogue = os.path.join(site, "Update.ini")
         sections = read_ini(catalogue)
         names = [s for s, _ in sections]
-        expected_order = ["Updater", "Tarvel", "Language", "Music", "MusicInfo", "Help", "Screen saver",
+        expected_order = ["Catalogue", "Updater", "Tarvel", "Language", "Music", "MusicInfo", "Help", "Screen saver",
                           "Installation"]
-        check(names[:8] == expected_order, "category sections in order: %s" % names[:8])
+        check(names[:9] == expected_order, "category sections in order: %s" % names[:9])
         ini = {s: dict(k) for s, k in sections}
+        first = ini.get("Catalogue", {})
+        check(re.fullmatch(r"[1-9]\d*", first.get("Serial", "")) is not None and
+              re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", first.get("Published", "")) is not None
+              and len(first) == 2, "[Catalogue] is %s" % first)
 
         def sha(data):
             return hashlib.sha256(data).hexdigest()
@@ -150,6 +154,24 @@ def main(tool, dist, key, tarvel_version, updater_version):
         result = run(tool, "--key", key, "--previous", catalogue, "--now", "2027-01-20T08:30:00Z", release, out2)
         check(result.returncode == 0, "second publish failed: %s" % result.stderr.decode())
         ini2 = {s: dict(k) for s, k in read_ini(os.path.join(out2, "Tarvel3", "Update.ini"))}
+        serial1 = int(first.get("Serial", "0"))
+        serial2 = int(ini2.get("Catalogue", {}).get("Serial", "0"))
+        check(serial2 > serial1, "--previous: the serial grows (%d, then %d)" % (serial1, serial2))
+        # A serial of its own: above the previous one, or refused.
+        previous2 = os.path.join(out2, "Tarvel3", "Update.ini")
+        for serial, accepted in ((serial2, False), (serial2 - 1, False), (serial2 + 5, True)):
+            out = os.path.join(work, "out-serial")
+            shutil.rmtree(out, ignore_errors=True)
+            result = run(tool, "--key", key, "--previous", previous2, "--serial", str(serial), release, out)
+            given = os.path.join(out, "Tarvel3", "Update.ini")
+            if accepted:
+                written = {k: v for s_, kv in (read_ini(given) if os.path.isfile(given) else [])
+                           if s_ == "Catalogue" for k, v in kv}
+                check(result.returncode == 0 and written.get("Serial") == str(serial),
+                      "--serial %d above the previous one is written: %s" % (serial, written))
+            else:
+                check(result.returncode != 0 and b"serial" in result.stderr and not os.path.exists(given),
+                      "--serial %d, not above the previous %d, is refused" % (serial, serial2))
         for key_name, modified in (("English.ini", "2027-01-20T08:30:00Z"), ("Francais - 1036.ini", "2027-01-20T08:30:00Z"),
                                    ("Deutsch - 1031.ini", "2026-12-15T10:00:00Z"), ("1033", "2026-12-15T10:00:00Z"),
                                    ("MusicInfo-1033.dat", "2026-12-15T10:00:00Z")):
@@ -171,6 +193,13 @@ def main(tool, dist, key, tarvel_version, updater_version):
             result = run(tool, "--key", key, bad_release, out)
             check(result.returncode != 0 and b"ASCII" in result.stderr, "refuses " + bad)
             check(not os.path.exists(os.path.join(out, "Tarvel3", "Update.ini")), "nothing published for " + bad)
+        # The catalogue's own section cannot be a file's section too.
+        bad_release = os.path.join(work, "bad")
+        shutil.rmtree(bad_release, ignore_errors=True)
+        shutil.copytree(release, bad_release)
+        write(os.path.join(bad_release, "Language", "catalogue"), b"x")
+        result = run(tool, "--key", key, bad_release, os.path.join(work, "out-reserved"))
+        check(result.returncode != 0 and b"two entries" in result.stderr, "a file named like [Catalogue] is refused")
         # A release without a program.
         os.remove(os.path.join(release, "Updater.exe"))
         check(run(tool, "--key", key, release, os.path.join(work, "out4")).returncode != 0,
