@@ -98,7 +98,7 @@ void MusicPage::WritePlaylist(const std::wstring& playlist, const std::wstring& 
     line += "\r\n";
     UniqueFile file(CreateFileW(playlist.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) throw TarvelError(L"Cannot create file \"" + playlist + L"\". " + SystemErrorText(GetLastError()));
+    if (!file) ThrowLastError(L"Cannot create file \"" + playlist + L"\"");
     DWORD written = 0;
     if (!WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr) ||
         written != line.size()) {
@@ -106,7 +106,7 @@ void MusicPage::WritePlaylist(const std::wstring& playlist, const std::wstring& 
         file.reset();
         // A half-written playlist would block the name and play nothing.
         DeleteFileW(playlist.c_str());
-        throw TarvelError(L"Cannot write file \"" + playlist + L"\". " + SystemErrorText(error));
+        ThrowSystemError(L"Cannot write file \"" + playlist + L"\"", error);
     }
 }
 

@@ -399,6 +399,7 @@ void TMainForm::ActionPlayMusicExecute() {
         MediaPlayer.Play();
     } catch (const TarvelError&) {
         // Music that cannot be played ends the rest at once, without a word.
+        TraceSwallowedError(L"rest music");
         MediaPlayer.Close();
         RestTimer.SetEnabled(false);
         Cycle.AlertFailed();

@@ -7,34 +7,17 @@
 #include "Errors.h"
 #include "Form.h"
 #include "MessagePump.h"
-#include "Text.h"
 
 namespace {
 // Carries a worker thread's error text (an owned std::wstring*) to the window.
 constexpr UINT MsgWorkerError = WM_APP + 50;
 }  // namespace
 
-std::wstring CurrentExceptionText() noexcept {
-    try {
-        try {
-            throw;
-        } catch (const TarvelError& e) {
-            return e.Message();
-        } catch (const std::exception& e) {
-            std::wstring text = AnsiToWide(e.what());
-            return text.empty() ? L"Unknown error" : text;
-        } catch (...) {
-            return L"Unknown error";
-        }
-    } catch (...) {
-        return std::wstring();  // no memory left even for the text
-    }
-}
-
 void ReportCurrentException() noexcept {
     try {
         Application::Instance().ReportError(CurrentExceptionText());
     } catch (...) {
+        TraceSwallowedError(L"error report");
     }
 }
 

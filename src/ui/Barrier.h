@@ -5,8 +5,7 @@
 
 #include <string>
 
-// The text of the exception being handled; call only inside a catch block.
-std::wstring CurrentExceptionText() noexcept;
+#include "Errors.h"  // CurrentExceptionText
 
 // Shows the exception being handled in the application's error box (from a worker
 // thread the text is passed to the user-interface thread). Call only inside a catch block.

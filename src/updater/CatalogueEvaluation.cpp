@@ -29,6 +29,7 @@ static bool SameFile(const UpdateEntry& entry) {
     try {
         return SameText(FileSha256(entry.target), entry.sha256);
     } catch (const TarvelError&) {
+        TraceSwallowedError(L"installed file hash");
         return false;
     }
 }

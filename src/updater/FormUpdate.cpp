@@ -102,7 +102,7 @@ void TUpdateForm::RunTransfer(const std::function<void()>& transfer) {
     TransferJob job{&transfer, nullptr};
     bytesReceived_ = 0;
     UniqueHandle thread(CreateThread(nullptr, 0, TransferMain, &job, 0, nullptr));
-    if (!thread) throw TarvelError(L"Cannot start a transfer. " + SystemErrorText(GetLastError()));
+    if (!thread) ThrowLastError(L"Cannot start a transfer");
     const bool checkWas = ActionCheckNew.Enabled(), updateWas = ActionUpdate.Enabled();
     transferring_ = true;
     ActionCheckNew.SetEnabled(false);
@@ -144,7 +144,10 @@ void TUpdateForm::FormClose() {
         IniFile(GetSettingsFileName()).WriteDateTime(SectionUpdate, L"LastUpdate", NowAsDateTime());
     } catch (const TarvelError& error) {
         // Told only to a user who saw the window; a silent run that found nothing ends unseen.
-        if (Visible()) Application::Instance().ShowError(error.Message());
+        if (Visible())
+            Application::Instance().ShowError(error.Message());
+        else
+            TraceSwallowedError(L"last update date");
     }
 }
 
@@ -231,6 +234,7 @@ void TUpdateForm::ActionCheckNewExecute() {
             SetStatus(MsgNoNewVersion);
         }
     } catch (const std::exception&) {
+        TraceSwallowedError(L"catalogue download");
         file.reset();
         // What did not pass the signature check must not feed a later Update run.
         if (!trusted) DeleteFileW(local.c_str());

@@ -28,6 +28,7 @@ bool HashMatches(const std::wstring& file, const std::wstring& expected) {
     try {
         return SameText(FileSha256(file), expected);
     } catch (const TarvelError&) {
+        TraceSwallowedError(L"installed file hash");
         return false;
     }
 }
@@ -57,8 +58,7 @@ bool Installer::DownloadFile(const std::wstring& remote, const std::wstring& tar
     const std::wstring temporary = target + L".tmp";
     UniqueFile file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        throw TarvelError(L"Cannot create file " + temporary + L". " + SystemErrorText(GetLastError()));
+    if (!file) ThrowLastError(L"Cannot create file " + temporary);
     bool received = false;
     try {
         if (!(ShouldStop && ShouldStop())) {
@@ -71,6 +71,7 @@ bool Installer::DownloadFile(const std::wstring& remote, const std::wstring& tar
                 transfer();
         }
     } catch (const std::exception&) {
+        TraceSwallowedError(L"component download");
         received = false;
     }
     file.reset();

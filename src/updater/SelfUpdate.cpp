@@ -44,7 +44,7 @@ void WriteUpdateBatch(const std::wstring& folder) {
     const std::wstring path = folder + UpdateBatchName;
     UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) throw TarvelError(L"Cannot create file " + path + L". " + SystemErrorText(GetLastError()));
+    if (!file) ThrowLastError(L"Cannot create file " + path);
     const std::string text = UpdateBatchText();
     WriteStringToStream(file.get(), text.data(), text.size());
 }
