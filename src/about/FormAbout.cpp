@@ -4,8 +4,8 @@
 
 #include "LanguageFile.h"
 #include "Localize.h"
+#include "Messages.h"
 #include "Settings.h"
-#include "Utilities.h"
 
 namespace {
 

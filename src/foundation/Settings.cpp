@@ -6,6 +6,8 @@
 #include "Errors.h"
 #include "Handles.h"
 #include "IniFile.h"
+#include "Messages.h"
+#include "Shell.h"
 #include "Text.h"
 
 const std::wstring HomePageUrl = std::wstring(TARVEL_UPDATE_ORIGIN) + L"/Tarvel3/index.htm";

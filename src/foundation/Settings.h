@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Utilities.h"
+#include "Paths.h"
 
 // Values of AlertMethod; any other value alerts with nothing.
 namespace AlertMethods {

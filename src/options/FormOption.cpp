@@ -2,7 +2,8 @@
 
 #include "LanguageFile.h"
 #include "Localize.h"
-#include "Utilities.h"
+#include "Messages.h"
+#include "Paths.h"
 
 TOptionForm::TOptionForm()
     : Form(L"OptionForm", FormDesc{.caption = L"Option",

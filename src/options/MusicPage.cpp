@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "MessagePump.h"
+#include "Messages.h"
 #include "Settings.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "Action.h"
 #include "Controls.h"
 #include "OptionPage.h"
-#include "Utilities.h"
+#include "Paths.h"
 
 class MusicPage : OptionPage {
 public:

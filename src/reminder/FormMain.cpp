@@ -7,10 +7,14 @@
 #include <random>
 
 #include "Application.h"
+#include "ApplicationWindow.h"
 #include "Errors.h"
+#include "Identity.h"
 #include "IniFile.h"
 #include "LanguageFile.h"
 #include "Localize.h"
+#include "Messages.h"
+#include "Shell.h"
 
 TTarvelSettings CurrentSettings;
 
@@ -32,7 +36,7 @@ std::wstring FormatSeconds(int seconds) {
            TwoDigits(seconds % 60);
 }
 
-TMainForm::TMainForm() : Form(L"MainForm", L"Tarvel 3") {
+TMainForm::TMainForm() : Form(L"MainForm", identity::MainFormCaption) {
     SetFont(Font{L"MS Sans Serif", -11});
     SetClientSize(115, 30);
     KeyboardHook.OnKeyAction = [this](const KeyAction&) { KeyboardHookKeyAction(); };
@@ -355,17 +359,7 @@ void TMainForm::StartUpdater(const std::wstring& parameters) {
     const std::wstring path = GetAppDir() + UpdaterFileName;
     std::wstring command = L"\"" + path + L"\"";
     if (!parameters.empty()) command += L" " + parameters;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION info{};
-    const std::wstring folder = GetAppDir();
-    if (CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                       folder.c_str(), &startup, &info)) {
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
-    }
+    StartProgram(command, {.program = path, .folder = GetAppDir()});
 }
 
 void TMainForm::ActionUpdateExecute() {

@@ -10,6 +10,7 @@
 #include "Form.h"
 #include "Hooks.h"
 #include "HotKey.h"
+#include "Identity.h"
 #include "ImageList.h"
 #include "MediaPlayer.h"
 #include "Menu.h"
@@ -138,7 +139,7 @@ private:
     // Key and mouse events the hooks have seen so far.
     uint64_t ActivitySeen() const;
 
-    HotKey hotKey_{L"TarvelHotKey", 0, VK_F4};
+    HotKey hotKey_{identity::HotKeyAtom, 0, VK_F4};
     bool screenSaverRunning_ = false;
     SessionNotification session_;
     ULONGLONG sleptBefore_ = 0;  // the machine's time asleep as of the last tick

@@ -7,13 +7,14 @@
 #include "FormMain.h"
 #include "FormOption.h"
 #include "Handles.h"
+#include "Identity.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    UniqueHandle mutex(CreateMutexW(nullptr, TRUE, L"Tarvel 3"));
+    UniqueHandle mutex(CreateMutexW(nullptr, TRUE, identity::TarvelMutex));
     if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
 
     Application& app = Application::Instance();
-    app.Initialize(L"Tarvel");
+    app.Initialize(identity::TarvelTitle);
     {
         TMainForm mainForm;
         mainForm.SetMainForm(true);

@@ -7,12 +7,13 @@
 #include "CommonControls.h"
 #include "Control.h"
 #include "ExtControls.h"
+#include "Identity.h"
 #include "MessagePump.h"
 
 namespace {
 
 constexpr int kFirstControlId = 1000;
-constexpr wchar_t kFormClass[] = L"TarvelForm";
+constexpr const wchar_t* kFormClass = identity::FormClass;
 
 // Per-monitor DPI functions exist from Windows 10 on; older systems use the screen's.
 UINT WindowDpi(HWND hwnd) {

@@ -3,9 +3,9 @@
 #include "CatalogueRules.h"
 #include "Errors.h"
 #include "HttpClient.h"
+#include "Paths.h"
 #include "Settings.h"
 #include "Trust.h"
-#include "Utilities.h"
 #include "VersionResource.h"
 
 InstallationLayout InstallationLayout::Current() {

@@ -8,9 +8,10 @@
 #include "LanguageFile.h"
 #include "Localize.h"
 #include "MessagePump.h"
+#include "Messages.h"
+#include "Paths.h"
 #include "Settings.h"
 #include "Trust.h"
-#include "Utilities.h"
 
 namespace {
 // The worker's progress note to the window: lParam is unused, the count is in

@@ -4,9 +4,12 @@
 #include "Errors.h"
 #include "Handles.h"
 #include "HttpClient.h"
+#include "Identity.h"
+#include "Messages.h"
+#include "Paths.h"
 #include "Settings.h"
+#include "Shell.h"
 #include "Trust.h"
-#include "Utilities.h"
 
 namespace {
 // One level only: the folder above must exist.
@@ -39,7 +42,7 @@ bool ReplaceAtomically(const std::wstring& from, const std::wstring& to) {
 }
 
 bool StartHidden(const std::wstring& program) {
-    return StartProgram(L"\"" + program + L"\"", L"", SW_HIDE);
+    return static_cast<bool>(StartProgram(L"\"" + program + L"\"", {.show = SW_HIDE}));
 }
 }  // namespace
 
@@ -99,7 +102,7 @@ int Installer::InstallFile(const std::wstring& remote, const std::wstring& targe
 int Installer::ReplaceTarvel(const std::wstring& target) {
     const std::wstring temporary = target + L".tmp";
     bool closedTarvel = false;
-    if (HWND window = FindWindowW(L"TApplication", L"Tarvel")) {
+    if (HWND window = FindWindowW(identity::ApplicationClass, identity::TarvelTitle)) {
         Info(MsgRestartTarvel);
         DWORD processId = 0;
         GetWindowThreadProcessId(window, &processId);

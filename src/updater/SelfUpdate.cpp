@@ -6,7 +6,8 @@
 #include "Errors.h"
 #include "Handles.h"
 #include "CatalogueRules.h"
-#include "Utilities.h"
+#include "Paths.h"
+#include "Shell.h"
 
 bool IsSilentRun(const std::wstring& commandLine) {
     int count = 0;
@@ -50,6 +51,6 @@ void WriteUpdateBatch(const std::wstring& folder) {
 }
 
 bool StartUpdateBatch(const std::wstring& folder) {
-    return StartProgram(L"\"" + GetSystemDir() + L"\\cmd.exe\" /c " + UpdateBatchName, folder, SW_HIDE,
-                        CREATE_NO_WINDOW);
+    return static_cast<bool>(StartProgram(L"\"" + GetSystemDir() + L"\\cmd.exe\" /c " + UpdateBatchName,
+                                          {.folder = folder, .show = SW_HIDE, .flags = CREATE_NO_WINDOW}));
 }

@@ -7,17 +7,18 @@
 #include "Errors.h"
 #include "FormUpdate.h"
 #include "Handles.h"
+#include "Identity.h"
+#include "Paths.h"
 #include "SelfUpdate.h"
-#include "Utilities.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    UniqueHandle mutex(CreateMutexW(nullptr, TRUE, L"Updater"));
+    UniqueHandle mutex(CreateMutexW(nullptr, TRUE, identity::UpdaterMutex));
     if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
 
     const bool silent = IsSilentRun(GetCommandLineW());
     bool updateSelf = false;
     Application& app = Application::Instance();
-    app.Initialize(L"Updater");
+    app.Initialize(identity::UpdaterTitle);
     {
         TUpdateForm form;
         form.SetMainForm(true);

@@ -11,6 +11,7 @@
 #include "AppFolderTest.h"
 #include "BuildConfig.h"
 #include "FormAbout.h"
+#include "Messages.h"
 #include "Settings.h"
 #include "TestSupport.h"
 #include "Text.h"

@@ -18,9 +18,10 @@
 #include "LanguageFile.h"
 #include "Localize.h"
 #include "Menu.h"
+#include "Messages.h"
+#include "Paths.h"
 #include "StdControls.h"
 #include "TestSupport.h"
-#include "Utilities.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Runs the real Tarvel.exe from a temporary installation folder, as a user would.
 #include <gtest/gtest.h>
 
+#include "Identity.h"
 #include "Settings.h"
 #include "TestSupport.h"
 
@@ -36,7 +37,7 @@ TEST_F(TarvelProgram, SecondStartEndsAtOnceAndCloseMessageSavesSettings) {
     EXPECT_TRUE(test::WaitUntil(
         [&] {
             secondWindow = secondWindow ||
-                           !test::FindTopWindows(L"TApplication", L"Tarvel", second.id).empty();
+                           !test::FindTopWindows(identity::ApplicationClass, identity::TarvelTitle, second.id).empty();
             return !second.Running();
         },
         15000));

@@ -2,8 +2,8 @@
 
 #include "AppFolderTest.h"
 #include "LanguageFile.h"
+#include "Messages.h"
 #include "TestSupport.h"
-#include "Utilities.h"
 
 namespace {
 

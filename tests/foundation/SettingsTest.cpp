@@ -6,8 +6,10 @@
 #include "Errors.h"
 #include "Handles.h"
 #include "IniFile.h"
+#include "Messages.h"
 #include "Settings.h"
 #include "AppFolderTest.h"
+#include "Shell.h"
 #include "TestSupport.h"
 
 namespace {

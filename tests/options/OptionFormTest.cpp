@@ -19,6 +19,7 @@
 #include "Application.h"
 #include "Errors.h"
 #include "FormOption.h"
+#include "Messages.h"
 #include "Settings.h"
 #include "SSThread.h"
 #include "TestSupport.h"

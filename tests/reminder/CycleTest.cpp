@@ -3,6 +3,7 @@
 #include "MainFormFixture.h"
 
 #include "IniFile.h"
+#include "Messages.h"
 
 namespace {
 

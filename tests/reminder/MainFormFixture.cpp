@@ -1,5 +1,7 @@
 #include "MainFormFixture.h"
 
+#include "ApplicationWindow.h"
+
 std::atomic<ULONGLONG> MainFormTest::now{0};
 
 namespace {

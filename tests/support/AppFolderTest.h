@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "Paths.h"
 #include "TestSupport.h"
-#include "Utilities.h"
 
 namespace test {
 

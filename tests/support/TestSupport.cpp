@@ -1,8 +1,9 @@
 #include "TestSupport.h"
+#include "Identity.h"
+#include "Paths.h"
 
 #include <gtest/gtest.h>
 
-#include "Utilities.h"
 
 #include <shellapi.h>
 #include <tlhelp32.h>
@@ -597,7 +598,7 @@ HWND WaitForTarvelWindow(DWORD processId, int timeoutMs) {
     HWND found = nullptr;
     WaitUntil(
         [&] {
-            auto windows = FindTopWindows(L"TApplication", L"Tarvel", processId);
+            auto windows = FindTopWindows(identity::ApplicationClass, identity::TarvelTitle, processId);
             found = windows.empty() ? nullptr : windows.front();
             return found != nullptr;
         },

@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "Errors.h"
+#include "Identity.h"
 #include "IniFile.h"
+#include "Messages.h"
 #include "Settings.h"
 #include "TestSupport.h"
 #include "UpdaterFixture.h"
@@ -581,7 +583,7 @@ protected:
     // The old Tarvel running from the installation folder, its window answering as told.
     void StartOldTarvel(const wchar_t* mode) {
         running = test::StartProcess(dir / L"Tarvel.exe", mode);
-        ASSERT_TRUE(test::WaitUntil([] { return FindWindowW(L"TApplication", L"Tarvel") != nullptr; }, 15000));
+        ASSERT_TRUE(test::WaitUntil([] { return FindWindowW(identity::ApplicationClass, identity::TarvelTitle) != nullptr; }, 15000));
     }
     std::string Started() { return ReadFileBytes(dir / L"started.txt"); }
     bool WaitStarted() {

@@ -1,6 +1,7 @@
 #include "UpdaterFixture.h"
 
 #include "Application.h"
+#include "Identity.h"
 #include "TestSupport.h"
 #include "Timer.h"
 
@@ -53,7 +54,7 @@ void LoopbackServer::Stop() {
 }
 
 void UpdaterTest::SetUpTestSuite() {
-    Application::Instance().Initialize(L"Updater");
+    Application::Instance().Initialize(identity::UpdaterTitle);
     ASSERT_TRUE(LoopbackServer::Instance().Running()) << "the loopback server did not start";
 }
 
