@@ -91,6 +91,11 @@ void LoadMessages(const std::wstring& language) {
 
 bool MessagesLoaded() { return messagesLoaded; }
 
+void SwitchLanguage(const std::wstring& language) {
+    CurrentLanguage = language;
+    LoadMessages(CurrentLanguage);
+}
+
 std::vector<std::pair<std::wstring, std::wstring>> BuiltInMessages() {
     std::vector<std::pair<std::wstring, std::wstring>> table;
     for (const auto& m : kMessages) table.emplace_back(m.key, m.text);

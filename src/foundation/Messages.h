@@ -23,6 +23,9 @@ extern std::wstring MsgTarvelTitle, MsgError, MsgAlert, MsgTimeLeft, MsgTimeOut,
     MsgUpdateUpdaterFirst, MsgRestartTarvel, MsgDownloading, MsgUpdateSuccess, MsgUpdateFailure,
     MsgFinished, MsgNetworkError, MsgCatalogueNotTrusted, MsgNoCatalogueKey, MsgCreateError;
 void LoadMessages(const std::wstring& language);
+// Makes a language the one in use: CurrentLanguage and the message table. Loading
+// settings or making defaults never does this; their callers do, where they mean to.
+void SwitchLanguage(const std::wstring& language);
 // The message table's keys with their built-in texts, in the table's order.
 std::vector<std::pair<std::wstring, std::wstring>> BuiltInMessages();
 bool MessagesLoaded();

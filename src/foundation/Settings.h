@@ -37,9 +37,14 @@ struct TTarvelSettings {
     bool operator==(const TTarvelSettings&) const = default;
 };
 
+// Fill or write the record only: neither switches the language in use (SwitchLanguage).
 void LoadSettings(TTarvelSettings& settings);
 void SetDefaultSettings(TTarvelSettings& settings);
-void SaveSettings(TTarvelSettings settings);
+// A failed write throws TarvelError; then the Run value below is not written either.
+void SaveSettings(const TTarvelSettings& settings);
+// The logon entry (HKCU\...\Run, named after our program file): written with the
+// quoted program path when autoRun, else deleted.
+void WriteRunValue(bool autoRun);
 StringList LoadMusicInfo();
 // Tests replace (and count) the lookup of the system's screen saver that fills an
 // empty or missing value; nullptr restores GetCurrentScreenSaver.

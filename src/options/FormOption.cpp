@@ -25,6 +25,7 @@ void TOptionForm::FormCreate() {
     PageControl.SetActivePageIndex(0);
     TTarvelSettings settings;
     LoadSettings(settings);
+    SwitchLanguage(settings.Language);
     FillPages(settings);
 }
 
@@ -80,7 +81,11 @@ TTarvelSettings TOptionForm::PagesSettings() const {
     return s;
 }
 
-void TOptionForm::SavePages() { SaveSettings(PagesSettings()); }
+void TOptionForm::SavePages() {
+    const TTarvelSettings settings = PagesSettings();
+    SaveSettings(settings);
+    WriteRunValue(settings.AutoRun);
+}
 
 void TOptionForm::ActionOKExecute() {
     // A failed save ends here: the error box shows and the dialog stays open.
@@ -96,6 +101,8 @@ void TOptionForm::ActionRestoreDefaultExecute() {
         return;
     TTarvelSettings defaults;
     SetDefaultSettings(defaults);
+    // The messages follow the default language at once, even if Cancel follows.
+    SwitchLanguage(defaults.Language);
     FillPages(defaults);
     Music.ActionSelectMusic.Execute();
 }

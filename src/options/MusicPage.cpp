@@ -138,6 +138,7 @@ void MusicPage::ActionDeleteMusicExecute() {
     RefillMusicList();
     TTarvelSettings settings;
     LoadSettings(settings);
+    SwitchLanguage(settings.Language);
     const int saved = LBMusic.IndexOf(settings.MusicFile);
     if (saved >= 0)
         LBMusic.SetItemIndex(saved);

@@ -95,7 +95,10 @@ void TMainForm::FormClose() {
     KeyboardHook.Deactivate();
     session_.Unregister();
     // A settings file that cannot be written is reported; the program still ends.
-    Application::Instance().Guard([] { SaveSettings(CurrentSettings); });
+    Application::Instance().Guard([] {
+        SaveSettings(CurrentSettings);
+        WriteRunValue(CurrentSettings.AutoRun);
+    });
     TrayIcon.SetIconVisible(false);
     UnregisterInterruptHotKey();
 }
@@ -121,6 +124,8 @@ RestCycle::Periods TMainForm::PeriodsFromSettings() const {
 
 void TMainForm::ActionStartUpExecute() {
     LoadSettings(CurrentSettings);
+    // Each work period speaks the language of the settings file.
+    SwitchLanguage(CurrentSettings.Language);
     ApplyLanguage(*this, LanguageFile(CurrentLanguage));
     Cycle.StartWork(PeriodsFromSettings());
 }
@@ -240,6 +245,7 @@ void TMainForm::RegisterInterruptHotKey() {
     if (hotKey_.Register(Handle())) return;
     // The box speaks the language of the settings file.
     LoadSettings(CurrentSettings);
+    SwitchLanguage(CurrentSettings.Language);
     MessageBoxW(Handle(), MsgHotKeyRegisterFailed.c_str(), MsgAlert.c_str(),
                 MB_OK | MB_ICONINFORMATION);
 }
@@ -318,6 +324,7 @@ void TMainForm::ActionOptionExecute() {
 void TMainForm::OptionDialogClosed(const std::wstring& languageBefore) {
     if (WorkTimer.Enabled()) {
         LoadSettings(CurrentSettings);
+        SwitchLanguage(CurrentSettings.Language);
         Cycle.SettingsChanged(PeriodsFromSettings());
     }
     if (CurrentLanguage != languageBefore) {

@@ -113,6 +113,10 @@ TEST_F(TarvelProgram, UnwritableSettingsStillEndTheProgram) {
     EXPECT_EQ(shown.buttons, test::OkButton);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(first.WaitForExit(15000));
+    EXPECT_NE(RegGetValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe", RRF_RT_REG_SZ, nullptr,
+                           nullptr, nullptr),
+              ERROR_SUCCESS)
+        << "the Run value was written although the settings were not";
 }
 
 TEST_F(TarvelProgram, CloseMessageDuringTheStartUpBoxEndsTheProgramAfterIt) {

@@ -58,7 +58,6 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaultsAndCreatesNothing) {
     EXPECT_TRUE(s.AwayCountsAsRest);
     EXPECT_TRUE(s.HoldForPresentations);
     EXPECT_EQ(s.LastUpdate, 0);
-    EXPECT_EQ(CurrentLanguage, s.Language);
     EXPECT_FALSE(test::PathExists(path));
 
     TTarvelSettings d;
@@ -102,7 +101,28 @@ TEST_F(SettingsFile, EmptyScreenSaverTakesTheSystemOne) {
     LoadSettings(s);
     EXPECT_EQ(s.ScreenSaver, GetCurrentScreenSaver());
     EXPECT_EQ(s.Language, L"Klingon");
+}
+
+// Reading settings or making defaults fills the record and nothing else: the
+// language in use and its messages change only where a caller switches them.
+TEST_F(SettingsFile, LoadingAndDefaultsLeaveTheLanguageInUse) {
+    test::CreateFolders(dir / L"Language\\");
+    test::WriteFileBytes(dir / L"Language\\Klingon.ini", "[Message]\r\nMsgAlert=Qagh\r\n");
+    test::WriteFileBytes(dir / L"Language\\In use.ini", "[Message]\r\nMsgAlert=Heads up\r\n");
+    Write("[Settings]\r\nLanguage=Klingon\r\n");
+    SwitchLanguage(L"In use");
+    ASSERT_EQ(MsgAlert, L"Heads up");
+    TTarvelSettings s;
+    LoadSettings(s);
+    EXPECT_EQ(s.Language, L"Klingon");
+    TTarvelSettings d;
+    SetDefaultSettings(d);
+    EXPECT_EQ(CurrentLanguage, L"In use");
+    EXPECT_EQ(MsgAlert, L"Heads up");
+    SwitchLanguage(s.Language);
     EXPECT_EQ(CurrentLanguage, L"Klingon");
+    EXPECT_EQ(MsgAlert, L"Qagh");
+    LoadMessages(L"");
 }
 
 // The system's screen saver is looked up (through the shell) only for an empty or
@@ -189,17 +209,18 @@ TEST_F(SettingsFile, SaveWritesThirteenKeysInOrderAndKeepsLastUpdate) {
     EXPECT_NE(back.LastUpdate, 0);
 }
 
-TEST_F(SettingsFile, RunValueFollowsAutoRun) {
+TEST_F(SettingsFile, RunValueFollowsAutoRunAndTheSettingsFileAlone) {
     TTarvelSettings s;
     SetDefaultSettings(s);
     SaveSettings(s);
     std::wstring data;
+    EXPECT_FALSE(RunValue(data)) << "saving the settings writes the file only";
+    WriteRunValue(true);
     ASSERT_TRUE(RunValue(data));
     EXPECT_EQ(data, L"\"" + GetExeFileName() + L"\"");
-    s.AutoRun = false;
-    SaveSettings(s);
+    WriteRunValue(false);
     EXPECT_FALSE(RunValue(data));
-    SaveSettings(s);  // deleting a missing value is no error
+    WriteRunValue(false);  // deleting a missing value is no error
     EXPECT_FALSE(RunValue(data));
 }
 
