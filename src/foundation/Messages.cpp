@@ -7,8 +7,6 @@
 
 // ---- Language names ---------------------------------------------------------------
 
-std::wstring CurrentLanguage;
-
 std::wstring LanguageCode(const std::wstring& languageName) {
     return languageName.size() < 4 ? languageName : languageName.substr(languageName.size() - 4);
 }
@@ -30,70 +28,57 @@ std::wstring GetDefaultLanguage() {
 
 // ---- Message table ----------------------------------------------------------------
 
-std::wstring MsgTarvelTitle, MsgError, MsgAlert, MsgTimeLeft, MsgTimeOut, MsgPostponesLeft, MsgAwayCounted, MsgRestWaits, MsgFilter,
-    MsgMusicExists, MsgDeleteMusic, MsgRestoreDefault, MsgHotKeyRegisterFailed, MsgNoHelpFile,
-    MsgNoMusicFile, MsgNoUpdater, MsgUpdaterTitle, MsgNoNewVersion, MsgCheckingNew,
-    MsgUpdateUpdaterFirst, MsgRestartTarvel, MsgDownloading, MsgUpdateSuccess, MsgUpdateFailure,
-    MsgFinished, MsgNetworkError, MsgCatalogueNotTrusted, MsgNoCatalogueKey, MsgCreateError;
-
 namespace {
 struct MessageEntry {
     const wchar_t* key;
     const wchar_t* text;
-    std::wstring* entry;
+    std::wstring MessageTable::*entry;
 };
 
 const MessageEntry kMessages[] = {
-    {L"MsgTarvelTitle", L"Tarvel", &MsgTarvelTitle},
-    {L"MsgError", L"Error", &MsgError},
-    {L"MsgAlert", L"Alert", &MsgAlert},
-    {L"MsgTimeLeft", L" left", &MsgTimeLeft},
-    {L"MsgTimeOut", L"Have a rest!", &MsgTimeOut},
+    {L"MsgTarvelTitle", L"Tarvel", &MessageTable::TarvelTitle},
+    {L"MsgError", L"Error", &MessageTable::Error},
+    {L"MsgAlert", L"Alert", &MessageTable::Alert},
+    {L"MsgTimeLeft", L" left", &MessageTable::TimeLeft},
+    {L"MsgTimeOut", L"Have a rest!", &MessageTable::TimeOut},
     // %d stands for the number of postponements left in the work period.
-    {L"MsgPostponesLeft", L"%d left", &MsgPostponesLeft},
-    {L"MsgAwayCounted", L"Your time away counted as a rest.", &MsgAwayCounted},
+    {L"MsgPostponesLeft", L"%d left", &MessageTable::PostponesLeft},
+    {L"MsgAwayCounted", L"Your time away counted as a rest.", &MessageTable::AwayCounted},
     {L"MsgRestWaits", L"The rest waits for the presentation or full-screen program.",
-     &MsgRestWaits},
-    {L"MsgFilter", L"All supported files", &MsgFilter},
-    {L"MsgMusicExists", L"Music already exists.", &MsgMusicExists},
-    {L"MsgDeleteMusic", L"Are you sure to delete seleted music?", &MsgDeleteMusic},
+     &MessageTable::RestWaits},
+    {L"MsgFilter", L"All supported files", &MessageTable::Filter},
+    {L"MsgMusicExists", L"Music already exists.", &MessageTable::MusicExists},
+    {L"MsgDeleteMusic", L"Are you sure to delete seleted music?", &MessageTable::DeleteMusic},
     {L"MsgRestoreDefault", L"Are you sure to restore default settings of all pages?",
-     &MsgRestoreDefault},
-    {L"MsgHotKeyRegisterFailed", L"Hot key register failed.", &MsgHotKeyRegisterFailed},
-    {L"MsgNoHelpFile", L"Help file missing!", &MsgNoHelpFile},
-    {L"MsgNoMusicFile", L"Music file(s) missing!", &MsgNoMusicFile},
-    {L"MsgNoUpdater", L"Updater missing!", &MsgNoUpdater},
-    {L"MsgUpdaterTitle", L"Updater", &MsgUpdaterTitle},
-    {L"MsgNoNewVersion", L"You are using the latest version.", &MsgNoNewVersion},
-    {L"MsgCheckingNew", L"Checking new components...", &MsgCheckingNew},
+     &MessageTable::RestoreDefault},
+    {L"MsgHotKeyRegisterFailed", L"Hot key register failed.", &MessageTable::HotKeyRegisterFailed},
+    {L"MsgNoHelpFile", L"Help file missing!", &MessageTable::NoHelpFile},
+    {L"MsgNoMusicFile", L"Music file(s) missing!", &MessageTable::NoMusicFile},
+    {L"MsgNoUpdater", L"Updater missing!", &MessageTable::NoUpdater},
+    {L"MsgUpdaterTitle", L"Updater", &MessageTable::UpdaterTitle},
+    {L"MsgNoNewVersion", L"You are using the latest version.", &MessageTable::NoNewVersion},
+    {L"MsgCheckingNew", L"Checking new components...", &MessageTable::CheckingNew},
     {L"MsgUpdateUpdaterFirst",
      L"Updater will restart after updating. Pleas check for new components again!",
-     &MsgUpdateUpdaterFirst},
-    {L"MsgRestartTarvel", L"Tarvel will be updated and restarted!", &MsgRestartTarvel},
-    {L"MsgDownloading", L"Downloading ", &MsgDownloading},
-    {L"MsgUpdateSuccess", L"Success!", &MsgUpdateSuccess},
-    {L"MsgUpdateFailure", L"Failure!", &MsgUpdateFailure},
-    {L"MsgFinished", L"Finished!", &MsgFinished},
-    {L"MsgNetworkError", L"Network error! Please try again later.", &MsgNetworkError},
-    {L"MsgCatalogueNotTrusted", L"Update list failed its authenticity check!", &MsgCatalogueNotTrusted},
-    {L"MsgNoCatalogueKey", L"This Updater cannot verify update lists!", &MsgNoCatalogueKey},
-    {L"MsgCreateError", L"Cannot create ", &MsgCreateError},
+     &MessageTable::UpdateUpdaterFirst},
+    {L"MsgRestartTarvel", L"Tarvel will be updated and restarted!", &MessageTable::RestartTarvel},
+    {L"MsgDownloading", L"Downloading ", &MessageTable::Downloading},
+    {L"MsgUpdateSuccess", L"Success!", &MessageTable::UpdateSuccess},
+    {L"MsgUpdateFailure", L"Failure!", &MessageTable::UpdateFailure},
+    {L"MsgFinished", L"Finished!", &MessageTable::Finished},
+    {L"MsgNetworkError", L"Network error! Please try again later.", &MessageTable::NetworkError},
+    {L"MsgCatalogueNotTrusted", L"Update list failed its authenticity check!", &MessageTable::CatalogueNotTrusted},
+    {L"MsgNoCatalogueKey", L"This Updater cannot verify update lists!", &MessageTable::NoCatalogueKey},
+    {L"MsgCreateError", L"Cannot create ", &MessageTable::CreateError},
 };
 
-bool messagesLoaded = false;
 }  // namespace
 
-void LoadMessages(const std::wstring& language) {
+void Texts::Switch(const std::wstring& language) {
+    language_ = language;
     IniFile file(GetLanguageDir() + language + L".ini");
-    for (const auto& m : kMessages) *m.entry = file.ReadString(L"Message", m.key, m.text);
-    messagesLoaded = true;
-}
-
-bool MessagesLoaded() { return messagesLoaded; }
-
-void SwitchLanguage(const std::wstring& language) {
-    CurrentLanguage = language;
-    LoadMessages(CurrentLanguage);
+    for (const auto& m : kMessages) messages_.*m.entry = file.ReadString(L"Message", m.key, m.text);
+    loaded_ = true;
 }
 
 std::vector<std::pair<std::wstring, std::wstring>> BuiltInMessages() {

@@ -10,22 +10,38 @@
 
 #include "Paths.h"
 
-extern std::wstring CurrentLanguage;
 std::wstring LanguageCode(const std::wstring& languageName);
 std::wstring ChooseDefaultLanguage(LANGID langId, const std::wstring& systemName,
                                    const StringList& languages);
 std::wstring GetDefaultLanguage();
 
 // ---- Message table ----------------------------------------------------------------
-extern std::wstring MsgTarvelTitle, MsgError, MsgAlert, MsgTimeLeft, MsgTimeOut, MsgPostponesLeft, MsgAwayCounted, MsgRestWaits, MsgFilter,
-    MsgMusicExists, MsgDeleteMusic, MsgRestoreDefault, MsgHotKeyRegisterFailed, MsgNoHelpFile,
-    MsgNoMusicFile, MsgNoUpdater, MsgUpdaterTitle, MsgNoNewVersion, MsgCheckingNew,
-    MsgUpdateUpdaterFirst, MsgRestartTarvel, MsgDownloading, MsgUpdateSuccess, MsgUpdateFailure,
-    MsgFinished, MsgNetworkError, MsgCatalogueNotTrusted, MsgNoCatalogueKey, MsgCreateError;
-void LoadMessages(const std::wstring& language);
-// Makes a language the one in use: CurrentLanguage and the message table. Loading
-// settings or making defaults never does this; their callers do, where they mean to.
-void SwitchLanguage(const std::wstring& language);
+// One text per key of a language file's "Message" section (the key is "Msg" and
+// the member's name).
+struct MessageTable {
+    std::wstring TarvelTitle, Error, Alert, TimeLeft, TimeOut, PostponesLeft,
+        AwayCounted, RestWaits, Filter, MusicExists, DeleteMusic, RestoreDefault, HotKeyRegisterFailed,
+        NoHelpFile, NoMusicFile, NoUpdater, UpdaterTitle, NoNewVersion, CheckingNew, UpdateUpdaterFirst,
+        RestartTarvel, Downloading, UpdateSuccess, UpdateFailure, Finished, NetworkError, CatalogueNotTrusted, NoCatalogueKey, CreateError;
+};
+
+// The texts a program shows beside its forms' own components: the language in use
+// and its message table. Each program owns one and hands it to its forms; only
+// Switch changes it, so loading settings or making defaults never does.
+class Texts {
+public:
+    const std::wstring& Language() const { return language_; }
+    const MessageTable& Msg() const { return messages_; }
+    // Makes a language the one in use and reads its messages; a key its file lacks
+    // keeps the built-in English text.
+    void Switch(const std::wstring& language);
+    bool MessagesLoaded() const { return loaded_; }
+
+private:
+    std::wstring language_;
+    MessageTable messages_;
+    bool loaded_ = false;
+};
+
 // The message table's keys with their built-in texts, in the table's order.
 std::vector<std::pair<std::wstring, std::wstring>> BuiltInMessages();
-bool MessagesLoaded();

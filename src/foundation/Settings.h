@@ -37,7 +37,7 @@ struct TTarvelSettings {
     bool operator==(const TTarvelSettings&) const = default;
 };
 
-// Fill or write the record only: neither switches the language in use (SwitchLanguage).
+// Fill or write the record only: neither switches the language in use (Texts::Switch).
 void LoadSettings(TTarvelSettings& settings);
 void SetDefaultSettings(TTarvelSettings& settings);
 // A failed write throws TarvelError; then the Run value below is not written either.
@@ -45,7 +45,8 @@ void SaveSettings(const TTarvelSettings& settings);
 // The logon entry (HKCU\...\Run, named after our program file): written with the
 // quoted program path when autoRun, else deleted.
 void WriteRunValue(bool autoRun);
-StringList LoadMusicInfo();
+// The music notes of a language (its code picks Music\Info\MusicInfo-<code>.dat).
+StringList LoadMusicInfo(const std::wstring& language);
 // Tests replace (and count) the lookup of the system's screen saver that fills an
 // empty or missing value; nullptr restores GetCurrentScreenSaver.
 using ScreenSaverLookup = std::wstring (*)();

@@ -36,7 +36,7 @@ std::wstring FormatSeconds(int seconds) {
            TwoDigits(seconds % 60);
 }
 
-TMainForm::TMainForm() : Form(L"MainForm", identity::MainFormCaption) {
+TMainForm::TMainForm(Texts& texts) : Form(L"MainForm", identity::MainFormCaption), texts_(texts) {
     SetFont(Font{L"MS Sans Serif", -11});
     SetClientSize(115, 30);
     KeyboardHook.OnKeyAction = [this](const KeyAction&) { KeyboardHookKeyAction(); };
@@ -125,8 +125,8 @@ RestCycle::Periods TMainForm::PeriodsFromSettings() const {
 void TMainForm::ActionStartUpExecute() {
     LoadSettings(CurrentSettings);
     // Each work period speaks the language of the settings file.
-    SwitchLanguage(CurrentSettings.Language);
-    ApplyLanguage(*this, LanguageFile(CurrentLanguage));
+    texts_.Switch(CurrentSettings.Language);
+    ApplyLanguage(*this, LanguageFile(texts_.Language()));
     Cycle.StartWork(PeriodsFromSettings());
 }
 
@@ -150,8 +150,8 @@ RestCycle::Presence TMainForm::MeasurePresence() {
 void TMainForm::WorkTimerTimer() {
     switch (Cycle.WorkTick(MeasurePresence())) {
         case RestCycle::Cue::Warn:
-            TrayIcon.ShowBalloonHint(MsgTarvelTitle,
-                                     FormatSeconds(Cycle.WorkLeft()) + L" " + MsgTimeLeft,
+            TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle,
+                                     FormatSeconds(Cycle.WorkLeft()) + L" " + texts_.Msg().TimeLeft,
                                      ::TrayIcon::BalloonIcon::Info, 10);
             break;
         case RestCycle::Cue::StartAlert:
@@ -166,7 +166,7 @@ void TMainForm::StartAlert() {
     ScreenSaverEnded = false;
     WorkTimer.SetEnabled(false);
     TrayIcon.SetCycleIcons(false);
-    TrayIcon.SetHint(MsgTarvelTitle + L" - " + MsgTimeOut);
+    TrayIcon.SetHint(texts_.Msg().TarvelTitle + L" - " + texts_.Msg().TimeOut);
     TrayIcon.HideBalloonHint();
     TrayIcon.SetEnabled(false);
     RestTimer.SetEnabled(true);
@@ -232,7 +232,7 @@ void TMainForm::ActionEnableHookExecute() {
     MediaPlayer.Close();
     ResumeWork();
     if (cue == RestCycle::Cue::StartWorkAfterAway)
-        TrayIcon.ShowBalloonHint(MsgTarvelTitle, MsgAwayCounted, ::TrayIcon::BalloonIcon::Info, 10);
+        TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, texts_.Msg().AwayCounted, ::TrayIcon::BalloonIcon::Info, 10);
 }
 
 // ---- Activity and F4 -------------------------------------------------------------------------
@@ -245,8 +245,8 @@ void TMainForm::RegisterInterruptHotKey() {
     if (hotKey_.Register(Handle())) return;
     // The box speaks the language of the settings file.
     LoadSettings(CurrentSettings);
-    SwitchLanguage(CurrentSettings.Language);
-    MessageBoxW(Handle(), MsgHotKeyRegisterFailed.c_str(), MsgAlert.c_str(),
+    texts_.Switch(CurrentSettings.Language);
+    MessageBoxW(Handle(), texts_.Msg().HotKeyRegisterFailed.c_str(), texts_.Msg().Alert.c_str(),
                 MB_OK | MB_ICONINFORMATION);
 }
 
@@ -273,14 +273,14 @@ void TMainForm::WMHotKey() {
 
 void TMainForm::TrayIconMouseMove() {
     if (Cycle.RestHeld()) {
-        TrayIcon.SetHint(MsgTarvelTitle + L" - " + MsgRestWaits);
+        TrayIcon.SetHint(texts_.Msg().TarvelTitle + L" - " + texts_.Msg().RestWaits);
         return;
     }
-    TrayIcon.SetHint(MsgTarvelTitle + L" - " + FormatSeconds(Cycle.WorkLeft()) + L" " + MsgTimeLeft);
+    TrayIcon.SetHint(texts_.Msg().TarvelTitle + L" - " + FormatSeconds(Cycle.WorkLeft()) + L" " + texts_.Msg().TimeLeft);
 }
 
 void TMainForm::TrayIconClick() {
-    TrayIcon.ShowBalloonHint(MsgTarvelTitle, FormatSeconds(Cycle.WorkLeft()) + L" " + MsgTimeLeft,
+    TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, FormatSeconds(Cycle.WorkLeft()) + L" " + texts_.Msg().TimeLeft,
                              ::TrayIcon::BalloonIcon::Info, 10);
 }
 
@@ -294,7 +294,7 @@ void TMainForm::UpdatePostponeItem() {
     PopupPostpone.SetVisible(offered);
     N0.SetVisible(offered);
     PopupPostpone.SetEnabled(Cycle.PostponesLeft() > 0);
-    std::wstring left = MsgPostponesLeft;
+    std::wstring left = texts_.Msg().PostponesLeft;
     if (const size_t at = left.find(L"%d"); at != std::wstring::npos)
         left.replace(at, 2, std::to_wstring(Cycle.PostponesLeft()));
     PopupPostpone.SetCaption(ActionPostpone.Caption() + L" (" + left + L")");
@@ -315,7 +315,7 @@ void TMainForm::ActionOptionExecute() {
         return;
     }
     OptionFormShowing = true;
-    const std::wstring languageBefore = CurrentLanguage;
+    const std::wstring languageBefore = texts_.Language();
     if (ShowOptionDialog) Application::Instance().Guard(ShowOptionDialog);
     OptionFormShowing = false;
     OptionDialogClosed(languageBefore);
@@ -324,12 +324,11 @@ void TMainForm::ActionOptionExecute() {
 void TMainForm::OptionDialogClosed(const std::wstring& languageBefore) {
     if (WorkTimer.Enabled()) {
         LoadSettings(CurrentSettings);
-        SwitchLanguage(CurrentSettings.Language);
+        texts_.Switch(CurrentSettings.Language);
         Cycle.SettingsChanged(PeriodsFromSettings());
     }
-    if (CurrentLanguage != languageBefore) {
-        ApplyLanguage(*this, LanguageFile(CurrentLanguage));
-        LoadMessages(CurrentLanguage);
+    if (texts_.Language() != languageBefore) {
+        ApplyLanguage(*this, LanguageFile(texts_.Language()));
     }
 }
 
@@ -344,7 +343,7 @@ void TMainForm::ActionAboutExecute() {
 }
 
 std::wstring TMainForm::HelpFileName() const {
-    return GetHelpDir() + LanguageCode(CurrentLanguage) + L"\\Help.chm";
+    return GetHelpDir() + LanguageCode(texts_.Language()) + L"\\Help.chm";
 }
 
 void TMainForm::ActionHelpExecute() {
@@ -354,7 +353,7 @@ void TMainForm::ActionHelpExecute() {
                       SW_SHOWNORMAL);
         return;
     }
-    MessageBoxW(GetApplicationWindow(), MsgNoHelpFile.c_str(), MsgError.c_str(),
+    MessageBoxW(GetApplicationWindow(), texts_.Msg().NoHelpFile.c_str(), texts_.Msg().Error.c_str(),
                 MB_OK | MB_ICONERROR);
 }
 
@@ -374,7 +373,7 @@ void TMainForm::ActionUpdateExecute() {
         StartUpdater(L"");
         return;
     }
-    MessageBoxW(GetApplicationWindow(), MsgNoUpdater.c_str(), MsgError.c_str(),
+    MessageBoxW(GetApplicationWindow(), texts_.Msg().NoUpdater.c_str(), texts_.Msg().Error.c_str(),
                 MB_OK | MB_ICONERROR);
 }
 
@@ -411,7 +410,7 @@ void TMainForm::PickRandomMusic() {
     MediaPlayer.SetFileName(L"");
     const std::wstring folder = GetMusicDir();
     if (!DirectoryExists(folder)) {
-        TrayIcon.ShowBalloonHint(MsgTarvelTitle, MsgNoMusicFile, ::TrayIcon::BalloonIcon::Error, 10);
+        TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, texts_.Msg().NoMusicFile, ::TrayIcon::BalloonIcon::Error, 10);
         return;
     }
     StringList files;

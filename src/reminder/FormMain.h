@@ -14,6 +14,7 @@
 #include "ImageList.h"
 #include "MediaPlayer.h"
 #include "Menu.h"
+#include "Messages.h"
 #include "Presence.h"
 #include "Resources.h"
 #include "RestCycle.h"
@@ -29,7 +30,8 @@ std::wstring FormatSeconds(int seconds);
 
 class TMainForm : public Form {
 public:
-    TMainForm();
+    // The program's texts: each work period switches them to the settings' language.
+    explicit TMainForm(Texts& texts);
     ~TMainForm() override;
 
     // ---- Components, in creation order ----------------------------------------------
@@ -139,6 +141,7 @@ private:
     // Key and mouse events the hooks have seen so far.
     uint64_t ActivitySeen() const;
 
+    Texts& texts_;
     HotKey hotKey_{identity::HotKeyAtom, 0, VK_F4};
     bool screenSaverRunning_ = false;
     SessionNotification session_;

@@ -8,6 +8,7 @@
 #include "FormOption.h"
 #include "Handles.h"
 #include "Identity.h"
+#include "Messages.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     UniqueHandle mutex(CreateMutexW(nullptr, TRUE, identity::TarvelMutex));
@@ -16,11 +17,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Application& app = Application::Instance();
     app.Initialize(identity::TarvelTitle);
     {
-        TMainForm mainForm;
+        Texts texts;
+        TMainForm mainForm(texts);
         mainForm.SetMainForm(true);
         app.SetCloseHandler([&mainForm] { mainForm.Close(); });
-        mainForm.ShowOptionDialog = [&mainForm] { ShowOptionForm(mainForm.OptionDialogPlayer); };
-        mainForm.ShowAboutDialog = [] { ShowAboutForm(); };
+        mainForm.ShowOptionDialog = [&mainForm, &texts] { ShowOptionForm(texts, mainForm.OptionDialogPlayer); };
+        mainForm.ShowAboutDialog = [&texts] { ShowAboutForm(texts); };
         mainForm.Create();
         app.Run();
         app.SetCloseHandler(nullptr);

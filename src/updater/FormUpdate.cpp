@@ -47,13 +47,14 @@ private:
 };
 }  // namespace
 
-TUpdateForm::TUpdateForm()
+TUpdateForm::TUpdateForm(Texts& texts)
     : Form(L"UpdateForm",
            FormDesc{.caption = L"Updat Tarvel", .clientWidth = 392, .clientHeight = 266,
                     .font = {.name = L"MS Sans Serif", .height = 13},
                     .border = FormBorder::Single,
                     .borderIcons = BorderIcon::SystemMenu | BorderIcon::Minimize,
                     .position = FormPosition::ScreenCenter, .taskbarButton = true}),
+      texts_(texts),
       siteUrl_(SiteURL),
       updateUrl_(UpdateURL) {
     ActionUpdate.SetEnabled(false);
@@ -79,7 +80,7 @@ void TUpdateForm::FormCreate() {
     const std::wstring language =
         IniFile(GetSettingsFileName()).ReadString(SectionSettings, L"Language", GetDefaultLanguage());
     ApplyLanguage(*this, LanguageFile(language));
-    LoadMessages(language);
+    texts_.Switch(language);
 }
 
 void TUpdateForm::FormShow() {
@@ -193,7 +194,7 @@ void TUpdateForm::ActionCheckNewExecute() {
     // A build without the publisher's key would refuse whatever it fetched: it
     // fetches nothing and says why, rather than blaming the network.
     if (!HasCatalogueKey()) {
-        SetStatus(MsgNoCatalogueKey);
+        SetStatus(texts_.Msg().NoCatalogueKey);
         return;
     }
     downloading_ = false;
@@ -209,7 +210,7 @@ void TUpdateForm::ActionCheckNewExecute() {
     IdHTTP.ResetCancel();
     checkedCount_ = 0;
     ProgressBar.SetPosition(0);
-    SetStatus(MsgCheckingNew);
+    SetStatus(texts_.Msg().CheckingNew);
     bool trusted = false;
     try {
         bool valid = false;
@@ -217,7 +218,7 @@ void TUpdateForm::ActionCheckNewExecute() {
         if (!valid) {
             // What did not pass the signature check must not feed a later Update run.
             DeleteFileW(local.c_str());
-            SetStatus(MsgCatalogueNotTrusted);
+            SetStatus(texts_.Msg().CatalogueNotTrusted);
             return;
         }
         trusted = true;
@@ -225,21 +226,21 @@ void TUpdateForm::ActionCheckNewExecute() {
         evaluator.OnEntry = [this](const UpdateEntry& entry) { AddEntry(entry); };
         evaluator.OnProgress = [this](int percent) { ProgressBar.SetPosition(percent); };
         evaluator.Evaluate(IniFile(local));
-        SetStatus(MsgFinished);
+        SetStatus(texts_.Msg().Finished);
         ProgressBar.SetPosition(0);
         if (CLBUpdateList.Count() > 0) {
             ActionUpdate.SetEnabled(true);
             if (Visible()) FocusControl(ButtonUpdate);
         } else {
             ActionUpdate.SetEnabled(false);
-            SetStatus(MsgNoNewVersion);
+            SetStatus(texts_.Msg().NoNewVersion);
         }
     } catch (const std::exception&) {
         TraceSwallowedError(L"catalogue download");
         file.reset();
         // What did not pass the signature check must not feed a later Update run.
         if (!trusted) DeleteFileW(local.c_str());
-        SetStatus(MsgNetworkError);
+        SetStatus(texts_.Msg().NetworkError);
     }
 }
 
@@ -257,7 +258,7 @@ void TUpdateForm::ActionUpdateExecute() {
     Busy busy(running_);
     downloading_ = true;
     if (!Closed()) IdHTTP.ResetCancel();
-    Installer installer(IdHTTP);
+    Installer installer(IdHTTP, texts_.Msg());
     installer.RunTransfer = [this](const std::function<void()>& transfer) { RunTransfer(transfer); };
     installer.UpdateUrl = updateUrl_;
     installer.CloseAnswerTimeoutMs = CloseAnswerTimeoutMs;
@@ -267,7 +268,7 @@ void TUpdateForm::ActionUpdateExecute() {
         ProcessMessages();
         return Closed();
     };
-    installer.OnDownloading = [this](const std::wstring& name) { SetStatus(MsgDownloading + name + L"..."); };
+    installer.OnDownloading = [this](const std::wstring& name) { SetStatus(texts_.Msg().Downloading + name + L"..."); };
     const int count = std::min(CLBUpdateList.Count(), static_cast<int>(entries_.size()));
     for (int i = 0; i < count; ++i) {
         if (CLBUpdateList.Checked(i)) {
@@ -277,7 +278,7 @@ void TUpdateForm::ActionUpdateExecute() {
             const int outcome = installer.Install(entry);
             CLBUpdateList.SetItemText(
                 i, entry.text + L" -> " +
-                       (outcome == InstallOutcome::Failed ? MsgUpdateFailure : MsgUpdateSuccess));
+                       (outcome == InstallOutcome::Failed ? texts_.Msg().UpdateFailure : texts_.Msg().UpdateSuccess));
             if (outcome == InstallOutcome::UpdaterWaiting) {
                 updateSelf_ = true;
                 Close();
@@ -287,10 +288,10 @@ void TUpdateForm::ActionUpdateExecute() {
         }
         CLBUpdateList.SetItemEnabled(i, false);
     }
-    SetStatus(MsgFinished);
+    SetStatus(texts_.Msg().Finished);
     ActionUpdate.SetEnabled(false);
 }
 
 void TUpdateForm::InfoBox(const std::wstring& text) {
-    MessageBoxW(Handle(), text.c_str(), MsgUpdaterTitle.c_str(), MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(Handle(), text.c_str(), texts_.Msg().UpdaterTitle.c_str(), MB_OK | MB_ICONINFORMATION);
 }

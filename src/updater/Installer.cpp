@@ -13,9 +13,9 @@
 
 namespace {
 // One level only: the folder above must exist.
-void EnsureFolder(const std::wstring& folder) {
+void EnsureFolder(const std::wstring& folder, const std::wstring& createError) {
     if (DirectoryExists(folder)) return;
-    if (!CreateDirectoryW(folder.c_str(), nullptr)) throw TarvelError(MsgCreateError + folder);
+    if (!CreateDirectoryW(folder.c_str(), nullptr)) throw TarvelError(createError + folder);
 }
 
 bool EndsWithText(const std::wstring& text, const std::wstring& end) {
@@ -52,7 +52,7 @@ bool TargetIs(const std::wstring& target, const wchar_t* name) {
 
 int Installer::Install(const UpdateEntry& entry) {
     if (!IsPlainName(entry.name)) return InstallOutcome::Failed;
-    if (!entry.folder.empty()) EnsureFolder(entry.folder);
+    if (!entry.folder.empty()) EnsureFolder(entry.folder, messages_.CreateError);
     if (OnDownloading) OnDownloading(entry.name);
     return InstallFile(entry.remote, entry.target, entry.sha256);
 }
@@ -92,7 +92,7 @@ int Installer::InstallFile(const std::wstring& remote, const std::wstring& targe
         return InstallOutcome::Failed;
     }
     if (TargetIs(target, UpdaterFileName)) {
-        Info(MsgUpdateUpdaterFirst);
+        Info(messages_.UpdateUpdaterFirst);
         return InstallOutcome::UpdaterWaiting;
     }
     if (TargetIs(target, TarvelFileName)) return ReplaceTarvel(target);
@@ -103,7 +103,7 @@ int Installer::ReplaceTarvel(const std::wstring& target) {
     const std::wstring temporary = target + L".tmp";
     bool closedTarvel = false;
     if (HWND window = FindWindowW(identity::ApplicationClass, identity::TarvelTitle)) {
-        Info(MsgRestartTarvel);
+        Info(messages_.RestartTarvel);
         DWORD processId = 0;
         GetWindowThreadProcessId(window, &processId);
         UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));

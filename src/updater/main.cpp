@@ -8,6 +8,7 @@
 #include "FormUpdate.h"
 #include "Handles.h"
 #include "Identity.h"
+#include "Messages.h"
 #include "Paths.h"
 #include "SelfUpdate.h"
 
@@ -20,7 +21,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Application& app = Application::Instance();
     app.Initialize(identity::UpdaterTitle);
     {
-        TUpdateForm form;
+        Texts texts;
+        TUpdateForm form(texts);
         form.SetMainForm(true);
         form.SetSilentRun(silent);
         app.SetCloseHandler([&form] { form.Close(); });

@@ -24,12 +24,7 @@ class AboutFormTest : public test::AppFolderTest {
 protected:
     void SetUp() override {
         AppFolderTest::SetUp();
-        languageBefore = CurrentLanguage;
-        CurrentLanguage = L"Test";
-    }
-    void TearDown() override {
-        CurrentLanguage = languageBefore;
-        AppFolderTest::TearDown();
+        texts.Switch(L"Test");
     }
     // A form made with the current language file, its links recorded instead of opened.
     void Make() {
@@ -37,8 +32,8 @@ protected:
         form.Create();
     }
 
-    std::wstring languageBefore;
-    TAboutForm form;
+    Texts texts;
+    TAboutForm form{texts};
     std::vector<std::wstring> opened;
 };
 

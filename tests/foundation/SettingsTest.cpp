@@ -110,19 +110,19 @@ TEST_F(SettingsFile, LoadingAndDefaultsLeaveTheLanguageInUse) {
     test::WriteFileBytes(dir / L"Language\\Klingon.ini", "[Message]\r\nMsgAlert=Qagh\r\n");
     test::WriteFileBytes(dir / L"Language\\In use.ini", "[Message]\r\nMsgAlert=Heads up\r\n");
     Write("[Settings]\r\nLanguage=Klingon\r\n");
-    SwitchLanguage(L"In use");
-    ASSERT_EQ(MsgAlert, L"Heads up");
+    Texts texts;
+    texts.Switch(L"In use");
+    ASSERT_EQ(texts.Msg().Alert, L"Heads up");
     TTarvelSettings s;
     LoadSettings(s);
     EXPECT_EQ(s.Language, L"Klingon");
     TTarvelSettings d;
     SetDefaultSettings(d);
-    EXPECT_EQ(CurrentLanguage, L"In use");
-    EXPECT_EQ(MsgAlert, L"Heads up");
-    SwitchLanguage(s.Language);
-    EXPECT_EQ(CurrentLanguage, L"Klingon");
-    EXPECT_EQ(MsgAlert, L"Qagh");
-    LoadMessages(L"");
+    EXPECT_EQ(texts.Language(), L"In use");
+    EXPECT_EQ(texts.Msg().Alert, L"Heads up");
+    texts.Switch(s.Language);
+    EXPECT_EQ(texts.Language(), L"Klingon");
+    EXPECT_EQ(texts.Msg().Alert, L"Qagh");
 }
 
 // The system's screen saver is looked up (through the shell) only for an empty or
@@ -300,14 +300,12 @@ TEST(IniValues, KeyNamesStopAtTheBuffer) {
 }
 
 TEST_F(SettingsFile, MusicInfoLinesOfTheLanguageCode) {
-    CurrentLanguage = L"abc";
-    EXPECT_TRUE(LoadMusicInfo().empty());
+    EXPECT_TRUE(LoadMusicInfo(L"abc").empty());
     test::CreateFolders(dir / L"Music\\Info\\");
     test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-abc.dat", "a.mid=One\r\nb.mid=Two\rc.mid=Th\xe9\nlast=4");
-    EXPECT_EQ(LoadMusicInfo(), (StringList{L"a.mid=One", L"b.mid=Two", L"c.mid=Th\u00e9", L"last=4"}));
-    CurrentLanguage = L"Deutsch - 1031";
+    EXPECT_EQ(LoadMusicInfo(L"abc"), (StringList{L"a.mid=One", L"b.mid=Two", L"c.mid=Th\u00e9", L"last=4"}));
     test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-1031.dat", "x=y\r\n");
-    EXPECT_EQ(LoadMusicInfo(), (StringList{L"x=y"}));
+    EXPECT_EQ(LoadMusicInfo(L"Deutsch - 1031"), (StringList{L"x=y"}));
 }
 
 // Shipped notes are UTF-16; a translator's own file may be UTF-8 or in the ANSI
@@ -323,11 +321,10 @@ TEST_F(SettingsFile, MusicInfoInEveryEncoding) {
         {"UTF-8", "\xEF\xBB\xBF" "a=\xD0\x94\xD0\xB0\rb=\xE2\x82\xAC", {L"a=\u0414\u0430", L"b=\u20AC"}},
         {"ANSI", "a=Th\xe9\r\n\xFF\xFE", {L"a=Th\u00e9", L"\u00ff\u00fe"}},
     };
-    CurrentLanguage = L"X - 1041";
     test::CreateFolders(dir / L"Music\\Info\\");
     for (const auto& c : cases) {
         test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-1041.dat", c.bytes);
-        EXPECT_EQ(LoadMusicInfo(), c.lines) << c.encoding;
+        EXPECT_EQ(LoadMusicInfo(L"X - 1041"), c.lines) << c.encoding;
     }
 }
 

@@ -67,7 +67,7 @@ TEST_F(WhileABoxWaits, CloseRequestsDuringStartUpWaitForItsEnd) {
     // Another window holds F4: start-up shows its box.
     test::HeldHotKey other(VK_F4);
     ASSERT_TRUE(other.Held());
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<TMainForm>(texts);
     form->ShowOptionDialog = [this] { ++dialogs; };
     std::atomic<bool> sawBox{false};
     boxes.WhileOpen([&, tray = form.get()](HWND) {

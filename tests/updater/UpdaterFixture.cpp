@@ -70,7 +70,7 @@ void UpdaterTest::SetUp() {
     fake_trust::catalogueKey = true;
     fake_trust::programsTrusted = true;
     fake_trust::programChecks.clear();
-    form = std::make_unique<TUpdateForm>();
+    form = std::make_unique<TUpdateForm>(texts);
     const std::wstring site = server().Origin() + L"/Tarvel3/";
     form->SetServerUrls(site, site + L"Update/");
     form->IdHTTP.SetTimeoutMs(3000);
