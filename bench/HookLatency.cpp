@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
     Timer::SetClockForTests([] { return clockNow; });
     test::BoxWatcher boxes;  // a box (F4 taken by another program) must not stop us
 
-    auto form = std::make_unique<TMainForm>();
+    Texts texts;
+    auto form = std::make_unique<TMainForm>(texts);
     form->Create();
     int status = 0;
     if (!form->MouseHook.Active()) {

@@ -1,6 +1,7 @@
 ; Tarvel's per-user installer. Built by scripts/package, which passes:
 ;   /DSOURCE=<installation folder to pack>   (dist/x86, or dist/x64 for the 64-bit twin)
-;   /DLISTS=<folder with install.nsh and uninstall.nsh, the file lists of SOURCE>
+;   /DLISTS=<folder with install.nsh and uninstall.nsh, the file lists of SOURCE,
+;            and identity.nsh, the programs' names (cmake/IdentityNsh.cmake)>
 ;   /DVERSION=<a.b.c.d>  /DOUTFILE=<setup program>  [/DAMD64]
 ; Everything goes to %LOCALAPPDATA%\Programs\Tarvel: the settings file lives in
 ; the installation folder, so it must be writable without elevation.
@@ -14,8 +15,9 @@ RequestExecutionLevel user
 
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
+!include "${LISTS}/identity.nsh"
 
-!define PRODUCT "Tarvel 3"
+!define PRODUCT "${IDENTITY_ProductName}"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarvel"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 
@@ -54,13 +56,13 @@ VIAddVersionKey "LegalCopyright" "Tarvel"
 ; settings and writes its Run value when it closes, so this comes before
 ; anything is replaced or removed.
 !macro CLOSE_PROGRAM TITLE
-  FindWindow $0 "TApplication" "${TITLE}"
+  FindWindow $0 "${IDENTITY_ApplicationClass}" "${TITLE}"
   ${If} $0 <> 0
     SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=5000
     StrCpy $1 0
     ${DoWhile} $1 < 50
       Sleep 200
-      FindWindow $0 "TApplication" "${TITLE}"
+      FindWindow $0 "${IDENTITY_ApplicationClass}" "${TITLE}"
       ${IfThen} $0 = 0 ${|} ${ExitDo} ${|}
       IntOp $1 $1 + 1
     ${Loop}
@@ -68,8 +70,8 @@ VIAddVersionKey "LegalCopyright" "Tarvel"
 !macroend
 
 !macro CLOSE_TARVEL
-  !insertmacro CLOSE_PROGRAM "Updater"
-  !insertmacro CLOSE_PROGRAM "Tarvel"
+  !insertmacro CLOSE_PROGRAM "${IDENTITY_UpdaterTitle}"
+  !insertmacro CLOSE_PROGRAM "${IDENTITY_TarvelTitle}"
 !macroend
 
 Function .onInit

@@ -4,8 +4,8 @@
 
 #include "LanguageFile.h"
 #include "Localize.h"
+#include "Messages.h"
 #include "Settings.h"
-#include "Utilities.h"
 
 namespace {
 
@@ -23,14 +23,15 @@ const wchar_t* const Thanks[] = {
 
 }  // namespace
 
-TAboutForm::TAboutForm()
+TAboutForm::TAboutForm(const Texts& texts)
     : Form(L"AboutForm", FormDesc{.caption = L"About Tarvel 3",
                                   .clientWidth = 352,
                                   .clientHeight = 276,
                                   .font = {.name = L"Microsoft Sans Serif", .height = -12},
                                   .border = FormBorder::Single,
                                   .borderIcons = BorderIcon::SystemMenu,
-                                  .position = FormPosition::ScreenCenter}) {
+                                  .position = FormPosition::ScreenCenter}),
+      texts_(texts) {
     MThanks.SetLines({std::begin(Thanks), std::end(Thanks)});
     IVorda.OnClick = [this] { IVordaClick(); };
     LWebSite.OnClick = [this] { LWebSiteClick(); };
@@ -39,7 +40,7 @@ TAboutForm::TAboutForm()
 }
 
 void TAboutForm::FormCreate() {
-    ApplyLanguage(*this, LanguageFile(CurrentLanguage));
+    ApplyLanguage(*this, LanguageFile(texts_.Language()));
     LVersion.SetCaption(LVersion.Caption() + VersionInfo.FileVersion());
 }
 
@@ -67,7 +68,7 @@ void TAboutForm::Open(const std::wstring& address) {
     ShellExecuteW(Handle(), L"open", address.c_str(), L"", L"", SW_SHOWNORMAL);
 }
 
-void ShowAboutForm() {
-    TAboutForm dialog;
+void ShowAboutForm(const Texts& texts) {
+    TAboutForm dialog(texts);
     dialog.ShowModal();
 }

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "Controls.h"
+#include "Messages.h"
 #include "Resources.h"
 #include "VersionInfo.h"
 
 class TAboutForm : public Form {
 public:
-    TAboutForm();
+    // Shown in the program's language in use.
+    explicit TAboutForm(const Texts& texts);
 
     Panel PanelLeft{this, L"PanelLeft", {.width = 150, .flags = Flag::NoBevel, .align = Align::Left}};
     Image ILogo{this, L"ILogo",
@@ -59,7 +61,9 @@ public:
 
 private:
     void Open(const std::wstring& address);
+
+    const Texts& texts_;
 };
 
 // Makes the dialog, shows it modally and frees it.
-void ShowAboutForm();
+void ShowAboutForm(const Texts& texts);

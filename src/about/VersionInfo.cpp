@@ -1,8 +1,8 @@
 #include "VersionInfo.h"
+#include "Paths.h"
 
 #include <algorithm>
 
-#include "Utilities.h"
 
 namespace {
 

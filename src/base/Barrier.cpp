@@ -15,23 +15,6 @@ std::atomic<ErrorSink> errorSink{nullptr};
 
 void SetErrorSink(ErrorSink sink) { errorSink.store(sink); }
 
-std::wstring CurrentExceptionText() noexcept {
-    try {
-        try {
-            throw;
-        } catch (const TarvelError& e) {
-            return e.Message();
-        } catch (const std::exception& e) {
-            std::wstring text = AnsiToWide(e.what());
-            return text.empty() ? L"Unknown error" : text;
-        } catch (...) {
-            return L"Unknown error";
-        }
-    } catch (...) {
-        return std::wstring();  // no memory left even for the text
-    }
-}
-
 void ReportCurrentException() noexcept {
     try {
         const std::wstring text = CurrentExceptionText();
@@ -41,5 +24,6 @@ void ReportCurrentException() noexcept {
         }
         OutputDebugStringW((L"Tarvel: " + text + L"\n").c_str());
     } catch (...) {
+        TraceSwallowedError(L"error report");
     }
 }

@@ -5,8 +5,7 @@
 
 #include <string>
 
-// The text of the exception being handled; call only inside a catch block.
-std::wstring CurrentExceptionText() noexcept;
+#include "Errors.h"  // CurrentExceptionText
 
 // Where the barrier sends the text of an error it stopped: the application sets
 // its error box (which passes a worker thread's text to the user-interface

@@ -1,5 +1,7 @@
 #include "Errors.h"
 
+#include "Text.h"
+
 std::wstring SystemErrorText(DWORD code) {
     wchar_t* buffer = nullptr;
     DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -10,4 +12,36 @@ std::wstring SystemErrorText(DWORD code) {
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
         text.pop_back();
     return text;
+}
+
+void ThrowSystemError(const std::wstring& context, DWORD code) {
+    throw TarvelError(context + L". " + SystemErrorText(code));
+}
+
+void ThrowLastError(const std::wstring& context) { ThrowSystemError(context, GetLastError()); }
+
+std::wstring CurrentExceptionText() noexcept {
+    try {
+        try {
+            throw;
+        } catch (const TarvelError& e) {
+            return e.Message();
+        } catch (const std::exception& e) {
+            std::wstring text = AnsiToWide(e.what());
+            return text.empty() ? L"Unknown error" : text;
+        } catch (...) {
+            return L"Unknown error";
+        }
+    } catch (...) {
+        return std::wstring();  // no memory left even for the text
+    }
+}
+
+void TraceSwallowedError(const wchar_t* context) noexcept {
+    try {
+        const std::wstring line = std::wstring(L"Tarvel: ") + context + L": " + CurrentExceptionText() + L"\n";
+        OutputDebugStringW(line.c_str());
+    } catch (...) {
+        OutputDebugStringW(L"Tarvel: an error was dropped\n");
+    }
 }

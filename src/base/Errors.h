@@ -19,3 +19,16 @@ private:
 
 // The system's text for an error code (GetLastError), without the line break.
 std::wstring SystemErrorText(DWORD code);
+
+// Throws TarvelError "<context>. <system text>" for the given code, or for the
+// calling thread's last error; the one way a failed system call becomes an error.
+[[noreturn]] void ThrowSystemError(const std::wstring& context, DWORD code);
+[[noreturn]] void ThrowLastError(const std::wstring& context);
+
+// The text of the exception being handled; call only inside a catch block.
+std::wstring CurrentExceptionText() noexcept;
+
+// An error dropped on purpose leaves this one line for a debugger or DebugView:
+// "Tarvel: <context>: <text of the exception being handled>". Call only inside a
+// catch block.
+void TraceSwallowedError(const wchar_t* context) noexcept;

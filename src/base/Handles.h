@@ -73,3 +73,11 @@ using UniqueHModule = UniqueResource<HMODULE, handle_detail::FreeLibraryFn>;
 using UniqueHDC = UniqueResource<HDC, handle_detail::DeleteDCFn>;
 // The whole screen's device context from GetDC(nullptr).
 using UniqueScreenDC = UniqueResource<HDC, handle_detail::ReleaseScreenDCFn>;
+
+// A started process: both handles CreateProcess gives, owned, and its id.
+struct UniqueProcess {
+    UniqueHandle process;
+    UniqueHandle thread;
+    DWORD id = 0;
+    explicit operator bool() const { return static_cast<bool>(process); }
+};

@@ -1,6 +1,6 @@
 #include "LanguageFile.h"
+#include "Paths.h"
 
-#include "Utilities.h"
 
 LanguageFile::LanguageFile(const std::wstring& language)
     : file_(GetLanguageDir() + language + L".ini") {}

@@ -1,11 +1,14 @@
 #include "Settings.h"
 
 #include <cmath>
+#include <variant>
 
 #include "BuildConfig.h"
 #include "Errors.h"
 #include "Handles.h"
 #include "IniFile.h"
+#include "Messages.h"
+#include "Shell.h"
 #include "Text.h"
 
 const std::wstring HomePageUrl = std::wstring(TARVEL_UPDATE_ORIGIN) + L"/Tarvel3/index.htm";
@@ -25,70 +28,102 @@ std::wstring SystemScreenSaver() {
 
 void SetScreenSaverLookup(ScreenSaverLookup lookup) { screenSaverLookup = lookup; }
 
+namespace {
+// The fields of the "Settings" section, in the file's order: key, member, default.
+// Load, defaults and save all walk this one table.
+struct IntegerField {
+    int TTarvelSettings::*member;
+    int def;
+};
+struct BoolField {
+    bool TTarvelSettings::*member;
+    bool def;
+};
+struct TextField {
+    std::wstring TTarvelSettings::*member;
+    std::wstring (*def)();
+    // An empty value takes the default too, not only a missing one.
+    bool emptyTakesDefault;
+};
+struct Field {
+    const wchar_t* key;
+    std::variant<IntegerField, BoolField, TextField> value;
+};
+
+std::wstring DefaultMusic() { return DefaultMusicFile; }
+
+const Field kFields[] = {
+    {L"AlertMethod", IntegerField{&TTarvelSettings::AlertMethod, AlertMethods::ScreenSaver}},
+    {L"AutoRun", BoolField{&TTarvelSettings::AutoRun, true}},
+    {L"AutoUpdate", BoolField{&TTarvelSettings::AutoUpdate, true}},
+    {L"CanInterrupt", BoolField{&TTarvelSettings::CanInterrupt, true}},
+    {L"Language", TextField{&TTarvelSettings::Language, GetDefaultLanguage, false}},
+    {L"MusicFile", TextField{&TTarvelSettings::MusicFile, DefaultMusic, false}},
+    {L"PlayMethod", IntegerField{&TTarvelSettings::PlayMethod, PlayMethods::Random}},
+    {L"RestPeriod", IntegerField{&TTarvelSettings::RestPeriod, 10}},
+    {L"ScreenSaver", TextField{&TTarvelSettings::ScreenSaver, SystemScreenSaver, true}},
+    {L"SSMethod", IntegerField{&TTarvelSettings::SSMethod, SSMethods::Selected}},
+    {L"WorkPeriod", IntegerField{&TTarvelSettings::WorkPeriod, 50}},
+    {L"AwayCountsAsRest", BoolField{&TTarvelSettings::AwayCountsAsRest, true}},
+    {L"HoldForPresentations", BoolField{&TTarvelSettings::HoldForPresentations, true}},
+};
+
+template <class... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
+}  // namespace
+
 void LoadSettings(TTarvelSettings& s) {
-    IniFile file(GetSettingsFileName());
-    const wchar_t* sec = SectionSettings;
-    s.AlertMethod = file.ReadInteger(sec, L"AlertMethod", AlertMethods::ScreenSaver);
-    s.AutoRun = file.ReadBool(sec, L"AutoRun", true);
-    s.AutoUpdate = file.ReadBool(sec, L"AutoUpdate", true);
-    s.CanInterrupt = file.ReadBool(sec, L"CanInterrupt", true);
-    s.Language = file.ReadString(sec, L"Language", GetDefaultLanguage());
-    CurrentLanguage = s.Language;
-    s.MusicFile = file.ReadString(sec, L"MusicFile", DefaultMusicFile);
-    s.PlayMethod = file.ReadInteger(sec, L"PlayMethod", PlayMethods::Random);
-    s.RestPeriod = file.ReadInteger(sec, L"RestPeriod", 10);
-    s.ScreenSaver = file.ReadString(sec, L"ScreenSaver", L"");
-    if (s.ScreenSaver.empty()) s.ScreenSaver = SystemScreenSaver();
-    s.SSMethod = file.ReadInteger(sec, L"SSMethod", SSMethods::Selected);
-    s.WorkPeriod = file.ReadInteger(sec, L"WorkPeriod", 50);
-    s.AwayCountsAsRest = file.ReadBool(sec, L"AwayCountsAsRest", true);
-    s.HoldForPresentations = file.ReadBool(sec, L"HoldForPresentations", true);
+    const IniFile file(GetSettingsFileName());
+    for (const Field& f : kFields)
+        std::visit(Overloaded{
+                       [&](const IntegerField& v) { s.*v.member = file.ReadInteger(SectionSettings, f.key, v.def); },
+                       [&](const BoolField& v) { s.*v.member = file.ReadBool(SectionSettings, f.key, v.def); },
+                       [&](const TextField& v) {
+                           if (!v.emptyTakesDefault) {
+                               s.*v.member = file.ReadString(SectionSettings, f.key, v.def());
+                               return;
+                           }
+                           s.*v.member = file.ReadString(SectionSettings, f.key, L"");
+                           if ((s.*v.member).empty()) s.*v.member = v.def();
+                       },
+                   },
+                   f.value);
     s.LastUpdate = file.ReadDateTime(SectionUpdate, L"LastUpdate", 0);
-    LoadMessages(CurrentLanguage);
 }
 
 void SetDefaultSettings(TTarvelSettings& s) {
-    s.AlertMethod = AlertMethods::ScreenSaver;
-    s.AutoRun = true;
-    s.AutoUpdate = true;
-    s.CanInterrupt = true;
-    s.Language = GetDefaultLanguage();
-    CurrentLanguage = s.Language;
-    s.MusicFile = DefaultMusicFile;
-    s.PlayMethod = PlayMethods::Random;
-    s.RestPeriod = 10;
-    s.ScreenSaver = SystemScreenSaver();
-    s.SSMethod = SSMethods::Selected;
-    s.WorkPeriod = 50;
-    s.AwayCountsAsRest = true;
-    s.HoldForPresentations = true;
-    LoadMessages(CurrentLanguage);
+    for (const Field& f : kFields)
+        std::visit(Overloaded{
+                       [&](const IntegerField& v) { s.*v.member = v.def; },
+                       [&](const BoolField& v) { s.*v.member = v.def; },
+                       [&](const TextField& v) { s.*v.member = v.def(); },
+                   },
+                   f.value);
 }
 
-void SaveSettings(TTarvelSettings s) {
-    IniFile file(GetSettingsFileName());
-    const wchar_t* sec = SectionSettings;
-    file.WriteInteger(sec, L"AlertMethod", s.AlertMethod);
-    file.WriteBool(sec, L"AutoRun", s.AutoRun);
-    file.WriteBool(sec, L"AutoUpdate", s.AutoUpdate);
-    file.WriteBool(sec, L"CanInterrupt", s.CanInterrupt);
-    file.WriteString(sec, L"Language", s.Language);
-    file.WriteString(sec, L"MusicFile", s.MusicFile);
-    file.WriteInteger(sec, L"PlayMethod", s.PlayMethod);
-    file.WriteInteger(sec, L"RestPeriod", s.RestPeriod);
-    file.WriteString(sec, L"ScreenSaver", s.ScreenSaver);
-    file.WriteInteger(sec, L"SSMethod", s.SSMethod);
-    file.WriteInteger(sec, L"WorkPeriod", s.WorkPeriod);
-    file.WriteBool(sec, L"AwayCountsAsRest", s.AwayCountsAsRest);
-    file.WriteBool(sec, L"HoldForPresentations", s.HoldForPresentations);
+void SaveSettings(const TTarvelSettings& s) {
+    const IniFile file(GetSettingsFileName());
+    for (const Field& f : kFields)
+        std::visit(Overloaded{
+                       [&](const IntegerField& v) { file.WriteInteger(SectionSettings, f.key, s.*v.member); },
+                       [&](const BoolField& v) { file.WriteBool(SectionSettings, f.key, s.*v.member); },
+                       [&](const TextField& v) { file.WriteString(SectionSettings, f.key, s.*v.member); },
+                   },
+                   f.value);
+}
 
+void WriteRunValue(bool autoRun) {
     UniqueHKey key;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, RunKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                         key.put(), nullptr) != ERROR_SUCCESS)
         return;
     const std::wstring exe = GetExeFileName();
     const std::wstring valueName = ExtractFileName(exe);
-    if (s.AutoRun) {
+    if (autoRun) {
         const std::wstring data = L"\"" + exe + L"\"";
         if (RegSetValueExW(key.get(), valueName.c_str(), 0, REG_SZ,
                            reinterpret_cast<const BYTE*>(data.c_str()),
@@ -99,10 +134,10 @@ void SaveSettings(TTarvelSettings s) {
     }
 }
 
-StringList LoadMusicInfo() {
+StringList LoadMusicInfo(const std::wstring& language) {
     StringList lines;
     const std::wstring path =
-        GetMusicInfoDir() + L"MusicInfo-" + LanguageCode(CurrentLanguage) + L".dat";
+        GetMusicInfoDir() + L"MusicInfo-" + LanguageCode(language) + L".dat";
     UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return lines;

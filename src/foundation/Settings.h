@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Utilities.h"
+#include "Paths.h"
 
 // Values of AlertMethod; any other value alerts with nothing.
 namespace AlertMethods {
@@ -37,10 +37,16 @@ struct TTarvelSettings {
     bool operator==(const TTarvelSettings&) const = default;
 };
 
+// Fill or write the record only: neither switches the language in use (Texts::Switch).
 void LoadSettings(TTarvelSettings& settings);
 void SetDefaultSettings(TTarvelSettings& settings);
-void SaveSettings(TTarvelSettings settings);
-StringList LoadMusicInfo();
+// A failed write throws TarvelError; then the Run value below is not written either.
+void SaveSettings(const TTarvelSettings& settings);
+// The logon entry (HKCU\...\Run, named after our program file): written with the
+// quoted program path when autoRun, else deleted.
+void WriteRunValue(bool autoRun);
+// The music notes of a language (its code picks Music\Info\MusicInfo-<code>.dat).
+StringList LoadMusicInfo(const std::wstring& language);
 // Tests replace (and count) the lookup of the system's screen saver that fills an
 // empty or missing value; nullptr restores GetCurrentScreenSaver.
 using ScreenSaverLookup = std::wstring (*)();

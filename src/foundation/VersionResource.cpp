@@ -1,4 +1,5 @@
 #include "VersionResource.h"
+#include "Paths.h"
 
 #include <windows.h>
 #include <winver.h>
@@ -9,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-#include "Utilities.h"
 
 namespace {
 

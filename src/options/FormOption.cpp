@@ -2,28 +2,31 @@
 
 #include "LanguageFile.h"
 #include "Localize.h"
-#include "Utilities.h"
+#include "Messages.h"
+#include "Paths.h"
 
-TOptionForm::TOptionForm()
+TOptionForm::TOptionForm(Texts& texts)
     : Form(L"OptionForm", FormDesc{.caption = L"Option",
                                    .clientWidth = 392,
                                    .clientHeight = 420,
                                    .font = {.name = L"Microsoft Sans Serif", .height = -12},
                                    .border = FormBorder::Single,
                                    .borderIcons = BorderIcon::SystemMenu,
-                                   .position = FormPosition::ScreenCenter}) {
+                                   .position = FormPosition::ScreenCenter}),
+      texts_(texts) {
     PageControl.OnChange = [this] { PageControlChange(); };
 }
 
 void TOptionForm::FormCreate() {
-    ApplyLanguage(*this, LanguageFile(CurrentLanguage));
+    ApplyLanguage(*this, LanguageFile(texts_.Language()));
     General.LayOutPeriodLines();
     if (DirectoryExists(GetMusicDir())) Music.RefillMusicList();
     ScreenSaver.FillScreenSavers();
-    Music.MusicInfoList = LoadMusicInfo();
+    Music.MusicInfoList = LoadMusicInfo(texts_.Language());
     PageControl.SetActivePageIndex(0);
     TTarvelSettings settings;
     LoadSettings(settings);
+    texts_.Switch(settings.Language);
     FillPages(settings);
 }
 
@@ -79,7 +82,11 @@ TTarvelSettings TOptionForm::PagesSettings() const {
     return s;
 }
 
-void TOptionForm::SavePages() { SaveSettings(PagesSettings()); }
+void TOptionForm::SavePages() {
+    const TTarvelSettings settings = PagesSettings();
+    SaveSettings(settings);
+    WriteRunValue(settings.AutoRun);
+}
 
 void TOptionForm::ActionOKExecute() {
     // A failed save ends here: the error box shows and the dialog stays open.
@@ -90,19 +97,21 @@ void TOptionForm::ActionOKExecute() {
 void TOptionForm::ActionCancelExecute() { Close(); }
 
 void TOptionForm::ActionRestoreDefaultExecute() {
-    if (MessageBoxW(Handle(), MsgRestoreDefault.c_str(), MsgAlert.c_str(),
+    if (MessageBoxW(Handle(), texts_.Msg().RestoreDefault.c_str(), texts_.Msg().Alert.c_str(),
                     MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     TTarvelSettings defaults;
     SetDefaultSettings(defaults);
+    // The messages follow the default language at once, even if Cancel follows.
+    texts_.Switch(defaults.Language);
     FillPages(defaults);
     Music.ActionSelectMusic.Execute();
 }
 
 void TOptionForm::PageControlChange() { Music.PageControlChange(PageControl.ActivePageIndex()); }
 
-void ShowOptionForm(MediaPlayer*& player) {
-    TOptionForm dialog;
+void ShowOptionForm(Texts& texts, MediaPlayer*& player) {
+    TOptionForm dialog(texts);
     struct ClearSlot {
         MediaPlayer*& slot;
         ~ClearSlot() { slot = nullptr; }

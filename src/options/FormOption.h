@@ -6,6 +6,7 @@
 
 #include "Action.h"
 #include "Controls.h"
+#include "Messages.h"
 #include "OptionPage.h"
 #include "GeneralPage.h"
 #include "MusicPage.h"
@@ -23,8 +24,13 @@ public:
 
 class TOptionForm : public Form {
 public:
-    TOptionForm();
+    // The program's texts: reading the settings, Default and a music deletion switch them.
+    explicit TOptionForm(Texts& texts);
 
+private:
+    Texts& texts_;  // before the pages, which keep it too
+
+public:
     ::PageControl PageControl{this, L"PageControl",
                               {.tabOrder = 0, .align = Align::Client,
                                .font = {.name = L"Microsoft Sans Serif", .height = -13}}};
@@ -33,7 +39,7 @@ public:
     TabSheet TabSheet2{this, L"TabSheet2", {.parent = &PageControl, .text = L"Screen saver"}};
     TabSheet TabSheet3{this, L"TabSheet3", {.parent = &PageControl, .text = L"Language"}};
     GeneralPage General{*this, TabSheet0};
-    MusicPage Music{*this, TabSheet1};
+    MusicPage Music{*this, TabSheet1, texts_};
     ScreenSaverPage ScreenSaver{*this, TabSheet2};
     LanguagePage Language{*this, TabSheet3};
     ::Panel Panel{this, L"Panel", {.height = 32, .tabOrder = 1, .align = Align::Bottom}};
@@ -72,4 +78,4 @@ public:
 // Makes the dialog, shows it modally and frees it. While it is open, `player`
 // points at its music player (the alert closes it before playing), and is
 // cleared before the dialog goes.
-void ShowOptionForm(MediaPlayer*& player);
+void ShowOptionForm(Texts& texts, MediaPlayer*& player);

@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "MessagePump.h"
+#include "Messages.h"
 #include "Settings.h"
 
 namespace {
@@ -40,7 +41,8 @@ std::wstring WithExtension(const std::wstring& name, const std::wstring& extensi
 
 }  // namespace
 
-MusicPage::MusicPage(Form& form, TabSheet& sheet) : OptionPage(form, sheet) {
+MusicPage::MusicPage(Form& form, TabSheet& sheet, Texts& texts)
+    : OptionPage(form, sheet), texts_(texts) {
     LBMusic.OnClick = [this] { ActionSelectMusic.Execute(); };
     LBMusic.OnEnter = [this] { LBMusicEnter(); };
     LBMusic.OnMouseMove = [this](int x, int y) { LBMusicMouseMove(x, y); };
@@ -98,7 +100,7 @@ void MusicPage::WritePlaylist(const std::wstring& playlist, const std::wstring& 
     line += "\r\n";
     UniqueFile file(CreateFileW(playlist.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) throw TarvelError(L"Cannot create file \"" + playlist + L"\". " + SystemErrorText(GetLastError()));
+    if (!file) ThrowLastError(L"Cannot create file \"" + playlist + L"\"");
     DWORD written = 0;
     if (!WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr) ||
         written != line.size()) {
@@ -106,19 +108,19 @@ void MusicPage::WritePlaylist(const std::wstring& playlist, const std::wstring& 
         file.reset();
         // A half-written playlist would block the name and play nothing.
         DeleteFileW(playlist.c_str());
-        throw TarvelError(L"Cannot write file \"" + playlist + L"\". " + SystemErrorText(error));
+        ThrowSystemError(L"Cannot write file \"" + playlist + L"\"", error);
     }
 }
 
 void MusicPage::ActionAddMusicExecute() {
-    OpenDialog.SetFilter(MsgFilter + kFilterTail);
+    OpenDialog.SetFilter(texts_.Msg().Filter + kFilterTail);
     OpenDialog.SetFilterIndex(1);
     if (!OpenDialog.Execute()) return;
     const std::wstring chosen = OpenDialog.FileName();
     const std::wstring name = WithExtension(ExtractFileName(chosen), L".m3u");
     const std::wstring playlist = GetMusicDir() + name;
     if (FileExists(playlist)) {
-        MessageBoxW(form_->Handle(), MsgMusicExists.c_str(), MsgError.c_str(), MB_OK | MB_ICONERROR);
+        MessageBoxW(form_->Handle(), texts_.Msg().MusicExists.c_str(), texts_.Msg().Error.c_str(), MB_OK | MB_ICONERROR);
         return;
     }
     WritePlaylist(playlist, chosen);
@@ -129,7 +131,7 @@ void MusicPage::ActionAddMusicExecute() {
 
 void MusicPage::ActionDeleteMusicExecute() {
     if (LBMusic.ItemIndex() < 0) return;
-    if (MessageBoxW(form_->Handle(), MsgDeleteMusic.c_str(), MsgAlert.c_str(),
+    if (MessageBoxW(form_->Handle(), texts_.Msg().DeleteMusic.c_str(), texts_.Msg().Alert.c_str(),
                     MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     MediaPlayer.Close();
@@ -137,6 +139,7 @@ void MusicPage::ActionDeleteMusicExecute() {
     RefillMusicList();
     TTarvelSettings settings;
     LoadSettings(settings);
+    texts_.Switch(settings.Language);
     const int saved = LBMusic.IndexOf(settings.MusicFile);
     if (saved >= 0)
         LBMusic.SetItemIndex(saved);

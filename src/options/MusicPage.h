@@ -7,12 +7,13 @@
 
 #include "Action.h"
 #include "Controls.h"
+#include "Messages.h"
 #include "OptionPage.h"
-#include "Utilities.h"
+#include "Paths.h"
 
 class MusicPage : OptionPage {
 public:
-    MusicPage(Form& form, TabSheet& sheet);
+    MusicPage(Form& form, TabSheet& sheet, Texts& texts);
 
     ListBox LBMusic{form_, L"LBMusic",
                     {.parent = sheet_, .left = 16, .top = 10, .width = 140, .height = 280,
@@ -69,5 +70,6 @@ public:
         L"|*.mid;*.midi;*.wav;*.mp3|MIDI (*.mid; *.midi)|*.mid;*.midi|Wave (*.wav)|*.wav|MP3 (*.mp3)|*.mp3";
 
 private:
+    Texts& texts_;
     int hoverIndex_ = -1;
 };

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Barrier.h"
+#include "Shell.h"
 
 namespace {
 std::atomic<long> running{0};
@@ -51,18 +52,9 @@ DWORD WINAPI TSSThread::ThreadMain(void* fields) {
 }
 
 void TSSThread::Execute(const Fields& fields) {
-    std::wstring commandLine = PreviewCommandLine(fields.FFileName, fields.FParentWnd);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION process{};
     // The program is named on its own too, so nothing in the path can make the
     // command line start another one. A failed start is not reported.
-    if (!CreateProcessW(fields.FFileName.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                        nullptr, nullptr, &startup, &process))
-        return;
-    UniqueHandle processHandle(process.hProcess);
-    UniqueHandle threadHandle(process.hThread);
-    WaitForInputIdle(processHandle.get(), kInputIdleWait);
+    const UniqueProcess started =
+        StartProgram(PreviewCommandLine(fields.FFileName, fields.FParentWnd), {.program = fields.FFileName});
+    if (started) WaitForInputIdle(started.process.get(), kInputIdleWait);
 }

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "Barrier.h"
-#include "Utilities.h"
+#include "Paths.h"
+#include "Shell.h"
 
 // Threads still starting their program are let go: each frees its own data.
 ScreenSaverPage::~ScreenSaverPage() = default;

@@ -7,10 +7,14 @@
 #include <random>
 
 #include "Application.h"
+#include "ApplicationWindow.h"
 #include "Errors.h"
+#include "Identity.h"
 #include "IniFile.h"
 #include "LanguageFile.h"
 #include "Localize.h"
+#include "Messages.h"
+#include "Shell.h"
 
 TTarvelSettings CurrentSettings;
 
@@ -32,7 +36,7 @@ std::wstring FormatSeconds(int seconds) {
            TwoDigits(seconds % 60);
 }
 
-TMainForm::TMainForm() : Form(L"MainForm", L"Tarvel 3") {
+TMainForm::TMainForm(Texts& texts) : Form(L"MainForm", identity::MainFormCaption), texts_(texts) {
     SetFont(Font{L"MS Sans Serif", -11});
     SetClientSize(115, 30);
     KeyboardHook.OnKeyAction = [this](const KeyAction&) { KeyboardHookKeyAction(); };
@@ -91,7 +95,10 @@ void TMainForm::FormClose() {
     KeyboardHook.Deactivate();
     session_.Unregister();
     // A settings file that cannot be written is reported; the program still ends.
-    Application::Instance().Guard([] { SaveSettings(CurrentSettings); });
+    Application::Instance().Guard([] {
+        SaveSettings(CurrentSettings);
+        WriteRunValue(CurrentSettings.AutoRun);
+    });
     TrayIcon.SetIconVisible(false);
     UnregisterInterruptHotKey();
 }
@@ -117,7 +124,9 @@ RestCycle::Periods TMainForm::PeriodsFromSettings() const {
 
 void TMainForm::ActionStartUpExecute() {
     LoadSettings(CurrentSettings);
-    ApplyLanguage(*this, LanguageFile(CurrentLanguage));
+    // Each work period speaks the language of the settings file.
+    texts_.Switch(CurrentSettings.Language);
+    ApplyLanguage(*this, LanguageFile(texts_.Language()));
     Cycle.StartWork(PeriodsFromSettings());
 }
 
@@ -141,8 +150,8 @@ RestCycle::Presence TMainForm::MeasurePresence() {
 void TMainForm::WorkTimerTimer() {
     switch (Cycle.WorkTick(MeasurePresence())) {
         case RestCycle::Cue::Warn:
-            TrayIcon.ShowBalloonHint(MsgTarvelTitle,
-                                     FormatSeconds(Cycle.WorkLeft()) + L" " + MsgTimeLeft,
+            TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle,
+                                     FormatSeconds(Cycle.WorkLeft()) + L" " + texts_.Msg().TimeLeft,
                                      ::TrayIcon::BalloonIcon::Info, 10);
             break;
         case RestCycle::Cue::StartAlert:
@@ -157,7 +166,7 @@ void TMainForm::StartAlert() {
     ScreenSaverEnded = false;
     WorkTimer.SetEnabled(false);
     TrayIcon.SetCycleIcons(false);
-    TrayIcon.SetHint(MsgTarvelTitle + L" - " + MsgTimeOut);
+    TrayIcon.SetHint(texts_.Msg().TarvelTitle + L" - " + texts_.Msg().TimeOut);
     TrayIcon.HideBalloonHint();
     TrayIcon.SetEnabled(false);
     RestTimer.SetEnabled(true);
@@ -223,7 +232,7 @@ void TMainForm::ActionEnableHookExecute() {
     MediaPlayer.Close();
     ResumeWork();
     if (cue == RestCycle::Cue::StartWorkAfterAway)
-        TrayIcon.ShowBalloonHint(MsgTarvelTitle, MsgAwayCounted, ::TrayIcon::BalloonIcon::Info, 10);
+        TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, texts_.Msg().AwayCounted, ::TrayIcon::BalloonIcon::Info, 10);
 }
 
 // ---- Activity and F4 -------------------------------------------------------------------------
@@ -236,7 +245,8 @@ void TMainForm::RegisterInterruptHotKey() {
     if (hotKey_.Register(Handle())) return;
     // The box speaks the language of the settings file.
     LoadSettings(CurrentSettings);
-    MessageBoxW(Handle(), MsgHotKeyRegisterFailed.c_str(), MsgAlert.c_str(),
+    texts_.Switch(CurrentSettings.Language);
+    MessageBoxW(Handle(), texts_.Msg().HotKeyRegisterFailed.c_str(), texts_.Msg().Alert.c_str(),
                 MB_OK | MB_ICONINFORMATION);
 }
 
@@ -263,14 +273,14 @@ void TMainForm::WMHotKey() {
 
 void TMainForm::TrayIconMouseMove() {
     if (Cycle.RestHeld()) {
-        TrayIcon.SetHint(MsgTarvelTitle + L" - " + MsgRestWaits);
+        TrayIcon.SetHint(texts_.Msg().TarvelTitle + L" - " + texts_.Msg().RestWaits);
         return;
     }
-    TrayIcon.SetHint(MsgTarvelTitle + L" - " + FormatSeconds(Cycle.WorkLeft()) + L" " + MsgTimeLeft);
+    TrayIcon.SetHint(texts_.Msg().TarvelTitle + L" - " + FormatSeconds(Cycle.WorkLeft()) + L" " + texts_.Msg().TimeLeft);
 }
 
 void TMainForm::TrayIconClick() {
-    TrayIcon.ShowBalloonHint(MsgTarvelTitle, FormatSeconds(Cycle.WorkLeft()) + L" " + MsgTimeLeft,
+    TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, FormatSeconds(Cycle.WorkLeft()) + L" " + texts_.Msg().TimeLeft,
                              ::TrayIcon::BalloonIcon::Info, 10);
 }
 
@@ -284,7 +294,7 @@ void TMainForm::UpdatePostponeItem() {
     PopupPostpone.SetVisible(offered);
     N0.SetVisible(offered);
     PopupPostpone.SetEnabled(Cycle.PostponesLeft() > 0);
-    std::wstring left = MsgPostponesLeft;
+    std::wstring left = texts_.Msg().PostponesLeft;
     if (const size_t at = left.find(L"%d"); at != std::wstring::npos)
         left.replace(at, 2, std::to_wstring(Cycle.PostponesLeft()));
     PopupPostpone.SetCaption(ActionPostpone.Caption() + L" (" + left + L")");
@@ -305,7 +315,7 @@ void TMainForm::ActionOptionExecute() {
         return;
     }
     OptionFormShowing = true;
-    const std::wstring languageBefore = CurrentLanguage;
+    const std::wstring languageBefore = texts_.Language();
     if (ShowOptionDialog) Application::Instance().Guard(ShowOptionDialog);
     OptionFormShowing = false;
     OptionDialogClosed(languageBefore);
@@ -314,11 +324,11 @@ void TMainForm::ActionOptionExecute() {
 void TMainForm::OptionDialogClosed(const std::wstring& languageBefore) {
     if (WorkTimer.Enabled()) {
         LoadSettings(CurrentSettings);
+        texts_.Switch(CurrentSettings.Language);
         Cycle.SettingsChanged(PeriodsFromSettings());
     }
-    if (CurrentLanguage != languageBefore) {
-        ApplyLanguage(*this, LanguageFile(CurrentLanguage));
-        LoadMessages(CurrentLanguage);
+    if (texts_.Language() != languageBefore) {
+        ApplyLanguage(*this, LanguageFile(texts_.Language()));
     }
 }
 
@@ -333,7 +343,7 @@ void TMainForm::ActionAboutExecute() {
 }
 
 std::wstring TMainForm::HelpFileName() const {
-    return GetHelpDir() + LanguageCode(CurrentLanguage) + L"\\Help.chm";
+    return GetHelpDir() + LanguageCode(texts_.Language()) + L"\\Help.chm";
 }
 
 void TMainForm::ActionHelpExecute() {
@@ -343,7 +353,7 @@ void TMainForm::ActionHelpExecute() {
                       SW_SHOWNORMAL);
         return;
     }
-    MessageBoxW(GetApplicationWindow(), MsgNoHelpFile.c_str(), MsgError.c_str(),
+    MessageBoxW(GetApplicationWindow(), texts_.Msg().NoHelpFile.c_str(), texts_.Msg().Error.c_str(),
                 MB_OK | MB_ICONERROR);
 }
 
@@ -355,17 +365,7 @@ void TMainForm::StartUpdater(const std::wstring& parameters) {
     const std::wstring path = GetAppDir() + UpdaterFileName;
     std::wstring command = L"\"" + path + L"\"";
     if (!parameters.empty()) command += L" " + parameters;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION info{};
-    const std::wstring folder = GetAppDir();
-    if (CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                       folder.c_str(), &startup, &info)) {
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
-    }
+    StartProgram(command, {.program = path, .folder = GetAppDir()});
 }
 
 void TMainForm::ActionUpdateExecute() {
@@ -373,7 +373,7 @@ void TMainForm::ActionUpdateExecute() {
         StartUpdater(L"");
         return;
     }
-    MessageBoxW(GetApplicationWindow(), MsgNoUpdater.c_str(), MsgError.c_str(),
+    MessageBoxW(GetApplicationWindow(), texts_.Msg().NoUpdater.c_str(), texts_.Msg().Error.c_str(),
                 MB_OK | MB_ICONERROR);
 }
 
@@ -399,6 +399,7 @@ void TMainForm::ActionPlayMusicExecute() {
         MediaPlayer.Play();
     } catch (const TarvelError&) {
         // Music that cannot be played ends the rest at once, without a word.
+        TraceSwallowedError(L"rest music");
         MediaPlayer.Close();
         RestTimer.SetEnabled(false);
         Cycle.AlertFailed();
@@ -409,7 +410,7 @@ void TMainForm::PickRandomMusic() {
     MediaPlayer.SetFileName(L"");
     const std::wstring folder = GetMusicDir();
     if (!DirectoryExists(folder)) {
-        TrayIcon.ShowBalloonHint(MsgTarvelTitle, MsgNoMusicFile, ::TrayIcon::BalloonIcon::Error, 10);
+        TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, texts_.Msg().NoMusicFile, ::TrayIcon::BalloonIcon::Error, 10);
         return;
     }
     StringList files;

@@ -10,9 +10,11 @@
 #include "Form.h"
 #include "Hooks.h"
 #include "HotKey.h"
+#include "Identity.h"
 #include "ImageList.h"
 #include "MediaPlayer.h"
 #include "Menu.h"
+#include "Messages.h"
 #include "Presence.h"
 #include "Resources.h"
 #include "RestCycle.h"
@@ -28,7 +30,8 @@ std::wstring FormatSeconds(int seconds);
 
 class TMainForm : public Form {
 public:
-    TMainForm();
+    // The program's texts: each work period switches them to the settings' language.
+    explicit TMainForm(Texts& texts);
     ~TMainForm() override;
 
     // ---- Components, in creation order ----------------------------------------------
@@ -138,7 +141,8 @@ private:
     // Key and mouse events the hooks have seen so far.
     uint64_t ActivitySeen() const;
 
-    HotKey hotKey_{L"TarvelHotKey", 0, VK_F4};
+    Texts& texts_;
+    HotKey hotKey_{identity::HotKeyAtom, 0, VK_F4};
     bool screenSaverRunning_ = false;
     SessionNotification session_;
     ULONGLONG sleptBefore_ = 0;  // the machine's time asleep as of the last tick

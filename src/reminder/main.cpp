@@ -7,19 +7,22 @@
 #include "FormMain.h"
 #include "FormOption.h"
 #include "Handles.h"
+#include "Identity.h"
+#include "Messages.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    UniqueHandle mutex(CreateMutexW(nullptr, TRUE, L"Tarvel 3"));
+    UniqueHandle mutex(CreateMutexW(nullptr, TRUE, identity::TarvelMutex));
     if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
 
     Application& app = Application::Instance();
-    app.Initialize(L"Tarvel");
+    app.Initialize(identity::TarvelTitle);
     {
-        TMainForm mainForm;
+        Texts texts;
+        TMainForm mainForm(texts);
         mainForm.SetMainForm(true);
         app.SetCloseHandler([&mainForm] { mainForm.Close(); });
-        mainForm.ShowOptionDialog = [&mainForm] { ShowOptionForm(mainForm.OptionDialogPlayer); };
-        mainForm.ShowAboutDialog = [] { ShowAboutForm(); };
+        mainForm.ShowOptionDialog = [&mainForm, &texts] { ShowOptionForm(texts, mainForm.OptionDialogPlayer); };
+        mainForm.ShowAboutDialog = [&texts] { ShowAboutForm(texts); };
         mainForm.Create();
         app.Run();
         app.SetCloseHandler(nullptr);

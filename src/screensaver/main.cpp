@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "Handles.h"
+#include "Identity.h"
 #include "SaverCommandLine.h"
 #include "SaverWindow.h"
 
@@ -19,7 +20,7 @@ int RunMessageLoop() {
 
 int RunFullScreen() {
     // One full-screen saver at a time: a second start just ends.
-    UniqueHandle mutex(CreateMutexW(nullptr, FALSE, L"Tarvel Screen Saver"));
+    UniqueHandle mutex(CreateMutexW(nullptr, FALSE, identity::ScreenSaverMutex));
     if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
     SaverWindow window;
     if (!window.CreateFullScreen()) return 1;

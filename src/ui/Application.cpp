@@ -5,6 +5,7 @@
 #include "ApplicationWindow.h"
 #include "Barrier.h"
 #include "Form.h"
+#include "Identity.h"
 #include "MessagePump.h"
 
 namespace {
@@ -26,11 +27,11 @@ void Application::Initialize(const std::wstring& title) {
     title_ = title;
     threadId_ = GetCurrentThreadId();
     if (Handle()) return;
-    RegisterWindowClass(L"TApplication");
+    RegisterWindowClass(identity::ApplicationClass);
     // No taskbar button and no entry in the task switcher. Made so from the start:
     // other programs (the setup program, the Updater) find this window by its class
     // and title, and must never meet it half made.
-    CreateHandle(L"TApplication", title.c_str(),
+    CreateHandle(identity::ApplicationClass, title.c_str(),
                  WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                  WS_EX_TOOLWINDOW, 0, 0, 0, 0);
     SetApplicationWindow(Handle());

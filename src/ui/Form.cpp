@@ -6,13 +6,14 @@
 #include "Barrier.h"
 #include "CommonControls.h"
 #include "Control.h"
+#include "Identity.h"
 #include "MessagePump.h"
 #include "TextFit.h"
 
 namespace {
 
 constexpr int kFirstControlId = 1000;
-constexpr wchar_t kFormClass[] = L"TarvelForm";
+constexpr const wchar_t* kFormClass = identity::FormClass;
 
 // Per-monitor DPI functions exist from Windows 10 on; older systems use the screen's.
 UINT WindowDpi(HWND hwnd) {

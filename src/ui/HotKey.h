@@ -7,9 +7,11 @@
 
 #include <string>
 
+#include "Identity.h"
+
 class HotKey {
 public:
-    explicit HotKey(std::wstring atomName = L"TarvelHotKey", UINT modifiers = 0,
+    explicit HotKey(std::wstring atomName = identity::HotKeyAtom, UINT modifiers = 0,
                     UINT virtualKey = VK_F4);
     ~HotKey();  // unregisters
     HotKey(const HotKey&) = delete;

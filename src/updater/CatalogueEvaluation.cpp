@@ -5,9 +5,9 @@
 #include "CatalogueRules.h"
 #include "Errors.h"
 #include "HttpClient.h"
+#include "Paths.h"
 #include "Settings.h"
 #include "Trust.h"
-#include "Utilities.h"
 #include "VersionResource.h"
 
 InstallationLayout InstallationLayout::Current() {
@@ -31,6 +31,7 @@ static bool SameFile(const UpdateEntry& entry) {
     try {
         return SameText(FileSha256(entry.target), entry.sha256);
     } catch (const TarvelError&) {
+        TraceSwallowedError(L"installed file hash");
         return false;
     }
 }

@@ -58,7 +58,7 @@ enum class OfferReason { NewerVersion, Missing, NewerDate };
 // Where the installation's files lie, each folder ending in a backslash.
 struct InstallationLayout {
     std::wstring appDir, languageDir, musicDir, musicInfoDir, helpDir, screenSaverDir;
-    // The running installation's folders (Utilities.h).
+    // The running installation's folders (Paths.h).
     static InstallationLayout Current();
 };
 

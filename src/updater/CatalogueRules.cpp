@@ -8,7 +8,7 @@
 #include "Handles.h"
 #include "IniFile.h"
 #include "Numbers.h"
-#include "Utilities.h"
+#include "Paths.h"
 
 // ---- Update catalogue helpers ------------------------------------------------------
 

@@ -8,9 +8,10 @@
 #include "LanguageFile.h"
 #include "Localize.h"
 #include "MessagePump.h"
+#include "Messages.h"
+#include "Paths.h"
 #include "Settings.h"
 #include "Trust.h"
-#include "Utilities.h"
 
 namespace {
 // The worker's progress note to the window: lParam is unused, the count is in
@@ -46,13 +47,14 @@ private:
 };
 }  // namespace
 
-TUpdateForm::TUpdateForm()
+TUpdateForm::TUpdateForm(Texts& texts)
     : Form(L"UpdateForm",
            FormDesc{.caption = L"Updat Tarvel", .clientWidth = 392, .clientHeight = 266,
                     .font = {.name = L"MS Sans Serif", .height = 13},
                     .border = FormBorder::Single,
                     .borderIcons = BorderIcon::SystemMenu | BorderIcon::Minimize,
                     .position = FormPosition::ScreenCenter, .taskbarButton = true}),
+      texts_(texts),
       siteUrl_(SiteURL),
       updateUrl_(UpdateURL) {
     ActionUpdate.SetEnabled(false);
@@ -78,7 +80,7 @@ void TUpdateForm::FormCreate() {
     const std::wstring language =
         IniFile(GetSettingsFileName()).ReadString(SectionSettings, L"Language", GetDefaultLanguage());
     ApplyLanguage(*this, LanguageFile(language));
-    LoadMessages(language);
+    texts_.Switch(language);
 }
 
 void TUpdateForm::FormShow() {
@@ -102,7 +104,7 @@ void TUpdateForm::RunTransfer(const std::function<void()>& transfer) {
     TransferJob job{&transfer, nullptr};
     bytesReceived_ = 0;
     UniqueHandle thread(CreateThread(nullptr, 0, TransferMain, &job, 0, nullptr));
-    if (!thread) throw TarvelError(L"Cannot start a transfer. " + SystemErrorText(GetLastError()));
+    if (!thread) ThrowLastError(L"Cannot start a transfer");
     const bool checkWas = ActionCheckNew.Enabled(), updateWas = ActionUpdate.Enabled();
     transferring_ = true;
     ActionCheckNew.SetEnabled(false);
@@ -144,7 +146,10 @@ void TUpdateForm::FormClose() {
         IniFile(GetSettingsFileName()).WriteDateTime(SectionUpdate, L"LastUpdate", NowAsDateTime());
     } catch (const TarvelError& error) {
         // Told only to a user who saw the window; a silent run that found nothing ends unseen.
-        if (Visible()) Application::Instance().ShowError(error.Message());
+        if (Visible())
+            Application::Instance().ShowError(error.Message());
+        else
+            TraceSwallowedError(L"last update date");
     }
 }
 
@@ -189,7 +194,7 @@ void TUpdateForm::ActionCheckNewExecute() {
     // A build without the publisher's key would refuse whatever it fetched: it
     // fetches nothing and says why, rather than blaming the network.
     if (!HasCatalogueKey()) {
-        SetStatus(MsgNoCatalogueKey);
+        SetStatus(texts_.Msg().NoCatalogueKey);
         return;
     }
     downloading_ = false;
@@ -205,7 +210,7 @@ void TUpdateForm::ActionCheckNewExecute() {
     IdHTTP.ResetCancel();
     checkedCount_ = 0;
     ProgressBar.SetPosition(0);
-    SetStatus(MsgCheckingNew);
+    SetStatus(texts_.Msg().CheckingNew);
     bool trusted = false;
     try {
         bool valid = false;
@@ -214,7 +219,7 @@ void TUpdateForm::ActionCheckNewExecute() {
             // What did not pass the signature check must not feed a later Update run.
             file.reset();
             DeleteFileW(local.c_str());
-            SetStatus(MsgCatalogueNotTrusted);
+            SetStatus(texts_.Msg().CatalogueNotTrusted);
             return;
         }
         trusted = true;
@@ -226,33 +231,35 @@ void TUpdateForm::ActionCheckNewExecute() {
             // must not bring older files back.
             file.reset();
             DeleteFileW(local.c_str());
-            SetStatus(MsgCatalogueOutdated);
+            SetStatus(texts_.Msg().CatalogueOutdated);
             return;
         }
         try {
             RecordAcceptedCatalogueSerial(settings, serial);
         } catch (const TarvelError&) {
             // This check may go on; only the record against later replays is lost.
-            OutputDebugStringW(L"Updater: the accepted catalogue serial could not be recorded\n");
+            TraceSwallowedError(L"recording the accepted catalogue serial");
         }
         CatalogueEvaluator evaluator(InstallationLayout::Current());
         evaluator.OnEntry = [this](const UpdateEntry& entry) { AddEntry(entry); };
         evaluator.OnProgress = [this](int percent) { ProgressBar.SetPosition(percent); };
         evaluator.Evaluate(catalogue);
-        SetStatus(MsgFinished);
+        SetStatus(texts_.Msg().Finished);
         ProgressBar.SetPosition(0);
         if (CLBUpdateList.Count() > 0) {
             ActionUpdate.SetEnabled(true);
             if (Visible()) FocusControl(ButtonUpdate);
         } else {
             ActionUpdate.SetEnabled(false);
-            SetStatus(MsgNoNewVersion);
+            SetStatus(texts_.Msg().NoNewVersion);
         }
     } catch (const std::exception& error) {
+        TraceSwallowedError(L"catalogue download");
         file.reset();
         // What did not pass the signature check must not feed a later Update run.
         if (!trusted) DeleteFileW(local.c_str());
-        SetStatus(dynamic_cast<const CertificateRefused*>(&error) ? MsgCertificateRefused : MsgNetworkError);
+        SetStatus(dynamic_cast<const CertificateRefused*>(&error) ? texts_.Msg().CertificateRefused
+                                                                   : texts_.Msg().NetworkError);
     }
 }
 
@@ -270,7 +277,7 @@ void TUpdateForm::ActionUpdateExecute() {
     Busy busy(running_);
     downloading_ = true;
     if (!Closed()) IdHTTP.ResetCancel();
-    Installer installer(IdHTTP);
+    Installer installer(IdHTTP, texts_.Msg());
     installer.RunTransfer = [this](const std::function<void()>& transfer) { RunTransfer(transfer); };
     installer.UpdateUrl = updateUrl_;
     installer.CloseAnswerTimeoutMs = CloseAnswerTimeoutMs;
@@ -280,7 +287,7 @@ void TUpdateForm::ActionUpdateExecute() {
         ProcessMessages();
         return Closed();
     };
-    installer.OnDownloading = [this](const std::wstring& name) { SetStatus(MsgDownloading + name + L"..."); };
+    installer.OnDownloading = [this](const std::wstring& name) { SetStatus(texts_.Msg().Downloading + name + L"..."); };
     const int count = std::min(CLBUpdateList.Count(), static_cast<int>(entries_.size()));
     for (int i = 0; i < count; ++i) {
         if (CLBUpdateList.Checked(i)) {
@@ -290,7 +297,7 @@ void TUpdateForm::ActionUpdateExecute() {
             const int outcome = installer.Install(entry);
             CLBUpdateList.SetItemText(
                 i, entry.text + L" -> " +
-                       (outcome == InstallOutcome::Failed ? MsgUpdateFailure : MsgUpdateSuccess));
+                       (outcome == InstallOutcome::Failed ? texts_.Msg().UpdateFailure : texts_.Msg().UpdateSuccess));
             if (outcome == InstallOutcome::UpdaterWaiting) {
                 updateSelf_ = true;
                 Close();
@@ -300,10 +307,10 @@ void TUpdateForm::ActionUpdateExecute() {
         }
         CLBUpdateList.SetItemEnabled(i, false);
     }
-    SetStatus(MsgFinished);
+    SetStatus(texts_.Msg().Finished);
     ActionUpdate.SetEnabled(false);
 }
 
 void TUpdateForm::InfoBox(const std::wstring& text) {
-    MessageBoxW(Handle(), text.c_str(), MsgUpdaterTitle.c_str(), MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(Handle(), text.c_str(), texts_.Msg().UpdaterTitle.c_str(), MB_OK | MB_ICONINFORMATION);
 }

@@ -15,11 +15,13 @@
 #include "HttpClient.h"
 #include "IniFile.h"
 #include "Installer.h"
+#include "Messages.h"
 #include "Timer.h"
 
 class TUpdateForm : public Form {
 public:
-    TUpdateForm();
+    // The Updater's texts: switched to the settings file's language when the window is made.
+    explicit TUpdateForm(Texts& texts);
     ~TUpdateForm() override;
 
     Label LUpdateList{this, L"LUpdateList",
@@ -88,6 +90,7 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    Texts& texts_;
     // Runs transfer on a worker thread while this thread keeps handling the
     // window's messages; returns when it has ended and rethrows what it threw.
     void RunTransfer(const std::function<void()>& transfer);

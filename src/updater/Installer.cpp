@@ -4,16 +4,19 @@
 #include "Errors.h"
 #include "Handles.h"
 #include "HttpClient.h"
+#include "Identity.h"
+#include "Messages.h"
+#include "Paths.h"
 #include "Settings.h"
+#include "Shell.h"
 #include "Trust.h"
-#include "Utilities.h"
 #include "VersionResource.h"
 
 namespace {
 // One level only: the folder above must exist.
-void EnsureFolder(const std::wstring& folder) {
+void EnsureFolder(const std::wstring& folder, const std::wstring& createError) {
     if (DirectoryExists(folder)) return;
-    if (!CreateDirectoryW(folder.c_str(), nullptr)) throw TarvelError(MsgCreateError + folder);
+    if (!CreateDirectoryW(folder.c_str(), nullptr)) throw TarvelError(createError + folder);
 }
 
 bool EndsWithText(const std::wstring& text, const std::wstring& end) {
@@ -29,6 +32,7 @@ bool HashMatches(const std::wstring& file, const std::wstring& expected) {
     try {
         return SameText(FileSha256(file), expected);
     } catch (const TarvelError&) {
+        TraceSwallowedError(L"installed file hash");
         return false;
     }
 }
@@ -91,7 +95,7 @@ private:
 namespace {
 
 bool StartHidden(const std::wstring& program) {
-    return StartProgram(L"\"" + program + L"\"", L"", SW_HIDE);
+    return static_cast<bool>(StartProgram(L"\"" + program + L"\"", {.show = SW_HIDE}));
 }
 }  // namespace
 
@@ -101,7 +105,7 @@ bool TargetIs(const std::wstring& target, const wchar_t* name) {
 
 int Installer::Install(const UpdateEntry& entry) {
     if (!KeepsToItsPins(entry)) return InstallOutcome::Failed;
-    if (!entry.folder.empty()) EnsureFolder(entry.folder);
+    if (!entry.folder.empty()) EnsureFolder(entry.folder, messages_.CreateError);
     if (OnDownloading) OnDownloading(entry.name);
     return InstallFile(entry.remote, entry.target, entry.sha256, entry.version);
 }
@@ -110,8 +114,7 @@ bool Installer::DownloadFile(const std::wstring& remote, const std::wstring& tar
     const std::wstring temporary = target + L".tmp";
     UniqueFile file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        throw TarvelError(L"Cannot create file " + temporary + L". " + SystemErrorText(GetLastError()));
+    if (!file) ThrowLastError(L"Cannot create file " + temporary);
     bool received = false;
     try {
         if (!(ShouldStop && ShouldStop())) {
@@ -124,6 +127,7 @@ bool Installer::DownloadFile(const std::wstring& remote, const std::wstring& tar
                 transfer();
         }
     } catch (const std::exception&) {
+        TraceSwallowedError(L"component download");
         received = false;
     }
     // On disk before it can be renamed into place: a power cut must not leave a
@@ -148,7 +152,7 @@ int Installer::InstallFile(const std::wstring& remote, const std::wstring& targe
         return InstallOutcome::Failed;
     }
     if (TargetIs(target, UpdaterFileName)) {
-        Info(MsgUpdateUpdaterFirst);
+        Info(messages_.UpdateUpdaterFirst);
         return InstallOutcome::UpdaterWaiting;
     }
     if (TargetIs(target, TarvelFileName)) return ReplaceTarvel(target, download);
@@ -159,8 +163,8 @@ int Installer::InstallFile(const std::wstring& remote, const std::wstring& targe
 
 int Installer::ReplaceTarvel(const std::wstring& target, HeldDownload& download) {
     bool closedTarvel = false;
-    if (HWND window = FindWindowW(L"TApplication", L"Tarvel")) {
-        Info(MsgRestartTarvel);
+    if (HWND window = FindWindowW(identity::ApplicationClass, identity::TarvelTitle)) {
+        Info(messages_.RestartTarvel);
         DWORD processId = 0;
         GetWindowThreadProcessId(window, &processId);
         UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "CatalogueEvaluation.h"
+#include "Messages.h"
 
 class HttpClient;
 
@@ -22,7 +23,8 @@ enum : int { Failed = 0, UpdaterWaiting = 1, TarvelRestarted = 2, Replaced = 3 }
 
 class Installer {
 public:
-    explicit Installer(HttpClient& http) : http_(http) {}
+    // The texts it shows and raises come from the Updater's message table.
+    Installer(HttpClient& http, const MessageTable& messages) : http_(http), messages_(messages) {}
 
     // The server's update folder, ending in "/".
     std::wstring UpdateUrl;
@@ -62,6 +64,7 @@ private:
     }
 
     HttpClient& http_;
+    const MessageTable& messages_;
 };
 
 // The file name of target is name, compared without regard to case.

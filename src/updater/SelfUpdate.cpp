@@ -7,7 +7,8 @@
 #include "Handles.h"
 #include "Settings.h"
 #include "CatalogueRules.h"
-#include "Utilities.h"
+#include "Paths.h"
+#include "Shell.h"
 
 bool IsSilentRun(const std::wstring& commandLine) {
     int count = 0;
@@ -45,14 +46,14 @@ void WriteUpdateBatch(const std::wstring& folder) {
     const std::wstring path = folder + UpdateBatchName;
     UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) throw TarvelError(L"Cannot create file " + path + L". " + SystemErrorText(GetLastError()));
+    if (!file) ThrowLastError(L"Cannot create file " + path);
     const std::string text = UpdateBatchText();
     WriteStringToStream(file.get(), text.data(), text.size());
 }
 
 bool StartUpdateBatch(const std::wstring& folder) {
-    return StartProgram(L"\"" + GetSystemDir() + L"\\cmd.exe\" /c " + UpdateBatchName, folder, SW_HIDE,
-                        CREATE_NO_WINDOW);
+    return static_cast<bool>(StartProgram(L"\"" + GetSystemDir() + L"\\cmd.exe\" /c " + UpdateBatchName,
+                                          {.folder = folder, .show = SW_HIDE, .flags = CREATE_NO_WINDOW}));
 }
 
 std::vector<std::wstring> LeftoverTemporaries(const InstallationLayout& layout, const IniFile& lastCatalogue) {

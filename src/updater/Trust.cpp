@@ -432,6 +432,7 @@ bool VerifyCatalogueSignature(const std::wstring& catalogueFile, const std::wstr
     try {
         digest = HashFile(catalogueFile);
     } catch (const TarvelError&) {
+        TraceSwallowedError(L"catalogue hash");
         return false;
     }
     UniqueAlgorithm algorithm;

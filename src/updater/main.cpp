@@ -7,11 +7,13 @@
 #include "Errors.h"
 #include "FormUpdate.h"
 #include "Handles.h"
+#include "Identity.h"
+#include "Messages.h"
+#include "Paths.h"
 #include "SelfUpdate.h"
-#include "Utilities.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    UniqueHandle mutex(CreateMutexW(nullptr, TRUE, L"Updater"));
+    UniqueHandle mutex(CreateMutexW(nullptr, TRUE, identity::UpdaterMutex));
     if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
 
     // What an earlier run left half-fetched; its Update.bat decides on its own file.
@@ -22,9 +24,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const bool silent = IsSilentRun(GetCommandLineW());
     bool updateSelf = false;
     Application& app = Application::Instance();
-    app.Initialize(L"Updater");
+    app.Initialize(identity::UpdaterTitle);
     {
-        TUpdateForm form;
+        Texts texts;
+        TUpdateForm form(texts);
         form.SetMainForm(true);
         form.SetSilentRun(silent);
         app.SetCloseHandler([&form] { form.Close(); });

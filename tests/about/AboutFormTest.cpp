@@ -11,6 +11,7 @@
 #include "AppFolderTest.h"
 #include "BuildConfig.h"
 #include "FormAbout.h"
+#include "Messages.h"
 #include "Settings.h"
 #include "TestSupport.h"
 #include "Text.h"
@@ -23,12 +24,7 @@ class AboutFormTest : public test::AppFolderTest {
 protected:
     void SetUp() override {
         AppFolderTest::SetUp();
-        languageBefore = CurrentLanguage;
-        CurrentLanguage = L"Test";
-    }
-    void TearDown() override {
-        CurrentLanguage = languageBefore;
-        AppFolderTest::TearDown();
+        texts.Switch(L"Test");
     }
     // A form made with the current language file, its links recorded instead of opened.
     void Make() {
@@ -36,8 +32,8 @@ protected:
         form.Create();
     }
 
-    std::wstring languageBefore;
-    TAboutForm form;
+    Texts texts;
+    TAboutForm form{texts};
     std::vector<std::wstring> opened;
 };
 

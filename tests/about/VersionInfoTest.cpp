@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Component.h"
+#include "Paths.h"
 #include "TestSupport.h"
-#include "Utilities.h"
 #include "VersionInfo.h"
 
 namespace {

@@ -18,9 +18,10 @@
 #include "LanguageFile.h"
 #include "Localize.h"
 #include "Menu.h"
+#include "Messages.h"
+#include "Paths.h"
 #include "StdControls.h"
 #include "TestSupport.h"
-#include "Utilities.h"
 
 namespace {
 
@@ -166,6 +167,7 @@ protected:
 
     static std::wstring* dataDir_;
     StringList languages_;
+    Texts texts_;
 };
 std::wstring* ShippedLanguages::dataDir_ = nullptr;
 
@@ -188,10 +190,10 @@ TEST_F(ShippedLanguages, EveryFileIsUtf16WithItsMark) {
 }
 
 TEST_F(ShippedLanguages, KeysNameTheFormsAndCoverEveryShownText) {
-    std::unique_ptr<TMainForm> mainForm = std::make_unique<TMainForm>();
-    std::unique_ptr<TOptionForm> optionForm = std::make_unique<TOptionForm>();
-    std::unique_ptr<TUpdateForm> updateForm = std::make_unique<TUpdateForm>();
-    std::unique_ptr<TAboutForm> aboutForm = std::make_unique<TAboutForm>();
+    std::unique_ptr<TMainForm> mainForm = std::make_unique<TMainForm>(texts_);
+    std::unique_ptr<TOptionForm> optionForm = std::make_unique<TOptionForm>(texts_);
+    std::unique_ptr<TUpdateForm> updateForm = std::make_unique<TUpdateForm>(texts_);
+    std::unique_ptr<TAboutForm> aboutForm = std::make_unique<TAboutForm>(texts_);
     const SectionRules sections[] = {RulesOf(*mainForm), RulesOf(*optionForm), RulesOf(*updateForm),
                                      RulesOf(*aboutForm)};
     for (const auto& name : languages_) {
@@ -237,9 +239,9 @@ TEST_F(ShippedLanguages, TheTemplateRepeatsTheBuiltInTexts) {
     LanguageFile file(L"English - 1033");
     for (const auto& [key, text] : BuiltInMessages())
         EXPECT_EQ(test::Narrow(file.ReadText(L"Message", key, L"")), test::Narrow(text)) << test::Narrow(key);
-    std::unique_ptr<TMainForm> mainForm = std::make_unique<TMainForm>();
-    std::unique_ptr<TOptionForm> optionForm = std::make_unique<TOptionForm>();
-    std::unique_ptr<TUpdateForm> updateForm = std::make_unique<TUpdateForm>();
+    std::unique_ptr<TMainForm> mainForm = std::make_unique<TMainForm>(texts_);
+    std::unique_ptr<TOptionForm> optionForm = std::make_unique<TOptionForm>(texts_);
+    std::unique_ptr<TUpdateForm> updateForm = std::make_unique<TUpdateForm>(texts_);
     for (const Form* form : {static_cast<const Form*>(mainForm.get()), static_cast<const Form*>(optionForm.get()),
                              static_cast<const Form*>(updateForm.get())}) {
         EXPECT_EQ(file.ReadText(form->Name(), form->Name() + L".Caption", L""), form->Caption());
@@ -256,7 +258,7 @@ TEST_F(ShippedLanguages, TheTemplateRepeatsTheBuiltInTexts) {
     EXPECT_EQ(file.ReadText(L"AboutForm", L"LVersion.Caption", L""), L"Version: ");
 
     // The acknowledgements, applied from the template, are the built-in ones.
-    std::unique_ptr<TAboutForm> aboutForm = std::make_unique<TAboutForm>();
+    std::unique_ptr<TAboutForm> aboutForm = std::make_unique<TAboutForm>(texts_);
     const std::vector<std::wstring> builtInThanks = aboutForm->MThanks.Lines();
     ApplyLanguage(*aboutForm, file);
     EXPECT_EQ(aboutForm->Caption(), L"About Tarvel 3");
@@ -266,7 +268,7 @@ TEST_F(ShippedLanguages, TheTemplateRepeatsTheBuiltInTexts) {
 // A translation thanks everyone the built-in text thanks: its heading, then one
 // "+" entry for each built-in one, in place (a dropped line would shift the rest).
 TEST_F(ShippedLanguages, EveryTranslationThanksEveryone) {
-    std::unique_ptr<TAboutForm> aboutForm = std::make_unique<TAboutForm>();
+    std::unique_ptr<TAboutForm> aboutForm = std::make_unique<TAboutForm>(texts_);
     const std::vector<std::wstring> builtIn = aboutForm->MThanks.Lines();
     ASSERT_GT(builtIn.size(), 1u);
     for (const auto& name : languages_) {

@@ -19,6 +19,7 @@
 #include "FormAbout.h"
 #include "FormOption.h"
 #include "FormUpdate.h"
+#include "Messages.h"
 #include "Settings.h"
 #include "StdControls.h"
 #include "TestSupport.h"
@@ -71,7 +72,7 @@ protected:
         dpi = prefixDpi.empty() ? 96 : std::stoi(prefixDpi);
     }
     void TearDown() override {
-        CurrentLanguage.clear();
+        texts = Texts{};
         AppFolderTest::TearDown();
     }
 
@@ -150,6 +151,7 @@ protected:
     }
 
     int dpi = 96;
+    Texts texts;  // the language in use, as a program's
 };
 
 // The options dialog's four pages with the bottom bar, the About window and the
@@ -165,9 +167,9 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
         const std::string name = Narrow(language.substr(0, language.find(L" - ")));
         test::WriteFileBytes(GetSettingsFileName(),
                              "[Settings]\r\nMusicFile=Rain.wav\r\nLanguage=" + Narrow(language) + "\r\n");
-        CurrentLanguage = language;
+        texts.Switch(language);
         {
-            auto options = std::make_unique<TOptionForm>();
+            auto options = std::make_unique<TOptionForm>(texts);
             options->Create();
             options->Show();
             ASSERT_TRUE(test::PumpUntil([&] { return options->Visible(); }, 5000));
@@ -178,7 +180,7 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
             options->ActionCancelExecute();
         }
         {
-            TAboutForm about;
+            TAboutForm about(texts);
             about.Create();
             about.Show();
             ASSERT_TRUE(test::PumpUntil([&] { return about.Visible(); }, 5000));
@@ -186,7 +188,7 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
             about.Close();
         }
         {
-            TUpdateForm update;
+            TUpdateForm update(texts);
             update.Create();
             update.Show();
             ASSERT_TRUE(test::PumpUntil([&] { return update.Visible(); }, 5000));

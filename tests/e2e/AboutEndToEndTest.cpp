@@ -11,10 +11,10 @@
 
 #include "BuildConfig.h"
 #include "DesktopTest.h"
+#include "Paths.h"
 #include "Settings.h"
 #include "TestSupport.h"
 #include "Text.h"
-#include "Utilities.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "DesktopTest.h"
+#include "Paths.h"
 #include "Settings.h"
 #include "TestSupport.h"
-#include "Utilities.h"
 
 namespace {
 

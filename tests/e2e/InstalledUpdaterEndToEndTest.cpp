@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "Identity.h"
+#include "Paths.h"
 #include "Settings.h"
 #include "TestSupport.h"
 #include "UpdateSite.h"
-#include "Utilities.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ protected:
     }
     void TearDown() override {
         for (DWORD pid : test::ProcessesNamed(L"Updater.exe")) test::KillProcess(pid);
-        for (HWND w : test::FindTopWindows(L"TApplication", L"Tarvel")) test::KillProcess(test::ProcessOf(w));
+        for (HWND w : test::FindTopWindows(identity::ApplicationClass, identity::TarvelTitle)) test::KillProcess(test::ProcessOf(w));
         RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
     }
     void Install() const {

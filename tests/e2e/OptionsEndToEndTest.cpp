@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "DesktopTest.h"
+#include "Identity.h"
+#include "Paths.h"
 #include "Settings.h"
 #include "TestSupport.h"
-#include "Utilities.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ protected:
     }
     std::wstring dialogCaption = L"Option";
     HWND Dialog() const {
-        for (HWND w : test::FindTopWindows(L"TarvelForm", dialogCaption, tarvel.id))
+        for (HWND w : test::FindTopWindows(identity::FormClass, dialogCaption, tarvel.id))
             if (IsWindowVisible(w)) return w;
         return nullptr;
     }

@@ -1,6 +1,7 @@
 // Runs the real Tarvel.exe from a temporary installation folder, as a user would.
 #include <gtest/gtest.h>
 
+#include "Identity.h"
 #include "Settings.h"
 #include "TestSupport.h"
 
@@ -36,7 +37,7 @@ TEST_F(TarvelProgram, SecondStartEndsAtOnceAndCloseMessageSavesSettings) {
     EXPECT_TRUE(test::WaitUntil(
         [&] {
             secondWindow = secondWindow ||
-                           !test::FindTopWindows(L"TApplication", L"Tarvel", second.id).empty();
+                           !test::FindTopWindows(identity::ApplicationClass, identity::TarvelTitle, second.id).empty();
             return !second.Running();
         },
         15000));
@@ -112,6 +113,10 @@ TEST_F(TarvelProgram, UnwritableSettingsStillEndTheProgram) {
     EXPECT_EQ(shown.buttons, test::OkButton);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(first.WaitForExit(15000));
+    EXPECT_NE(RegGetValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe", RRF_RT_REG_SZ, nullptr,
+                           nullptr, nullptr),
+              ERROR_SUCCESS)
+        << "the Run value was written although the settings were not";
 }
 
 TEST_F(TarvelProgram, CloseMessageDuringTheStartUpBoxEndsTheProgramAfterIt) {

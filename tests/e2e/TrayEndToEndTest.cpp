@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "DesktopTest.h"
+#include "Identity.h"
 #include "Settings.h"
 #include "TestSupport.h"
 
@@ -160,7 +161,7 @@ TEST_F(TarvelOnDesktop, PostponeFromTheMenuInTheWarningMinutes) {
 
 // Tarvel's main form, which the session notifications go to.
 HWND MainFormOf(DWORD processId) {
-    const auto windows = test::FindTopWindows(L"TarvelForm", L"Tarvel 3", processId);
+    const auto windows = test::FindTopWindows(identity::FormClass, identity::MainFormCaption, processId);
     return windows.empty() ? nullptr : windows.front();
 }
 

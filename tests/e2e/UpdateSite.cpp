@@ -1,4 +1,5 @@
 #include "UpdateSite.h"
+#include "Identity.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ int UpdateSite::RequestsStartingWith(const std::string& start) const {
 }
 
 HWND UpdaterWindow(DWORD pid) {
-    for (HWND w : FindTopWindows(L"TarvelForm", L"Updat Tarvel", pid))
+    for (HWND w : FindTopWindows(identity::FormClass, L"Updat Tarvel", pid))
         if (IsWindowVisible(w)) return w;
     return nullptr;
 }

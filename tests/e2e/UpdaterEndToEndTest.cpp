@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Identity.h"
 #include "IniFile.h"
 #include "Settings.h"
 #include "TestSupport.h"
@@ -123,7 +124,7 @@ protected:
     void SetUp() override { test::Xdo("mousemove 500 400"); }
     void TearDown() override {
         for (DWORD pid : UpdaterProcesses()) test::KillProcess(pid);
-        for (HWND w : test::FindTopWindows(L"TApplication", L"Tarvel")) test::KillProcess(test::ProcessOf(w));
+        for (HWND w : test::FindTopWindows(identity::ApplicationClass, identity::TarvelTitle)) test::KillProcess(test::ProcessOf(w));
         RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
         if (serverStopped) ServeAgain();
     }
@@ -598,7 +599,7 @@ TEST_F(RunningTarvel, NewTarvelReplacesTheRunningOneAndRunsHidden) {
     HWND app = nullptr;
     ASSERT_TRUE(test::WaitUntil(
         [&] {
-            for (HWND w : test::FindTopWindows(L"TApplication", L"Tarvel"))
+            for (HWND w : test::FindTopWindows(identity::ApplicationClass, identity::TarvelTitle))
                 if (test::ProcessOf(w) != tarvel.id) app = w;
             return app != nullptr;
         },
@@ -661,7 +662,7 @@ TEST_P(ExpiredSigner, OnlyAStampedSignatureOutlivesTheCertificate) {
         EXPECT_EQ(FileVersion(install + L"Tarvel.exe"), L"" NEXT_TARVEL_VERSION);
         EXPECT_TRUE(test::WaitUntil(
             [&] {
-                for (HWND w : test::FindTopWindows(L"TApplication", L"Tarvel"))
+                for (HWND w : test::FindTopWindows(identity::ApplicationClass, identity::TarvelTitle))
                     if (test::ProcessOf(w) != tarvel.id) return true;
                 return false;
             },
@@ -707,7 +708,7 @@ TEST_F(UpdaterEndToEnd, NewUpdaterReplacesItselfInAFolderWithBlanksAndLetters) {
     HWND next = nullptr;
     ASSERT_TRUE(test::WaitUntil(
         [&] {
-            for (HWND w : test::FindTopWindows(L"TarvelForm", L"Updat Tarvel"))
+            for (HWND w : test::FindTopWindows(identity::FormClass, L"Updat Tarvel"))
                 if (IsWindowVisible(w) && test::ProcessOf(w) != updater.id) next = w;
             return next != nullptr;
         },

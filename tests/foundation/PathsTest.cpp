@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "AppFolderTest.h"
+#include "Messages.h"
+#include "Paths.h"
 #include "TestSupport.h"
-#include "Utilities.h"
 
 namespace {
 

@@ -6,8 +6,10 @@
 #include "Errors.h"
 #include "Handles.h"
 #include "IniFile.h"
+#include "Messages.h"
 #include "Settings.h"
 #include "AppFolderTest.h"
+#include "Shell.h"
 #include "TestSupport.h"
 
 namespace {
@@ -56,7 +58,6 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaultsAndCreatesNothing) {
     EXPECT_TRUE(s.AwayCountsAsRest);
     EXPECT_TRUE(s.HoldForPresentations);
     EXPECT_EQ(s.LastUpdate, 0);
-    EXPECT_EQ(CurrentLanguage, s.Language);
     EXPECT_FALSE(test::PathExists(path));
 
     TTarvelSettings d;
@@ -100,7 +101,28 @@ TEST_F(SettingsFile, EmptyScreenSaverTakesTheSystemOne) {
     LoadSettings(s);
     EXPECT_EQ(s.ScreenSaver, GetCurrentScreenSaver());
     EXPECT_EQ(s.Language, L"Klingon");
-    EXPECT_EQ(CurrentLanguage, L"Klingon");
+}
+
+// Reading settings or making defaults fills the record and nothing else: the
+// language in use and its messages change only where a caller switches them.
+TEST_F(SettingsFile, LoadingAndDefaultsLeaveTheLanguageInUse) {
+    test::CreateFolders(dir / L"Language\\");
+    test::WriteFileBytes(dir / L"Language\\Klingon.ini", "[Message]\r\nMsgAlert=Qagh\r\n");
+    test::WriteFileBytes(dir / L"Language\\In use.ini", "[Message]\r\nMsgAlert=Heads up\r\n");
+    Write("[Settings]\r\nLanguage=Klingon\r\n");
+    Texts texts;
+    texts.Switch(L"In use");
+    ASSERT_EQ(texts.Msg().Alert, L"Heads up");
+    TTarvelSettings s;
+    LoadSettings(s);
+    EXPECT_EQ(s.Language, L"Klingon");
+    TTarvelSettings d;
+    SetDefaultSettings(d);
+    EXPECT_EQ(texts.Language(), L"In use");
+    EXPECT_EQ(texts.Msg().Alert, L"Heads up");
+    texts.Switch(s.Language);
+    EXPECT_EQ(texts.Language(), L"Klingon");
+    EXPECT_EQ(texts.Msg().Alert, L"Qagh");
 }
 
 // The system's screen saver is looked up (through the shell) only for an empty or
@@ -187,17 +209,18 @@ TEST_F(SettingsFile, SaveWritesThirteenKeysInOrderAndKeepsLastUpdate) {
     EXPECT_NE(back.LastUpdate, 0);
 }
 
-TEST_F(SettingsFile, RunValueFollowsAutoRun) {
+TEST_F(SettingsFile, RunValueFollowsAutoRunAndTheSettingsFileAlone) {
     TTarvelSettings s;
     SetDefaultSettings(s);
     SaveSettings(s);
     std::wstring data;
+    EXPECT_FALSE(RunValue(data)) << "saving the settings writes the file only";
+    WriteRunValue(true);
     ASSERT_TRUE(RunValue(data));
     EXPECT_EQ(data, L"\"" + GetExeFileName() + L"\"");
-    s.AutoRun = false;
-    SaveSettings(s);
+    WriteRunValue(false);
     EXPECT_FALSE(RunValue(data));
-    SaveSettings(s);  // deleting a missing value is no error
+    WriteRunValue(false);  // deleting a missing value is no error
     EXPECT_FALSE(RunValue(data));
 }
 
@@ -277,14 +300,12 @@ TEST(IniValues, KeyNamesStopAtTheBuffer) {
 }
 
 TEST_F(SettingsFile, MusicInfoLinesOfTheLanguageCode) {
-    CurrentLanguage = L"abc";
-    EXPECT_TRUE(LoadMusicInfo().empty());
+    EXPECT_TRUE(LoadMusicInfo(L"abc").empty());
     test::CreateFolders(dir / L"Music\\Info\\");
     test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-abc.dat", "a.mid=One\r\nb.mid=Two\rc.mid=Th\xe9\nlast=4");
-    EXPECT_EQ(LoadMusicInfo(), (StringList{L"a.mid=One", L"b.mid=Two", L"c.mid=Th\u00e9", L"last=4"}));
-    CurrentLanguage = L"Deutsch - 1031";
+    EXPECT_EQ(LoadMusicInfo(L"abc"), (StringList{L"a.mid=One", L"b.mid=Two", L"c.mid=Th\u00e9", L"last=4"}));
     test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-1031.dat", "x=y\r\n");
-    EXPECT_EQ(LoadMusicInfo(), (StringList{L"x=y"}));
+    EXPECT_EQ(LoadMusicInfo(L"Deutsch - 1031"), (StringList{L"x=y"}));
 }
 
 // Shipped notes are UTF-16; a translator's own file may be UTF-8 or in the ANSI
@@ -300,11 +321,10 @@ TEST_F(SettingsFile, MusicInfoInEveryEncoding) {
         {"UTF-8", "\xEF\xBB\xBF" "a=\xD0\x94\xD0\xB0\rb=\xE2\x82\xAC", {L"a=\u0414\u0430", L"b=\u20AC"}},
         {"ANSI", "a=Th\xe9\r\n\xFF\xFE", {L"a=Th\u00e9", L"\u00ff\u00fe"}},
     };
-    CurrentLanguage = L"X - 1041";
     test::CreateFolders(dir / L"Music\\Info\\");
     for (const auto& c : cases) {
         test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-1041.dat", c.bytes);
-        EXPECT_EQ(LoadMusicInfo(), c.lines) << c.encoding;
+        EXPECT_EQ(LoadMusicInfo(L"X - 1041"), c.lines) << c.encoding;
     }
 }
 

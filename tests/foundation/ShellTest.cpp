@@ -4,8 +4,10 @@
 #include <thread>
 #include <vector>
 
+#include "ApplicationWindow.h"
+#include "Paths.h"
+#include "Shell.h"
 #include "TestSupport.h"
-#include "Utilities.h"
 
 namespace {
 
@@ -99,6 +101,35 @@ int ticks = 0;
 void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { ++ticks; }
 
 std::wstring Sleeper() { return ExtractFilePath(GetExeFileName()) + test::Widen(SLEEPER_EXE); }
+
+TEST(StartProgram, GivesTheStartedProcessOwnedOrNothing) {
+    struct Case {
+        const char* what;
+        std::wstring commandLine;
+        StartOptions options;
+        bool started;
+    };
+    test::TempDir dir;
+    const Case cases[] = {
+        {"the command line alone", L"\"" + Sleeper() + L"\" 0", {}, true},
+        // Named on its own, the program runs whatever the command line's first word says.
+        {"the program named apart", L"\"" + (dir / L"Other.exe") + L"\" 0",
+         {.program = Sleeper(), .folder = dir.Path(), .show = SW_HIDE}, true},
+        {"a missing program", L"\"" + (dir / L"Missing.exe") + L"\"", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UniqueProcess started = StartProgram(c.commandLine, c.options);
+        ASSERT_EQ(static_cast<bool>(started), c.started);
+        if (!c.started) continue;
+        EXPECT_TRUE(started.thread);
+        EXPECT_EQ(GetProcessId(started.process.get()), started.id);
+        ASSERT_EQ(WaitForSingleObject(started.process.get(), 10000), WAIT_OBJECT_0);
+        DWORD code = 0;
+        ASSERT_TRUE(GetExitCodeProcess(started.process.get(), &code));
+        EXPECT_EQ(code, 7u) << "the Sleeper ran";
+    }
+}
 
 class ShellWait : public ::testing::Test {
 protected:

@@ -19,6 +19,7 @@
 #include "Application.h"
 #include "Errors.h"
 #include "FormOption.h"
+#include "Messages.h"
 #include "Settings.h"
 #include "SSThread.h"
 #include "TestSupport.h"
@@ -102,8 +103,7 @@ protected:
         AppFolderTest::SetUp();
         test::CreateFolders(dir / L"Music\\Info\\");
         SetScreenSaverLookup(NoScreenSaver);
-        CurrentLanguage.clear();
-        LoadMessages(L"");
+        texts = Texts{};
     }
     void TearDown() override {
         form.reset();
@@ -120,7 +120,7 @@ protected:
         return value;
     }
     TOptionForm& Open() {
-        form = std::make_unique<TOptionForm>();
+        form = std::make_unique<TOptionForm>(texts);
         form->Create();
         return *form;
     }
@@ -138,6 +138,7 @@ protected:
         return path;
     }
 
+    Texts texts;  // the program's, which the dialog switches
     std::unique_ptr<TOptionForm> form;
     std::vector<std::wstring> savers;
 };
@@ -344,7 +345,7 @@ TEST_F(OptionFormTest, DefaultThenCancelKeepsTheFileButSwitchesTheLanguageAtOnce
     ASSERT_NE(defaultLanguage, L"Deutsch - 1031") << "the test needs another default language";
 
     TOptionForm& f = Open();
-    EXPECT_EQ(MsgAlert, L"Achtung");
+    EXPECT_EQ(texts.Msg().Alert, L"Achtung");
     {
         DialogDriver no(IDNO);
         f.ActionRestoreDefaultExecute();
@@ -354,7 +355,7 @@ TEST_F(OptionFormTest, DefaultThenCancelKeepsTheFileButSwitchesTheLanguageAtOnce
         EXPECT_EQ(no.Boxes()[0].buttons, test::YesNoButtons);
     }
     EXPECT_EQ(f.General.SEWorkPeriod.Value(), 20);
-    EXPECT_EQ(CurrentLanguage, L"Deutsch - 1031");
+    EXPECT_EQ(texts.Language(), L"Deutsch - 1031");
     {
         DialogDriver yes(IDYES);
         f.ActionRestoreDefaultExecute();
@@ -364,8 +365,8 @@ TEST_F(OptionFormTest, DefaultThenCancelKeepsTheFileButSwitchesTheLanguageAtOnce
     SetDefaultSettings(defaults);
     EXPECT_EQ(f.General.SEWorkPeriod.Value(), defaults.WorkPeriod);
     EXPECT_EQ(f.Language.LBLanguage.SelectedText(), defaultLanguage);
-    EXPECT_EQ(CurrentLanguage, defaultLanguage);
-    EXPECT_EQ(MsgAlert, L"Attention");
+    EXPECT_EQ(texts.Language(), defaultLanguage);
+    EXPECT_EQ(texts.Msg().Alert, L"Attention");
     f.ActionCancelExecute();
     EXPECT_EQ(test::ReadFileBytes(GetSettingsFileName()), before);
 }
@@ -398,7 +399,7 @@ TEST_F(OptionFormTest, LongTranslatedPrefixesPushTheirFieldsRight) {
                   "[OptionForm]\r\nLWorkPeriodPrefix.Caption=Remind me that it is time for a rest break after\r\n"
                   "LWorkPeriodSuffix.Caption=minutes of work.\r\nLRestPeriodPrefix.Caption=Rest for\r\n");
     WriteSettings("Language=Long - 1033\r\n");
-    CurrentLanguage = L"Long - 1033";
+    texts.Switch(L"Long - 1033");
     TOptionForm& f = Open();
     GeneralPage& g = f.General;
     EXPECT_EQ(g.LWorkPeriodPrefix.Caption(), L"Remind me that it is time for a rest break after");
@@ -474,7 +475,7 @@ TEST_F(OptionFormTest, SelectingMusicShowsItsInformationAndOpensIt) {
     test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-1033.dat", "rain.m3u=Soft rain\r\nwaves.wav=Sea\r\n");
     WriteLanguage(L"English - 1033", "[OptionForm]\r\n");
     WriteSettings("Language=English - 1033\r\nMusicFile=Rain.m3u\r\n");
-    CurrentLanguage = L"English - 1033";
+    texts.Switch(L"English - 1033");
     TOptionForm& f = Open();
     MusicPage& m = f.Music;
     m.ActionSelectMusic.Execute();
@@ -534,7 +535,7 @@ TEST_F(OptionFormTest, AddMakesAOneLinePlaylistAndOpensIt) {
     EXPECT_EQ(test::ReadFileBytes(dir / L"Music\\Rain.m3u"), Narrow(rain) + "\r\n");
     EXPECT_EQ(m.LBMusic.SelectedText(), L"Rain.m3u");
     EXPECT_TRUE(SameText(m.MediaPlayer.Player().OpenedFile(), rain));
-    EXPECT_EQ(m.OpenDialog.Filter().substr(0, MsgFilter.size() + 1), MsgFilter + L"|");
+    EXPECT_EQ(m.OpenDialog.Filter().substr(0, texts.Msg().Filter.size() + 1), texts.Msg().Filter + L"|");
     EXPECT_EQ(m.OpenDialog.FilterIndex(), 1);
 
     // Rain.mp3 maps to the same playlist: refused, nothing written.
@@ -543,8 +544,8 @@ TEST_F(OptionFormTest, AddMakesAOneLinePlaylistAndOpensIt) {
         driver.ChooseFile(dir / L"Other\\Rain.mp3");
         m.ActionAddMusicExecute();
         ASSERT_EQ(driver.Boxes().size(), 1u);
-        EXPECT_EQ(driver.Boxes()[0].text, MsgMusicExists);
-        EXPECT_EQ(driver.Boxes()[0].caption, MsgError);
+        EXPECT_EQ(driver.Boxes()[0].text, texts.Msg().MusicExists);
+        EXPECT_EQ(driver.Boxes()[0].caption, texts.Msg().Error);
         EXPECT_EQ(driver.Boxes()[0].icon, test::BoxIcon::Error);
     }
     EXPECT_EQ(test::ReadFileBytes(dir / L"Music\\Rain.m3u"), Narrow(rain) + "\r\n");
@@ -625,7 +626,7 @@ TEST_F(OptionFormTest, DeleteRemovesThePieceAndSelectsTheNextOne) {
             DialogDriver no(IDNO);
             m.ActionDeleteMusicExecute();
             ASSERT_EQ(no.Boxes().size(), 1u);
-            EXPECT_EQ(no.Boxes()[0].text, MsgDeleteMusic);
+            EXPECT_EQ(no.Boxes()[0].text, texts.Msg().DeleteMusic);
         }
         EXPECT_TRUE(test::PathExists(dir / L"Music\\" + c.deleted));
         {
@@ -823,7 +824,7 @@ TEST_F(OptionFormTest, ThePlayerSlotPointsAtTheOpenDialogsPlayerOnly) {
     slotForTimer = &slot;
     seenWhileOpen = nullptr;
     const UINT_PTR timer = SetTimer(nullptr, 0, 300, LookThenCloseTheDialog);
-    ShowOptionForm(slot);
+    ShowOptionForm(texts, slot);
     KillTimer(nullptr, timer);
     EXPECT_NE(seenWhileOpen, nullptr);
     EXPECT_EQ(slot, nullptr);
@@ -866,7 +867,7 @@ TEST_F(OptionFormTest, TheNewSwitchesFitTheirBoxesInEveryShippedLanguage) {
     ASSERT_EQ(files.size(), 7u) << "run through ctest";
     for (const auto& file : files) {
         ASSERT_TRUE(CopyFileW((shipped + file).c_str(), (GetLanguageDir() + file).c_str(), FALSE));
-        CurrentLanguage = file.substr(0, file.size() - 4);
+        texts.Switch(file.substr(0, file.size() - 4));
         TOptionForm& f = Open();
         for (CheckBox* box : {&f.General.CBAwayAsRest, &f.General.CBHoldForPresentations}) {
             HWND window = box->Handle();

@@ -1,5 +1,6 @@
 // The alert at the end of a work period: music and screen savers, kept going
 // through the rest.
+#include "Identity.h"
 #include "MainFormFixture.h"
 
 #include <atomic>
@@ -219,8 +220,8 @@ TEST_F(ScreenSaverAlert, SelectedSaverRunsAgainEachTickWhileTheRestLasts) {
 TEST_F(ScreenSaverAlert, OneThatEndsByItselfIsNotStartedAgain) {
     // A screen saver already holds the screen: every new one ends at once, with no
     // key or mouse activity.
-    UniqueHandle running(CreateMutexW(nullptr, TRUE, L"Tarvel Screen Saver"));
-    SetEnvironmentVariableW(L"TARVEL_FAKESAVER_MUTEX", L"Tarvel Screen Saver");
+    UniqueHandle running(CreateMutexW(nullptr, TRUE, identity::ScreenSaverMutex));
+    SetEnvironmentVariableW(L"TARVEL_FAKESAVER_MUTEX", identity::ScreenSaverMutex);
     WriteSettings("WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=3\r\nScreenSaver=TarvelFakeA.scr\r\n");
     Start();
     Tick();

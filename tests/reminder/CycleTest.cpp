@@ -3,6 +3,7 @@
 #include "MainFormFixture.h"
 
 #include "IniFile.h"
+#include "Messages.h"
 
 namespace {
 
@@ -297,7 +298,7 @@ TEST_F(MainFormTest, LanguageChosenInTheOptionsChangesTheMenuAtOnce) {
     form->ActionOption.Execute();
     EXPECT_EQ(form->PopupExit.Caption(), L"Beenden");
     EXPECT_EQ(form->ActionExit.Caption(), L"Beenden");
-    EXPECT_EQ(MsgTimeLeft, L"\u00fcbrig");
+    EXPECT_EQ(texts.Msg().TimeLeft, L"\u00fcbrig");
 }
 
 struct DaysCase {

@@ -47,6 +47,10 @@ TEST_F(WhileABoxWaits, ClosingWithAnUnwritableSettingsFileStartsNothing) {
         }
         ASSERT_EQ(boxes.Boxes().size(), boxesBefore + 1) << inRest;
         EXPECT_EQ(boxes.Boxes().back().text, L"Unable to write to " + GetSettingsFileName());
+        EXPECT_NE(RegGetValueW(HKEY_CURRENT_USER, RunKeyPath, ExtractFileName(GetExeFileName()).c_str(),
+                               RRF_RT_REG_SZ, nullptr, nullptr, nullptr),
+                  ERROR_SUCCESS)
+            << inRest << ": the Run value was written although the settings were not";
         EXPECT_TRUE(form->Closed());
         EXPECT_EQ(form->Cycle.WorkLeft(), workLeft) << inRest << ": work went on counting";
         EXPECT_EQ(form->Cycle.RestLeft(), restLeft) << inRest << ": the rest went on counting";
@@ -63,7 +67,7 @@ TEST_F(WhileABoxWaits, CloseRequestsDuringStartUpWaitForItsEnd) {
     // Another window holds F4: start-up shows its box.
     test::HeldHotKey other(VK_F4);
     ASSERT_TRUE(other.Held());
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<TMainForm>(texts);
     form->ShowOptionDialog = [this] { ++dialogs; };
     std::atomic<bool> sawBox{false};
     boxes.WhileOpen([&, tray = form.get()](HWND) {

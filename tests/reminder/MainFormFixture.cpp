@@ -1,5 +1,7 @@
 #include "MainFormFixture.h"
 
+#include "ApplicationWindow.h"
+
 std::atomic<ULONGLONG> MainFormTest::now{0};
 
 namespace {
@@ -48,7 +50,7 @@ void MainFormTest::WriteSettings(const std::string& lines) {
 }
 
 void MainFormTest::Start() {
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<TMainForm>(texts);
     form->Presence.sleptMs = [this] { return sleptMs; };
     form->Presence.idleMs = [this] { return idleMs; };
     form->Presence.notificationState = [this] {

@@ -30,6 +30,7 @@ protected:
 
     test::TempDir dir;
     test::BoxWatcher boxes;
+    Texts texts;  // the program's
     std::unique_ptr<TMainForm> form;
     std::vector<LPARAM> monitor;
     HWND probe = nullptr;

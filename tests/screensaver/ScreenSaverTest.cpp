@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "BuildConfig.h"
+#include "Paths.h"
+#include "Shell.h"
 #include "TestSupport.h"
-#include "Utilities.h"
 
 namespace {
 

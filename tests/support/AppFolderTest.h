@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Files.h"
-#include "Utilities.h"
+#include "Paths.h"
 
 namespace test {
 

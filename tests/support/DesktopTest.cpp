@@ -1,6 +1,7 @@
 #include "DesktopTest.h"
 
-#include "Utilities.h"
+#include "Identity.h"
+#include "Paths.h"
 
 namespace test {
 
@@ -14,7 +15,7 @@ HWND WaitForTarvelWindow(DWORD processId, int timeoutMs) {
     HWND found = nullptr;
     WaitUntil(
         [&] {
-            auto windows = FindTopWindows(L"TApplication", L"Tarvel", processId);
+            auto windows = FindTopWindows(identity::ApplicationClass, identity::TarvelTitle, processId);
             found = windows.empty() ? nullptr : windows.front();
             return found != nullptr;
         },

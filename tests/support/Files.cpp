@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "Utilities.h"
+#include "Paths.h"
 
 namespace test {
 

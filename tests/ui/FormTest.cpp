@@ -7,6 +7,7 @@
 
 #include "Action.h"
 #include "Controls.h"
+#include "Shell.h"
 #include "UiTestSupport.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "HotKey.h"
+#include "Identity.h"
 #include "TestSupport.h"
 
 namespace {
@@ -39,7 +40,7 @@ TEST(HotKey, SecondRegistrationOfF4FailsUntilTheFirstIsGone) {
     HotKey first, second;
     ASSERT_TRUE(first.Register(one.window));
     EXPECT_TRUE(first.Registered());
-    EXPECT_EQ(first.Id(), GlobalFindAtomW(L"TarvelHotKey"));
+    EXPECT_EQ(first.Id(), GlobalFindAtomW(identity::HotKeyAtom));
 
     EXPECT_FALSE(second.Register(two.window));
     EXPECT_EQ(second.LastError(), static_cast<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED));
@@ -47,7 +48,7 @@ TEST(HotKey, SecondRegistrationOfF4FailsUntilTheFirstIsGone) {
 
     first.Unregister();
     first.Unregister();
-    EXPECT_NE(GlobalFindAtomW(L"TarvelHotKey"), 0) << "the atom stays";
+    EXPECT_NE(GlobalFindAtomW(identity::HotKeyAtom), 0) << "the atom stays";
     EXPECT_TRUE(second.Register(two.window));
 
     {

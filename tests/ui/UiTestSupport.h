@@ -13,7 +13,6 @@
 #include "Form.h"
 #include "TestSupport.h"
 #include "AppFolderTest.h"
-#include "Utilities.h"
 
 namespace uitest {
 

@@ -7,7 +7,6 @@
 #include "IniFile.h"
 #include "TestSupport.h"
 #include "CatalogueRules.h"
-#include "Utilities.h"
 
 namespace {
 

@@ -152,7 +152,8 @@ protected:
     }
 
     HttpClient http{nullptr, L"IdHTTP"};
-    Installer installer{http};
+    MessageTable messages;
+    Installer installer{http, messages};
 };
 
 TEST_F(InstallerTest, AVerifiedFileIsPutInPlaceWithoutAWindow) {

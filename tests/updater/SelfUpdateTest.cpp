@@ -5,9 +5,10 @@
 #include <chrono>
 #include <thread>
 
+#include "Identity.h"
+#include "Paths.h"
 #include "SelfUpdate.h"
 #include "TestSupport.h"
-#include "Utilities.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST(UpdaterProgram, ASecondInstanceEndsAtOnceWithoutATrace) {
 #else
     test::TempDir dir;
     ASSERT_TRUE(CopyFileW((test::DistDir() + L"Updater.exe").c_str(), (dir / L"Updater.exe").c_str(), FALSE));
-    UniqueHandle first(CreateMutexW(nullptr, TRUE, L"Updater"));
+    UniqueHandle first(CreateMutexW(nullptr, TRUE, identity::UpdaterMutex));
     ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     test::Process second = test::StartProcess(dir / L"Updater.exe");
     ASSERT_TRUE(second.WaitForExit(30000));

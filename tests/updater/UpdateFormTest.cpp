@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "Errors.h"
+#include "Identity.h"
 #include "IniFile.h"
+#include "Messages.h"
 #include "Settings.h"
 #include "TestSupport.h"
 #include "UpdaterFixture.h"
@@ -111,7 +113,7 @@ TEST_F(UpdateFormTest, CheckListsEveryCategoryInOrderWithItsState) {
     }
     EXPECT_EQ(form->CheckedCount(), 9);
     EXPECT_TRUE(form->ActionUpdate.Enabled());
-    EXPECT_EQ(Status(), MsgFinished);
+    EXPECT_EQ(Status(), texts.Msg().Finished);
     EXPECT_EQ(form->ProgressBar.Position(), 0);
     EXPECT_FALSE(form->Downloading());
     // The catalogue stays for the Update run; its signature does not.
@@ -134,7 +136,7 @@ TEST_P(HostileCatalogueTest, OffersOnlyWhatEachCategoryMayHold) {
     PublishCatalogue(std::string(GetParam().catalogue) + "[Music]\r\nA.mid=1\r\n");
     Check();
     EXPECT_EQ(Entries(), GetParam().offered);
-    EXPECT_EQ(Status(), MsgFinished);
+    EXPECT_EQ(Status(), texts.Msg().Finished);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,7 +187,7 @@ TEST_F(UpdateFormTest, NothingNewSaysSoAndLeavesUpdateDisabled) {
     PublishCatalogue("[Updater]\r\nVersion=3.3.3.3\r\n[Language]\r\nEnglish.ini=1\r\n");
     Check();
     EXPECT_TRUE(Entries().empty());
-    EXPECT_EQ(Status(), MsgNoNewVersion);
+    EXPECT_EQ(Status(), texts.Msg().NoNewVersion);
     EXPECT_FALSE(form->ActionUpdate.Enabled());
 }
 
@@ -193,7 +195,7 @@ struct BadCatalogue {
     const char* name;
     const char* rules;
     bool signatureMatches;
-    const std::wstring* status;  // what the user is told
+    std::wstring MessageTable::*status;  // what the user is told
 };
 
 class CatalogueRefusedTest : public UpdateFormTest, public ::testing::WithParamInterface<BadCatalogue> {};
@@ -206,7 +208,7 @@ TEST_P(CatalogueRefusedTest, IsReportedByItsCauseAndLeavesNothingToInstallFrom) 
     server().SetRules(GetParam().rules);
     Check();
     EXPECT_TRUE(Entries().empty());
-    EXPECT_EQ(Status(), *GetParam().status);
+    EXPECT_EQ(Status(), texts.Msg().*GetParam().status);
     EXPECT_FALSE(test::PathExists(dir / L"Update.ini"));
     EXPECT_FALSE(test::PathExists(dir / L"Update.ini.sig"));
 }
@@ -215,21 +217,21 @@ TEST_P(CatalogueRefusedTest, IsReportedByItsCauseAndLeavesNothingToInstallFrom) 
 // but is not the publisher's is not, and trying again later will not help.
 INSTANTIATE_TEST_SUITE_P(
     Cases, CatalogueRefusedTest,
-    ::testing::Values(BadCatalogue{"WrongSignature", "{}", false, &MsgCatalogueNotTrusted},
+    ::testing::Values(BadCatalogue{"WrongSignature", "{}", false, &MessageTable::CatalogueNotTrusted},
                       BadCatalogue{"MissingSignature", R"({"/Tarvel3/Update.ini.sig": {"status": 404}})", true,
-                                   &MsgNetworkError},
+                                   &MessageTable::NetworkError},
                       BadCatalogue{"CatalogueMissing", R"({"/Tarvel3/Update.ini": {"status": 404}})", true,
-                                   &MsgNetworkError},
+                                   &MessageTable::NetworkError},
                       BadCatalogue{"CatalogueCutShort", R"({"/Tarvel3/Update.ini": {"truncate": 5}})", true,
-                                   &MsgNetworkError},
+                                   &MessageTable::NetworkError},
                       BadCatalogue{"CatalogueStalls", R"({"/Tarvel3/Update.ini": {"stall": "body"}})", true,
-                                   &MsgNetworkError}),
+                                   &MessageTable::NetworkError}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateFormTest, TheTwoRefusalsSayDifferentThingsFromANetworkError) {
-    EXPECT_NE(MsgCatalogueNotTrusted, MsgNetworkError);
-    EXPECT_NE(MsgNoCatalogueKey, MsgNetworkError);
-    EXPECT_NE(MsgNoCatalogueKey, MsgCatalogueNotTrusted);
+    EXPECT_NE(texts.Msg().CatalogueNotTrusted, texts.Msg().NetworkError);
+    EXPECT_NE(texts.Msg().NoCatalogueKey, texts.Msg().NetworkError);
+    EXPECT_NE(texts.Msg().NoCatalogueKey, texts.Msg().CatalogueNotTrusted);
 }
 
 struct SerialCase {
@@ -251,10 +253,10 @@ TEST_P(CatalogueSerialTest, OnlyACatalogueNotOlderThanTheNewestAcceptedIsUsed) {
     EXPECT_NE(server().RequestLog().find("/Tarvel3/Update.ini.sig"), std::string::npos) << "no check ran";
     if (c.used) {
         EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
-        EXPECT_EQ(Status(), MsgFinished);
+        EXPECT_EQ(Status(), texts.Msg().Finished);
     } else {
         EXPECT_TRUE(Entries().empty());
-        EXPECT_EQ(Status(), MsgCatalogueOutdated);
+        EXPECT_EQ(Status(), texts.Msg().CatalogueOutdated);
         EXPECT_FALSE(form->ActionUpdate.Enabled());
         EXPECT_FALSE(test::PathExists(dir / L"Update.ini"));
     }
@@ -283,7 +285,7 @@ TEST_F(UpdateFormTest, ABuildWithoutACatalogueKeyFetchesNothingAndSaysWhy) {
     PublishCatalogue("[Music]\r\nA.mid=5\r\n");
     Check();
     EXPECT_TRUE(Entries().empty());
-    EXPECT_EQ(Status(), MsgNoCatalogueKey);
+    EXPECT_EQ(Status(), texts.Msg().NoCatalogueKey);
     EXPECT_EQ(server().RequestLog(), "");
     EXPECT_FALSE(test::PathExists(dir / L"Update.ini"));
     // A silent run ends unseen.
@@ -298,7 +300,7 @@ TEST_F(UpdateFormTest, ACatalogueOverItsSizeLimitIsRefused) {
     PublishCatalogue(catalogue);
     Check();
     EXPECT_TRUE(Entries().empty());
-    EXPECT_EQ(Status(), MsgNetworkError);
+    EXPECT_EQ(Status(), texts.Msg().NetworkError);
 }
 
 TEST_F(UpdateFormTest, AVersionThatDoesNotConvertStopsTheCheckKeepingEarlierEntries) {
@@ -306,7 +308,7 @@ TEST_F(UpdateFormTest, AVersionThatDoesNotConvertStopsTheCheckKeepingEarlierEntr
     PublishCatalogue("[Updater]\r\nVersion=3.3.3.4\r\n[Tarvel]\r\nVersion=3.3.3.4\r\n[Music]\r\nA.mid=1\r\n");
     Check();
     EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[U]Updater -> 3.3.3.4"});
-    EXPECT_EQ(Status(), MsgNetworkError);
+    EXPECT_EQ(Status(), texts.Msg().NetworkError);
     EXPECT_FALSE(form->ActionUpdate.Enabled());
 }
 
@@ -367,7 +369,7 @@ TEST_F(UpdateFormTest, AnUpdateRunInstallsEveryFileKindInItsPlace) {
     for (const wchar_t* left : {L"Language\\Deutsch - 1031.ini.tmp", L"Music\\Canon in D.mid.tmp"})
         EXPECT_FALSE(test::PathExists(dir / left));
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(Enabled(i)) << i;
-    EXPECT_EQ(Status(), MsgFinished);
+    EXPECT_EQ(Status(), texts.Msg().Finished);
     EXPECT_FALSE(form->ActionUpdate.Enabled());
     // The last file's size was given as 3 bytes: a full bar.
     EXPECT_EQ(form->ProgressBar.Position(), 100);
@@ -510,7 +512,7 @@ TEST_F(UpdateFormTest, AFolderThatCannotBeMadeStopsTheRunWithTheErrorReport) {
         form->ActionUpdate.Execute();
         FAIL() << "no error";
     } catch (const TarvelError& error) {
-        EXPECT_EQ(error.Message(), MsgCreateError + GetHelpDir() + L"1033");
+        EXPECT_EQ(error.Message(), texts.Msg().CreateError + GetHelpDir() + L"1033");
     }
     EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"[H]1033", L"[M]A.mid"}));
     EXPECT_TRUE(Enabled(1));
@@ -533,8 +535,8 @@ TEST_F(UpdateFormTest, TheUpdatersOwnFileWaitsBesideItAndEndsTheRun) {
     EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe"), StandIn());
     EXPECT_FALSE(test::PathExists(dir / L"Music\\A.mid"));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, MsgUpdateUpdaterFirst);
-    EXPECT_EQ(boxes.Boxes()[0].caption, MsgUpdaterTitle);
+    EXPECT_EQ(boxes.Boxes()[0].text, texts.Msg().UpdateUpdaterFirst);
+    EXPECT_EQ(boxes.Boxes()[0].caption, texts.Msg().UpdaterTitle);
     EXPECT_EQ(boxes.Boxes()[0].icon, test::BoxIcon::Information);
 }
 
@@ -661,7 +663,7 @@ TEST_F(UpdateFormTest, TheWindowSpeaksTheLanguageOfTheSettingsFile) {
                   "[UpdateForm]\r\nActionCheckNew.Caption=Pr\xfc" "fen\r\nLUpdateList.Caption=Neu:\r\n"
                   "[Message]\r\nMsgNoNewVersion=Nichts Neues\r\n");
     WriteFileBytes(GetSettingsFileName(), "[Settings]\r\nLanguage=Deutsch - 1031\r\n");
-    form = std::make_unique<TUpdateForm>();
+    form = std::make_unique<TUpdateForm>(texts);
     form->SetServerUrls(server().Origin() + L"/Tarvel3/", server().Origin() + L"/Tarvel3/Update/");
     form->Create();
     EXPECT_EQ(form->ButtonCheck.Caption(), L"Pr\u00fc" L"fen");
@@ -669,7 +671,6 @@ TEST_F(UpdateFormTest, TheWindowSpeaksTheLanguageOfTheSettingsFile) {
     PublishCatalogue("");
     Check();
     EXPECT_EQ(Status(), L"Nichts Neues");
-    LoadMessages(L"");
 }
 
 // ---- Replacing Tarvel --------------------------------------------------------------------
@@ -690,7 +691,7 @@ protected:
     // The old Tarvel running from the installation folder, its window answering as told.
     void StartOldTarvel(const wchar_t* mode) {
         running = test::StartProcess(dir / L"Tarvel.exe", mode);
-        ASSERT_TRUE(test::WaitUntil([] { return FindWindowW(L"TApplication", L"Tarvel") != nullptr; }, 15000));
+        ASSERT_TRUE(test::WaitUntil([] { return FindWindowW(identity::ApplicationClass, identity::TarvelTitle) != nullptr; }, 15000));
     }
     std::string Started() { return ReadFileBytes(dir / L"started.txt"); }
     bool WaitStarted() {
@@ -731,8 +732,8 @@ TEST_F(TarvelReplaceTest, ARunningTarvelThatAgreesIsClosedReplacedAndStartedAgai
     EXPECT_EQ(ReadFileBytes(dir / L"Tarvel.exe"), newTarvel);
     ASSERT_TRUE(WaitStarted());
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, MsgRestartTarvel);
-    EXPECT_EQ(boxes.Boxes()[0].caption, MsgUpdaterTitle);
+    EXPECT_EQ(boxes.Boxes()[0].text, texts.Msg().RestartTarvel);
+    EXPECT_EQ(boxes.Boxes()[0].caption, texts.Msg().UpdaterTitle);
 }
 
 class TarvelKeptTest : public TarvelReplaceTest, public ::testing::WithParamInterface<const wchar_t*> {};

@@ -1,6 +1,7 @@
 #include "UpdaterFixture.h"
 
 #include "Application.h"
+#include "Identity.h"
 #include "TestSupport.h"
 #include "Timer.h"
 
@@ -53,7 +54,7 @@ void LoopbackServer::Stop() {
 }
 
 void UpdaterTest::SetUpTestSuite() {
-    Application::Instance().Initialize(L"Updater");
+    Application::Instance().Initialize(identity::UpdaterTitle);
     ASSERT_TRUE(LoopbackServer::Instance().Running()) << "the loopback server did not start";
 }
 
@@ -71,7 +72,7 @@ void UpdaterTest::SetUp() {
     fake_trust::programChecks.clear();
     fake_trust::duringProgramCheck = nullptr;
     fake_trust::duringCatalogueCheck = nullptr;
-    form = std::make_unique<TUpdateForm>();
+    form = std::make_unique<TUpdateForm>(texts);
     const std::wstring site = server().Origin() + L"/Tarvel3/";
     form->SetServerUrls(site, site + L"Update/");
     form->IdHTTP.SetTimeoutMs(3000);

@@ -54,6 +54,7 @@ protected:
     std::vector<std::wstring> Entries() const;
     std::wstring Status() const { return form->StatusBar.PanelText(0); }
 
+    Texts texts;  // the Updater's
     std::unique_ptr<TUpdateForm> form;
 };
 

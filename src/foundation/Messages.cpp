@@ -1,0 +1,90 @@
+#include "Messages.h"
+
+#include <winver.h>
+
+#include "IniFile.h"
+#include "Paths.h"
+
+// ---- Language names ---------------------------------------------------------------
+
+std::wstring LanguageCode(const std::wstring& languageName) {
+    return languageName.size() < 4 ? languageName : languageName.substr(languageName.size() - 4);
+}
+
+std::wstring ChooseDefaultLanguage(LANGID langId, const std::wstring& systemName,
+                                   const StringList& languages) {
+    const std::wstring id = std::to_wstring(langId);
+    for (const auto& name : languages)
+        if (name.find(id) != std::wstring::npos) return name;
+    return systemName + L" - " + id;
+}
+
+std::wstring GetDefaultLanguage() {
+    LANGID id = GetSystemDefaultLangID();
+    wchar_t name[50] = L"";
+    VerLanguageNameW(id, name, 50);
+    return ChooseDefaultLanguage(id, name, ListLanguages());
+}
+
+// ---- Message table ----------------------------------------------------------------
+
+namespace {
+struct MessageEntry {
+    const wchar_t* key;
+    const wchar_t* text;
+    std::wstring MessageTable::*entry;
+};
+
+const MessageEntry kMessages[] = {
+    {L"MsgTarvelTitle", L"Tarvel", &MessageTable::TarvelTitle},
+    {L"MsgError", L"Error", &MessageTable::Error},
+    {L"MsgAlert", L"Alert", &MessageTable::Alert},
+    {L"MsgTimeLeft", L" left", &MessageTable::TimeLeft},
+    {L"MsgTimeOut", L"Have a rest!", &MessageTable::TimeOut},
+    // %d stands for the number of postponements left in the work period.
+    {L"MsgPostponesLeft", L"%d left", &MessageTable::PostponesLeft},
+    {L"MsgAwayCounted", L"Your time away counted as a rest.", &MessageTable::AwayCounted},
+    {L"MsgRestWaits", L"The rest waits for the presentation or full-screen program.",
+     &MessageTable::RestWaits},
+    {L"MsgFilter", L"All supported files", &MessageTable::Filter},
+    {L"MsgMusicExists", L"Music already exists.", &MessageTable::MusicExists},
+    {L"MsgDeleteMusic", L"Are you sure to delete seleted music?", &MessageTable::DeleteMusic},
+    {L"MsgRestoreDefault", L"Are you sure to restore default settings of all pages?",
+     &MessageTable::RestoreDefault},
+    {L"MsgHotKeyRegisterFailed", L"Hot key register failed.", &MessageTable::HotKeyRegisterFailed},
+    {L"MsgNoHelpFile", L"Help file missing!", &MessageTable::NoHelpFile},
+    {L"MsgNoMusicFile", L"Music file(s) missing!", &MessageTable::NoMusicFile},
+    {L"MsgNoUpdater", L"Updater missing!", &MessageTable::NoUpdater},
+    {L"MsgUpdaterTitle", L"Updater", &MessageTable::UpdaterTitle},
+    {L"MsgNoNewVersion", L"You are using the latest version.", &MessageTable::NoNewVersion},
+    {L"MsgCheckingNew", L"Checking new components...", &MessageTable::CheckingNew},
+    {L"MsgUpdateUpdaterFirst",
+     L"Updater will restart after updating. Pleas check for new components again!",
+     &MessageTable::UpdateUpdaterFirst},
+    {L"MsgRestartTarvel", L"Tarvel will be updated and restarted!", &MessageTable::RestartTarvel},
+    {L"MsgDownloading", L"Downloading ", &MessageTable::Downloading},
+    {L"MsgUpdateSuccess", L"Success!", &MessageTable::UpdateSuccess},
+    {L"MsgUpdateFailure", L"Failure!", &MessageTable::UpdateFailure},
+    {L"MsgFinished", L"Finished!", &MessageTable::Finished},
+    {L"MsgNetworkError", L"Network error! Please try again later.", &MessageTable::NetworkError},
+    {L"MsgCatalogueNotTrusted", L"Update list failed its authenticity check!", &MessageTable::CatalogueNotTrusted},
+    {L"MsgCertificateRefused", L"The server's certificate was refused!", &MessageTable::CertificateRefused},
+    {L"MsgCatalogueOutdated", L"Update list is older than one used before!", &MessageTable::CatalogueOutdated},
+    {L"MsgNoCatalogueKey", L"This Updater cannot verify update lists!", &MessageTable::NoCatalogueKey},
+    {L"MsgCreateError", L"Cannot create ", &MessageTable::CreateError},
+};
+
+}  // namespace
+
+void Texts::Switch(const std::wstring& language) {
+    language_ = language;
+    IniFile file(GetLanguageDir() + language + L".ini");
+    for (const auto& m : kMessages) messages_.*m.entry = file.ReadString(L"Message", m.key, m.text);
+    loaded_ = true;
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> BuiltInMessages() {
+    std::vector<std::pair<std::wstring, std::wstring>> table;
+    for (const auto& m : kMessages) table.emplace_back(m.key, m.text);
+    return table;
+}

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "Errors.h"
+#include "TestSupport.h"
+
+namespace {
+
+std::wstring MessageOf(void (*thrower)()) {
+    try {
+        thrower();
+    } catch (const TarvelError& e) {
+        return e.Message();
+    }
+    return L"nothing thrown";
+}
+
+TEST(SystemErrors, CarryTheContextAndTheSystemTextOfTheCode) {
+    struct Case {
+        DWORD code;
+        void (*thrower)();
+        const wchar_t* context;
+    };
+    const Case cases[] = {
+        {ERROR_FILE_NOT_FOUND,
+         [] {
+             SetLastError(ERROR_FILE_NOT_FOUND);
+             ThrowLastError(L"Cannot create file C:\\x");
+         },
+         L"Cannot create file C:\\x"},
+        {ERROR_ACCESS_DENIED, [] { ThrowSystemError(L"Cannot write file y", ERROR_ACCESS_DENIED); },
+         L"Cannot write file y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_FALSE(SystemErrorText(c.code).empty());
+        EXPECT_EQ(MessageOf(c.thrower), std::wstring(c.context) + L". " + SystemErrorText(c.code));
+    }
+}
+
+// What OutputDebugString raised while a test listened.
+std::vector<std::string>* debugLines = nullptr;
+
+LONG CALLBACK CatchDebugString(EXCEPTION_POINTERS* info) {
+    const EXCEPTION_RECORD& r = *info->ExceptionRecord;
+    if (debugLines && r.ExceptionCode == DBG_PRINTEXCEPTION_C && r.NumberParameters >= 2)
+        debugLines->emplace_back(reinterpret_cast<const char*>(r.ExceptionInformation[1]),
+                                 static_cast<size_t>(r.ExceptionInformation[0]) - 1);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+TEST(SwallowedErrors, LeaveOneDebugLineWithTheirContextAndText) {
+    std::vector<std::string> lines;
+    debugLines = &lines;
+    void* handler = AddVectoredExceptionHandler(1, CatchDebugString);
+    ASSERT_NE(handler, nullptr);
+    try {
+        throw TarvelError(L"Cannot read C:\\Update.ini");
+    } catch (const TarvelError&) {
+        TraceSwallowedError(L"catalogue hash");
+    }
+    RemoveVectoredExceptionHandler(handler);
+    debugLines = nullptr;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Tarvel: catalogue hash: Cannot read C:\\Update.ini\n");
+}
+
+}  // namespace
