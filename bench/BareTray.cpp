@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "Handles.h"
 #include "Resources.h"
+#include "base/Handles.h"
 
 namespace {
 

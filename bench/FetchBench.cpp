@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "Errors.h"
-#include "Handles.h"
-#include "HttpClient.h"
+#include "base/Errors.h"
+#include "base/Handles.h"
+#include "updater/HttpClient.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 3) {

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "FormMain.h"
-#include "TestSupport.h"
-#include "Timer.h"
+#include "reminder/FormMain.h"
+#include "tests/support/TestSupport.h"
+#include "ui/Application.h"
+#include "ui/Timer.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "FormAbout.h"
+#include "about/FormAbout.h"
 
 #include <shellapi.h>
 
-#include "LanguageFile.h"
-#include "Localize.h"
-#include "Messages.h"
-#include "Settings.h"
+#include "foundation/LanguageFile.h"
+#include "foundation/Messages.h"
+#include "foundation/Settings.h"
+#include "ui/Localize.h"
 
 namespace {
 

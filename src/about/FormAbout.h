@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
-#include "Controls.h"
-#include "Messages.h"
 #include "Resources.h"
-#include "VersionInfo.h"
+#include "about/VersionInfo.h"
+#include "foundation/Messages.h"
+#include "ui/Controls.h"
 
 class TAboutForm : public Form {
 public:

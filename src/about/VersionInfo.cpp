@@ -1,5 +1,5 @@
-#include "VersionInfo.h"
-#include "Paths.h"
+#include "about/VersionInfo.h"
+#include "foundation/Paths.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <string>
 
-#include "Component.h"
-#include "VersionResource.h"
+#include "foundation/VersionResource.h"
+#include "ui/Component.h"
 
 // Splits a FileVersion text into major, minor, release and build at its first
 // three separators ("." if it has one, else ","). A missing separator leaves its

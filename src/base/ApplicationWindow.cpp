@@ -1,4 +1,4 @@
-#include "ApplicationWindow.h"
+#include "base/ApplicationWindow.h"
 
 namespace {
 HWND applicationWindow = nullptr;

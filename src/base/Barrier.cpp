@@ -1,12 +1,12 @@
-#include "Barrier.h"
+#include "base/Barrier.h"
 
 #include <windows.h>
 
 #include <atomic>
 #include <exception>
 
-#include "Errors.h"
-#include "Text.h"
+#include "base/Errors.h"
+#include "base/Text.h"
 
 namespace {
 // Read from any thread (hook and worker threads report too).

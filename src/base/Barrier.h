@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Errors.h"  // CurrentExceptionText
+#include "base/Errors.h"  // CurrentExceptionText
 
 // Where the barrier sends the text of an error it stopped: the application sets
 // its error box (which passes a worker thread's text to the user-interface

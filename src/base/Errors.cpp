@@ -1,6 +1,6 @@
-#include "Errors.h"
+#include "base/Errors.h"
 
-#include "Text.h"
+#include "base/Text.h"
 
 std::wstring SystemErrorText(DWORD code) {
     wchar_t* buffer = nullptr;

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 // A DLL loaded by name (the same search, side-by-side redirection included, as
 // the import table gets) and released with its owner.

@@ -1,4 +1,4 @@
-#include "MessagePump.h"
+#include "base/MessagePump.h"
 
 namespace {
 MessageFilter messageFilter = nullptr;

@@ -1,4 +1,4 @@
-#include "Numbers.h"
+#include "base/Numbers.h"
 
 bool ParseInteger(const std::wstring& text, int& value) {
     size_t i = 0;

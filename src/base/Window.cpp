@@ -1,7 +1,7 @@
-#include "Window.h"
+#include "base/Window.h"
 
-#include "Barrier.h"
-#include "WindowSubclass.h"
+#include "base/Barrier.h"
+#include "base/WindowSubclass.h"
 
 namespace {
 // Marks windows whose GWLP_USERDATA holds a Window*, so FromHandle never

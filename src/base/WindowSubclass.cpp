@@ -1,6 +1,6 @@
-#include "WindowSubclass.h"
+#include "base/WindowSubclass.h"
 
-#include "LazyImport.h"
+#include "base/LazyImport.h"
 
 namespace {
 constexpr wchar_t kDll[] = L"comctl32.dll";

@@ -1,4 +1,4 @@
-#include "IniFile.h"
+#include "foundation/IniFile.h"
 
 #include <windows.h>
 #include <oleauto.h>
@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Errors.h"
-#include "LazyImport.h"
-#include "Numbers.h"
+#include "base/Errors.h"
+#include "base/LazyImport.h"
+#include "base/Numbers.h"
 
 std::wstring IniFile::ReadString(const std::wstring& section, const std::wstring& key,
                                  const std::wstring& def) const {

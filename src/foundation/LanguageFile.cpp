@@ -1,5 +1,5 @@
-#include "LanguageFile.h"
-#include "Paths.h"
+#include "foundation/LanguageFile.h"
+#include "foundation/Paths.h"
 
 
 LanguageFile::LanguageFile(const std::wstring& language)

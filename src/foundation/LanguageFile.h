@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "IniFile.h"
-#include "TextSource.h"
+#include "foundation/IniFile.h"
+#include "ui/TextSource.h"
 
 class LanguageFile : public TextSource {
 public:

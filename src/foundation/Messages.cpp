@@ -1,9 +1,9 @@
-#include "Messages.h"
+#include "foundation/Messages.h"
 
 #include <winver.h>
 
-#include "IniFile.h"
-#include "Paths.h"
+#include "foundation/IniFile.h"
+#include "foundation/Paths.h"
 
 // ---- Language names ---------------------------------------------------------------
 

@@ -1,8 +1,8 @@
-#include "Paths.h"
+#include "foundation/Paths.h"
 
 #include <random>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 int ClassifyWindowsVersion(DWORD platformId, DWORD major, DWORD minor, const std::wstring& csd) {
     if (platformId == VER_PLATFORM_WIN32_WINDOWS) {

@@ -1,12 +1,12 @@
-#include "Presence.h"
+#include "foundation/Presence.h"
 
 #include <shellapi.h>
 #include <wtsapi32.h>
 
 #include <string>
 
-#include "Handles.h"
-#include "LazyImport.h"
+#include "base/Handles.h"
+#include "base/LazyImport.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "Settings.h"
+#include "foundation/Settings.h"
 
 #include <cmath>
 #include <variant>
 
 #include "BuildConfig.h"
-#include "Errors.h"
-#include "Handles.h"
-#include "IniFile.h"
-#include "Messages.h"
-#include "Shell.h"
-#include "Text.h"
+#include "base/Errors.h"
+#include "base/Handles.h"
+#include "base/Text.h"
+#include "foundation/IniFile.h"
+#include "foundation/Messages.h"
+#include "foundation/Shell.h"
 
 const std::wstring HomePageUrl = std::wstring(TARVEL_UPDATE_ORIGIN) + L"/Tarvel3/index.htm";
 const std::wstring SiteURL = std::wstring(TARVEL_UPDATE_ORIGIN) + L"/Tarvel3/";

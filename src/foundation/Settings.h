@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Paths.h"
+#include "foundation/Paths.h"
 
 // Values of AlertMethod; any other value alerts with nothing.
 namespace AlertMethods {

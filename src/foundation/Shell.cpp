@@ -1,12 +1,12 @@
-#include "Shell.h"
+#include "foundation/Shell.h"
 
 #include <shellapi.h>
 
 #include <algorithm>
 
-#include "ApplicationWindow.h"
-#include "MessagePump.h"
-#include "Paths.h"
+#include "base/ApplicationWindow.h"
+#include "base/MessagePump.h"
+#include "foundation/Paths.h"
 
 namespace {
 WaitSliceObserver waitSliceObserver = nullptr;

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "Handles.h"
-#include "Paths.h"
+#include "base/Handles.h"
+#include "foundation/Paths.h"
 
 // Both send to the application window (ApplicationWindow.h).
 void TurnMonitorOff();

@@ -1,5 +1,5 @@
-#include "VersionResource.h"
-#include "Paths.h"
+#include "foundation/Paths.h"
+#include "foundation/VersionResource.h"
 
 #include <windows.h>
 #include <winver.h>

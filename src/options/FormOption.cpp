@@ -1,9 +1,9 @@
-#include "FormOption.h"
+#include "options/FormOption.h"
 
-#include "LanguageFile.h"
-#include "Localize.h"
-#include "Messages.h"
-#include "Paths.h"
+#include "foundation/LanguageFile.h"
+#include "foundation/Messages.h"
+#include "foundation/Paths.h"
+#include "ui/Localize.h"
 
 TOptionForm::TOptionForm(Texts& texts)
     : Form(L"OptionForm", FormDesc{.caption = L"Option",

@@ -4,14 +4,14 @@
 // are never touched.
 #pragma once
 
-#include "Action.h"
-#include "Controls.h"
-#include "Messages.h"
-#include "OptionPage.h"
-#include "GeneralPage.h"
-#include "MusicPage.h"
-#include "ScreenSaverPage.h"
-#include "Settings.h"
+#include "foundation/Messages.h"
+#include "foundation/Settings.h"
+#include "options/GeneralPage.h"
+#include "options/MusicPage.h"
+#include "options/OptionPage.h"
+#include "options/ScreenSaverPage.h"
+#include "ui/Action.h"
+#include "ui/Controls.h"
 
 class LanguagePage : OptionPage {
 public:

@@ -1,4 +1,4 @@
-#include "GeneralPage.h"
+#include "options/GeneralPage.h"
 
 namespace {
 void LayOutLine(Label& prefix, SpinEdit& field, Label& suffix) {

@@ -2,8 +2,8 @@
 // the five switches.
 #pragma once
 
-#include "Controls.h"
-#include "OptionPage.h"
+#include "options/OptionPage.h"
+#include "ui/Controls.h"
 
 class GeneralPage : OptionPage {
 public:

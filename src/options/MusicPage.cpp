@@ -1,9 +1,9 @@
-#include "MusicPage.h"
+#include "options/MusicPage.h"
 
-#include "Errors.h"
-#include "MessagePump.h"
-#include "Messages.h"
-#include "Settings.h"
+#include "base/Errors.h"
+#include "base/MessagePump.h"
+#include "foundation/Messages.h"
+#include "foundation/Settings.h"
 
 namespace {
 

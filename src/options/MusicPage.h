@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "Action.h"
-#include "Controls.h"
-#include "Messages.h"
-#include "OptionPage.h"
-#include "Paths.h"
+#include "foundation/Messages.h"
+#include "foundation/Paths.h"
+#include "options/OptionPage.h"
+#include "ui/Action.h"
+#include "ui/Controls.h"
 
 class MusicPage : OptionPage {
 public:

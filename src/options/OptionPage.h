@@ -3,7 +3,7 @@
 // page's component members are made.
 #pragma once
 
-#include "Controls.h"
+#include "ui/Controls.h"
 
 class OptionPage {
 protected:

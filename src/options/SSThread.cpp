@@ -1,10 +1,10 @@
-#include "SSThread.h"
+#include "options/SSThread.h"
 
 #include <atomic>
 #include <memory>
 
-#include "Barrier.h"
-#include "Shell.h"
+#include "base/Barrier.h"
+#include "foundation/Shell.h"
 
 namespace {
 std::atomic<long> running{0};

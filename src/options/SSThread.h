@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 class TSSThread {
 public:

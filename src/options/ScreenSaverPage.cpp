@@ -1,10 +1,10 @@
-#include "ScreenSaverPage.h"
+#include "options/ScreenSaverPage.h"
 
 #include <algorithm>
 
-#include "Barrier.h"
-#include "Paths.h"
-#include "Shell.h"
+#include "base/Barrier.h"
+#include "foundation/Paths.h"
+#include "foundation/Shell.h"
 
 // Threads still starting their program are let go: each frees its own data.
 ScreenSaverPage::~ScreenSaverPage() = default;

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "Action.h"
-#include "Controls.h"
-#include "OptionPage.h"
-#include "SSThread.h"
+#include "options/OptionPage.h"
+#include "options/SSThread.h"
+#include "ui/Action.h"
+#include "ui/Controls.h"
 
 class ScreenSaverPage : OptionPage {
 public:

@@ -1,4 +1,4 @@
-#include "FormMain.h"
+#include "reminder/FormMain.h"
 
 #include <shellapi.h>
 
@@ -6,15 +6,15 @@
 #include <climits>
 #include <random>
 
-#include "Application.h"
-#include "ApplicationWindow.h"
-#include "Errors.h"
-#include "Identity.h"
-#include "IniFile.h"
-#include "LanguageFile.h"
-#include "Localize.h"
-#include "Messages.h"
-#include "Shell.h"
+#include "base/ApplicationWindow.h"
+#include "base/Errors.h"
+#include "base/Identity.h"
+#include "foundation/IniFile.h"
+#include "foundation/LanguageFile.h"
+#include "foundation/Messages.h"
+#include "foundation/Shell.h"
+#include "ui/Application.h"
+#include "ui/Localize.h"
 
 TTarvelSettings CurrentSettings;
 

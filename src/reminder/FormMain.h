@@ -6,21 +6,21 @@
 #include <functional>
 #include <string>
 
-#include "Action.h"
-#include "Form.h"
-#include "Hooks.h"
-#include "HotKey.h"
-#include "Identity.h"
-#include "ImageList.h"
-#include "MediaPlayer.h"
-#include "Menu.h"
-#include "Messages.h"
-#include "Presence.h"
 #include "Resources.h"
-#include "RestCycle.h"
-#include "Settings.h"
-#include "Timer.h"
-#include "TrayIcon.h"
+#include "base/Identity.h"
+#include "foundation/Messages.h"
+#include "foundation/Presence.h"
+#include "foundation/Settings.h"
+#include "reminder/RestCycle.h"
+#include "ui/Action.h"
+#include "ui/Form.h"
+#include "ui/Hooks.h"
+#include "ui/HotKey.h"
+#include "ui/ImageList.h"
+#include "ui/MediaPlayer.h"
+#include "ui/Menu.h"
+#include "ui/Timer.h"
+#include "ui/TrayIcon.h"
 
 extern TTarvelSettings CurrentSettings;
 

@@ -1,4 +1,4 @@
-#include "RestCycle.h"
+#include "reminder/RestCycle.h"
 
 #include <algorithm>
 #include <climits>

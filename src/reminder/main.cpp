@@ -2,13 +2,13 @@
 // hidden main form, then the message loop.
 #include <windows.h>
 
-#include "Application.h"
-#include "FormAbout.h"
-#include "FormMain.h"
-#include "FormOption.h"
-#include "Handles.h"
-#include "Identity.h"
-#include "Messages.h"
+#include "about/FormAbout.h"
+#include "base/Handles.h"
+#include "base/Identity.h"
+#include "foundation/Messages.h"
+#include "options/FormOption.h"
+#include "reminder/FormMain.h"
+#include "ui/Application.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     UniqueHandle mutex(CreateMutexW(nullptr, TRUE, identity::TarvelMutex));

@@ -1,4 +1,4 @@
-#include "SaverCommandLine.h"
+#include "screensaver/SaverCommandLine.h"
 
 #include <cstdint>
 #include <cwctype>

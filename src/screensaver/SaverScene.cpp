@@ -1,4 +1,4 @@
-#include "SaverScene.h"
+#include "screensaver/SaverScene.h"
 
 #include <algorithm>
 #include <cmath>

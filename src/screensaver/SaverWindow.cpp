@@ -1,4 +1,4 @@
-#include "SaverWindow.h"
+#include "screensaver/SaverWindow.h"
 
 #include <windowsx.h>
 

@@ -6,10 +6,10 @@
 
 #include <optional>
 
-#include "Handles.h"
-#include "SaverInput.h"
-#include "SaverScene.h"
-#include "Window.h"
+#include "base/Handles.h"
+#include "base/Window.h"
+#include "screensaver/SaverInput.h"
+#include "screensaver/SaverScene.h"
 
 // On the window base alone, free of the UI library: this small program needs
 // one window, no forms.

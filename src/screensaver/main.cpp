@@ -2,10 +2,10 @@
 // start it with "/S" (full screen), "/P <hwnd>" (preview) or "/C" (settings).
 #include <windows.h>
 
-#include "Handles.h"
-#include "Identity.h"
-#include "SaverCommandLine.h"
-#include "SaverWindow.h"
+#include "base/Handles.h"
+#include "base/Identity.h"
+#include "screensaver/SaverCommandLine.h"
+#include "screensaver/SaverWindow.h"
 
 namespace {
 

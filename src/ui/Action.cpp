@@ -1,4 +1,4 @@
-#include "Action.h"
+#include "ui/Action.h"
 
 #include <algorithm>
 

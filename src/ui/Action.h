@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "Component.h"
+#include "ui/Component.h"
 
 class ActionList : public Component {
 public:

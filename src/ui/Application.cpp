@@ -1,12 +1,12 @@
-#include "Application.h"
+#include "ui/Application.h"
 
 #include <memory>
 
-#include "ApplicationWindow.h"
-#include "Barrier.h"
-#include "Form.h"
-#include "Identity.h"
-#include "MessagePump.h"
+#include "base/ApplicationWindow.h"
+#include "base/Barrier.h"
+#include "base/Identity.h"
+#include "base/MessagePump.h"
+#include "ui/Form.h"
 
 namespace {
 // Carries a worker thread's error text (an owned std::wstring*) to the window.

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "Window.h"
+#include "base/Window.h"
 
 class Application : public Window {
 public:

@@ -1,6 +1,6 @@
-#include "CommonControls.h"
+#include "ui/CommonControls.h"
 
-#include "LazyImport.h"
+#include "base/LazyImport.h"
 
 namespace {
 constexpr wchar_t kDll[] = L"comctl32.dll";

@@ -1,4 +1,4 @@
-#include "Component.h"
+#include "ui/Component.h"
 
 #include <algorithm>
 

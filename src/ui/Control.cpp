@@ -1,12 +1,12 @@
-#include "Control.h"
+#include "ui/Control.h"
 
 #include <windowsx.h>
 #include <commctrl.h>
 
 #include <exception>
 
-#include "Application.h"
-#include "Form.h"
+#include "ui/Application.h"
+#include "ui/Form.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "Component.h"
-#include "Graphics.h"
-#include "Window.h"
+#include "base/Window.h"
+#include "ui/Component.h"
+#include "ui/Graphics.h"
 
 class Form;
 class Control;

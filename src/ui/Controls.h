@@ -1,10 +1,10 @@
 // Everything a form description needs.
 #pragma once
 
-#include "Control.h"
-#include "Dialogs.h"
-#include "ExtControls.h"
-#include "MediaPlayerControl.h"
-#include "Form.h"
-#include "ListControls.h"
-#include "StdControls.h"
+#include "ui/Control.h"
+#include "ui/Dialogs.h"
+#include "ui/ExtControls.h"
+#include "ui/Form.h"
+#include "ui/ListControls.h"
+#include "ui/MediaPlayerControl.h"
+#include "ui/StdControls.h"

@@ -1,11 +1,11 @@
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 
 #include <commdlg.h>
 
 #include <vector>
 
-#include "Form.h"
-#include "LazyImport.h"
+#include "base/LazyImport.h"
+#include "ui/Form.h"
 
 OpenDialog::OpenDialog(Form* owner, std::wstring name)
     : Component(owner, std::move(name), ComponentKind::OpenDialog), form_(owner) {}

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Component.h"
+#include "ui/Component.h"
 
 class Form;
 

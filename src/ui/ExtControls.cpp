@@ -1,12 +1,12 @@
-#include "ExtControls.h"
+#include "ui/ExtControls.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <climits>
 
-#include "Form.h"
-#include "Numbers.h"
+#include "base/Numbers.h"
+#include "ui/Form.h"
 
 // ---- Image -----------------------------------------------------------------------------
 

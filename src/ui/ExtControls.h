@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Handles.h"
-#include "StdControls.h"
+#include "base/Handles.h"
+#include "ui/StdControls.h"
 
 // A picture from the program's resources.
 struct Picture {

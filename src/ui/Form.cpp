@@ -1,14 +1,14 @@
-#include "Form.h"
+#include "ui/Form.h"
 
 #include <algorithm>
 
-#include "Application.h"
-#include "Barrier.h"
-#include "CommonControls.h"
-#include "Control.h"
-#include "Identity.h"
-#include "MessagePump.h"
-#include "TextFit.h"
+#include "base/Barrier.h"
+#include "base/Identity.h"
+#include "base/MessagePump.h"
+#include "ui/Application.h"
+#include "ui/CommonControls.h"
+#include "ui/Control.h"
+#include "ui/TextFit.h"
 
 namespace {
 

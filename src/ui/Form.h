@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Component.h"
-#include "Graphics.h"
-#include "Handles.h"
-#include "Window.h"
+#include "base/Handles.h"
+#include "base/Window.h"
+#include "ui/Component.h"
+#include "ui/Graphics.h"
 
 class Control;
 

@@ -1,8 +1,8 @@
-#include "Graphics.h"
+#include "ui/Graphics.h"
 
 #include <map>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 COLORREF ResolveColor(COLORREF color, COLORREF fallback) {
     if (color == clr::Default) color = fallback;

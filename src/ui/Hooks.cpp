@@ -1,4 +1,4 @@
-#include "Hooks.h"
+#include "ui/Hooks.h"
 
 #include <windowsx.h>
 
@@ -7,10 +7,10 @@
 #include <mutex>
 #include <vector>
 
-#include "Barrier.h"
-#include "Errors.h"
-#include "Handles.h"
-#include "Window.h"
+#include "base/Barrier.h"
+#include "base/Errors.h"
+#include "base/Handles.h"
+#include "base/Window.h"
 
 namespace {
 

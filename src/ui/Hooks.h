@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "Component.h"
+#include "ui/Component.h"
 
 class SystemHook : public Component {
 public:

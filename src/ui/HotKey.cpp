@@ -1,4 +1,4 @@
-#include "HotKey.h"
+#include "ui/HotKey.h"
 
 HotKey::HotKey(std::wstring atomName, UINT modifiers, UINT virtualKey)
     : atomName_(std::move(atomName)), modifiers_(modifiers), virtualKey_(virtualKey) {}

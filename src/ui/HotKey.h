@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "Identity.h"
+#include "base/Identity.h"
 
 class HotKey {
 public:

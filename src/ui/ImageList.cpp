@@ -1,4 +1,4 @@
-#include "ImageList.h"
+#include "ui/ImageList.h"
 
 ImageList::ImageList(Component* owner, std::wstring name, int firstResourceId, int count)
     : Component(owner, std::move(name), ComponentKind::ImageList) {

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "Component.h"
-#include "Handles.h"
+#include "base/Handles.h"
+#include "ui/Component.h"
 
 class ImageList : public Component {
 public:

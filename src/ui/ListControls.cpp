@@ -1,10 +1,10 @@
-#include "ListControls.h"
+#include "ui/ListControls.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
 
-#include "Form.h"
+#include "ui/Form.h"
 
 namespace {
 bool SortsBefore(const std::wstring& a, const std::wstring& b) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Control.h"
+#include "ui/Control.h"
 
 // The items of a list, sorted or in the order added.
 // The messages that mirror an item list into a list box or a combo box.

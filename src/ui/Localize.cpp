@@ -1,14 +1,14 @@
-#include "Localize.h"
+#include "ui/Localize.h"
 
 #include <optional>
 #include <vector>
 
-#include "Action.h"
-#include "Control.h"
-#include "Form.h"
-#include "Menu.h"
-#include "Numbers.h"
-#include "StdControls.h"
+#include "base/Numbers.h"
+#include "ui/Action.h"
+#include "ui/Control.h"
+#include "ui/Form.h"
+#include "ui/Menu.h"
+#include "ui/StdControls.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Puts translated texts and the font into a form.
 #pragma once
 
-#include "TextSource.h"
+#include "ui/TextSource.h"
 
 class Form;
 

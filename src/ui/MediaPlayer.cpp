@@ -1,11 +1,11 @@
-#include "MediaPlayer.h"
+#include "ui/MediaPlayer.h"
 
 #include <atomic>
 #include <cwctype>
 
-#include "Errors.h"
-#include "LazyImport.h"
-#include "Window.h"
+#include "base/Errors.h"
+#include "base/LazyImport.h"
+#include "base/Window.h"
 
 namespace {
 

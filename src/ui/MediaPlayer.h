@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "Component.h"
-#include "Handles.h"
+#include "base/Handles.h"
+#include "ui/Component.h"
 
 namespace media_detail {
 void CloseMciDevice(MCIDEVICEID device);

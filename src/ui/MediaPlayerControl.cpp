@@ -1,7 +1,7 @@
-#include "MediaPlayerControl.h"
+#include "ui/MediaPlayerControl.h"
 
-#include "Application.h"
-#include "Form.h"
+#include "ui/Application.h"
+#include "ui/Form.h"
 
 namespace {
 constexpr int kPlayId = 1;

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "Control.h"
-#include "Handles.h"
-#include "MediaPlayer.h"
+#include "base/Handles.h"
+#include "ui/Control.h"
+#include "ui/MediaPlayer.h"
 
 class MediaPlayerControl : public Control {
 public:

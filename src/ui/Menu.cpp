@@ -1,8 +1,8 @@
-#include "Menu.h"
+#include "ui/Menu.h"
 
 #include <algorithm>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 PopupMenu::PopupMenu(Component* owner, std::wstring name)
     : Component(owner, std::move(name), ComponentKind::PopupMenu) {}

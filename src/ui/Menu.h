@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Action.h"
-#include "Component.h"
+#include "ui/Action.h"
+#include "ui/Component.h"
 
 class MenuItem;
 

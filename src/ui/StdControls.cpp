@@ -1,9 +1,9 @@
-#include "StdControls.h"
+#include "ui/StdControls.h"
 
 #include <windowsx.h>
 
-#include "Action.h"
-#include "Form.h"
+#include "ui/Action.h"
+#include "ui/Form.h"
 
 // ---- GraphicControl --------------------------------------------------------------------
 

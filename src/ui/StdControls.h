@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Control.h"
+#include "ui/Control.h"
 
 class Action;
 

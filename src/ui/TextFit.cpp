@@ -1,13 +1,13 @@
-#include "TextFit.h"
+#include "ui/TextFit.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "Control.h"
-#include "Form.h"
-#include "Handles.h"
-#include "StdControls.h"
+#include "base/Handles.h"
+#include "ui/Control.h"
+#include "ui/Form.h"
+#include "ui/StdControls.h"
 
 namespace {
 

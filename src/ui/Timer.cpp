@@ -1,10 +1,10 @@
-#include "Timer.h"
+#include "ui/Timer.h"
 
 #include <algorithm>
 #include <map>
 
-#include "Application.h"
-#include "Window.h"
+#include "base/Window.h"
+#include "ui/Application.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "Component.h"
+#include "ui/Component.h"
 
 class Timer : public Component {
 public:

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "Component.h"
-#include "Handles.h"
-#include "Window.h"
+#include "base/Handles.h"
+#include "base/Window.h"
+#include "ui/Component.h"
 
 class TrayIcon : public Component, private Window {
 public:

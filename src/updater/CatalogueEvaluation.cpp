@@ -1,14 +1,14 @@
-#include "CatalogueEvaluation.h"
+#include "updater/CatalogueEvaluation.h"
 
 #include <initializer_list>
 
-#include "CatalogueRules.h"
-#include "Errors.h"
-#include "HttpClient.h"
-#include "Paths.h"
-#include "Settings.h"
-#include "Trust.h"
-#include "VersionResource.h"
+#include "base/Errors.h"
+#include "foundation/Paths.h"
+#include "foundation/Settings.h"
+#include "foundation/VersionResource.h"
+#include "updater/CatalogueRules.h"
+#include "updater/HttpClient.h"
+#include "updater/Trust.h"
 
 InstallationLayout InstallationLayout::Current() {
     return {GetAppDir(),  GetLanguageDir(), GetMusicDir(),

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Handles.h"
-#include "IniFile.h"
+#include "base/Handles.h"
+#include "foundation/IniFile.h"
 
 class HttpClient;
 

@@ -1,14 +1,14 @@
-#include "CatalogueRules.h"
+#include "updater/CatalogueRules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
-#include "Errors.h"
-#include "Handles.h"
-#include "IniFile.h"
-#include "Numbers.h"
-#include "Paths.h"
+#include "base/Errors.h"
+#include "base/Handles.h"
+#include "base/Numbers.h"
+#include "foundation/IniFile.h"
+#include "foundation/Paths.h"
 
 // ---- Update catalogue helpers ------------------------------------------------------
 

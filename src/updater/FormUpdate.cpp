@@ -1,17 +1,17 @@
-#include "FormUpdate.h"
+#include "updater/FormUpdate.h"
 
 #include <exception>
 
-#include "Application.h"
-#include "CatalogueRules.h"
-#include "Errors.h"
-#include "LanguageFile.h"
-#include "Localize.h"
-#include "MessagePump.h"
-#include "Messages.h"
-#include "Paths.h"
-#include "Settings.h"
-#include "Trust.h"
+#include "base/Errors.h"
+#include "base/MessagePump.h"
+#include "foundation/LanguageFile.h"
+#include "foundation/Messages.h"
+#include "foundation/Paths.h"
+#include "foundation/Settings.h"
+#include "ui/Application.h"
+#include "ui/Localize.h"
+#include "updater/CatalogueRules.h"
+#include "updater/Trust.h"
 
 namespace {
 // The worker's progress note to the window: lParam is unused, the count is in

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "Action.h"
-#include "CatalogueEvaluation.h"
-#include "Controls.h"
-#include "HttpClient.h"
-#include "IniFile.h"
-#include "Installer.h"
-#include "Messages.h"
-#include "Timer.h"
+#include "foundation/IniFile.h"
+#include "foundation/Messages.h"
+#include "ui/Action.h"
+#include "ui/Controls.h"
+#include "ui/Timer.h"
+#include "updater/CatalogueEvaluation.h"
+#include "updater/HttpClient.h"
+#include "updater/Installer.h"
 
 class TUpdateForm : public Form {
 public:

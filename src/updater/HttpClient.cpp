@@ -1,4 +1,4 @@
-#include "HttpClient.h"
+#include "updater/HttpClient.h"
 
 #include <wininet.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "Errors.h"
+#include "base/Errors.h"
 
 namespace {
 [[noreturn]] void Fail(const std::wstring& what, DWORD code) {

@@ -14,9 +14,9 @@
 #include <map>
 #include <string>
 
-#include "Component.h"
-#include "Errors.h"
-#include "Handles.h"
+#include "base/Errors.h"
+#include "base/Handles.h"
+#include "ui/Component.h"
 
 namespace handle_detail {
 inline void InternetCloseFn(HINTERNET h) { ::InternetCloseHandle(h); }

@@ -1,16 +1,16 @@
-#include "Installer.h"
+#include "updater/Installer.h"
 
-#include "CatalogueRules.h"
-#include "Errors.h"
-#include "Handles.h"
-#include "HttpClient.h"
-#include "Identity.h"
-#include "Messages.h"
-#include "Paths.h"
-#include "Settings.h"
-#include "Shell.h"
-#include "Trust.h"
-#include "VersionResource.h"
+#include "base/Errors.h"
+#include "base/Handles.h"
+#include "base/Identity.h"
+#include "foundation/Messages.h"
+#include "foundation/Paths.h"
+#include "foundation/Settings.h"
+#include "foundation/Shell.h"
+#include "foundation/VersionResource.h"
+#include "updater/CatalogueRules.h"
+#include "updater/HttpClient.h"
+#include "updater/Trust.h"
 
 namespace {
 // One level only: the folder above must exist.

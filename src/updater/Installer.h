@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "CatalogueEvaluation.h"
-#include "Messages.h"
+#include "foundation/Messages.h"
+#include "updater/CatalogueEvaluation.h"
 
 class HttpClient;
 

@@ -1,14 +1,14 @@
-#include "SelfUpdate.h"
+#include "updater/SelfUpdate.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
-#include "Errors.h"
-#include "Handles.h"
-#include "Settings.h"
-#include "CatalogueRules.h"
-#include "Paths.h"
-#include "Shell.h"
+#include "base/Errors.h"
+#include "base/Handles.h"
+#include "foundation/Paths.h"
+#include "foundation/Settings.h"
+#include "foundation/Shell.h"
+#include "updater/CatalogueRules.h"
 
 bool IsSilentRun(const std::wstring& commandLine) {
     int count = 0;

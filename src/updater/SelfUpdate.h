@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "CatalogueEvaluation.h"
-#include "IniFile.h"
+#include "foundation/IniFile.h"
+#include "updater/CatalogueEvaluation.h"
 
 inline constexpr wchar_t UpdateBatchName[] = L"Update.bat";
 

@@ -1,4 +1,4 @@
-#include "Trust.h"
+#include "updater/Trust.h"
 
 #include <windows.h>
 // clang-format off
@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "CatalogueKey.h"
-#include "Errors.h"
-#include "Handles.h"
+#include "base/Errors.h"
+#include "base/Handles.h"
 
 namespace {
 

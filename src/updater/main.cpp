@@ -3,14 +3,14 @@
 // over to Update.bat when the Updater's own new file is waiting.
 #include <windows.h>
 
-#include "Application.h"
-#include "Errors.h"
-#include "FormUpdate.h"
-#include "Handles.h"
-#include "Identity.h"
-#include "Messages.h"
-#include "Paths.h"
-#include "SelfUpdate.h"
+#include "base/Errors.h"
+#include "base/Handles.h"
+#include "base/Identity.h"
+#include "foundation/Messages.h"
+#include "foundation/Paths.h"
+#include "ui/Application.h"
+#include "updater/FormUpdate.h"
+#include "updater/SelfUpdate.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     UniqueHandle mutex(CreateMutexW(nullptr, TRUE, identity::UpdaterMutex));

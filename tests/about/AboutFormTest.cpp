@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "AppFolderTest.h"
 #include "BuildConfig.h"
-#include "FormAbout.h"
-#include "Messages.h"
-#include "Settings.h"
-#include "TestSupport.h"
-#include "Text.h"
+#include "about/FormAbout.h"
+#include "base/Text.h"
+#include "foundation/Messages.h"
+#include "foundation/Settings.h"
+#include "tests/support/AppFolderTest.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

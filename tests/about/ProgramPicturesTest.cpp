@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "Handles.h"
 #include "Resources.h"
-#include "TestSupport.h"
+#include "base/Handles.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

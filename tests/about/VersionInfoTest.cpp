@@ -4,10 +4,10 @@
 #include <sstream>
 #include <string>
 
-#include "Component.h"
-#include "Paths.h"
-#include "TestSupport.h"
-#include "VersionInfo.h"
+#include "about/VersionInfo.h"
+#include "foundation/Paths.h"
+#include "tests/support/TestSupport.h"
+#include "ui/Component.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Barrier.h"
-#include "Errors.h"
-#include "Window.h"
+#include "base/Barrier.h"
+#include "base/Errors.h"
+#include "base/Window.h"
 
 namespace {
 

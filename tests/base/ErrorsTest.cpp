@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
-#include "TestSupport.h"
+#include "base/Errors.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

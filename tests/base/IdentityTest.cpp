@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Identity.h"
-#include "TestSupport.h"
+#include "base/Identity.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Numbers.h"
-#include "TestSupport.h"
+#include "base/Numbers.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "Action.h"
-#include "FormAbout.h"
-#include "FormMain.h"
-#include "FormOption.h"
-#include "FormUpdate.h"
-#include "LanguageFile.h"
-#include "Localize.h"
-#include "Menu.h"
-#include "Messages.h"
-#include "Paths.h"
-#include "StdControls.h"
-#include "TestSupport.h"
+#include "about/FormAbout.h"
+#include "foundation/LanguageFile.h"
+#include "foundation/Messages.h"
+#include "foundation/Paths.h"
+#include "options/FormOption.h"
+#include "reminder/FormMain.h"
+#include "tests/support/TestSupport.h"
+#include "ui/Action.h"
+#include "ui/Localize.h"
+#include "ui/Menu.h"
+#include "ui/StdControls.h"
+#include "updater/FormUpdate.h"
 
 namespace {
 

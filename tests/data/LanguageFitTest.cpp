@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "AppFolderTest.h"
-#include "FormAbout.h"
-#include "FormOption.h"
-#include "FormUpdate.h"
-#include "Messages.h"
-#include "Settings.h"
-#include "StdControls.h"
-#include "TestSupport.h"
+#include "about/FormAbout.h"
+#include "foundation/Messages.h"
+#include "foundation/Settings.h"
+#include "options/FormOption.h"
+#include "tests/support/AppFolderTest.h"
+#include "tests/support/TestSupport.h"
+#include "ui/StdControls.h"
+#include "updater/FormUpdate.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "BuildConfig.h"
-#include "DesktopTest.h"
-#include "Paths.h"
-#include "Settings.h"
-#include "TestSupport.h"
-#include "Text.h"
+#include "base/Text.h"
+#include "foundation/Paths.h"
+#include "foundation/Settings.h"
+#include "tests/support/DesktopTest.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "DesktopTest.h"
-#include "Paths.h"
-#include "Settings.h"
-#include "TestSupport.h"
+#include "foundation/Paths.h"
+#include "foundation/Settings.h"
+#include "tests/support/DesktopTest.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

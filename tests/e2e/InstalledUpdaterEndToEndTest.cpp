@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "Identity.h"
-#include "Paths.h"
-#include "Settings.h"
-#include "TestSupport.h"
-#include "UpdateSite.h"
+#include "base/Identity.h"
+#include "foundation/Paths.h"
+#include "foundation/Settings.h"
+#include "tests/e2e/UpdateSite.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

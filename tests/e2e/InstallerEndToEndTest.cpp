@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "Settings.h"
-#include "TestSupport.h"
+#include "foundation/Settings.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

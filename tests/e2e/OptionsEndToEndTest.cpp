@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "DesktopTest.h"
-#include "Identity.h"
-#include "Paths.h"
-#include "Settings.h"
-#include "TestSupport.h"
+#include "base/Identity.h"
+#include "foundation/Paths.h"
+#include "foundation/Settings.h"
+#include "tests/support/DesktopTest.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

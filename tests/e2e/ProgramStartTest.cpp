@@ -1,9 +1,9 @@
 // Runs the real Tarvel.exe from a temporary installation folder, as a user would.
 #include <gtest/gtest.h>
 
-#include "Identity.h"
-#include "Settings.h"
-#include "TestSupport.h"
+#include "base/Identity.h"
+#include "foundation/Settings.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

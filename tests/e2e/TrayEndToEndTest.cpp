@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "DesktopTest.h"
-#include "Identity.h"
-#include "Settings.h"
-#include "TestSupport.h"
+#include "base/Identity.h"
+#include "foundation/Settings.h"
+#include "tests/support/DesktopTest.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

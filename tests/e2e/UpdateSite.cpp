@@ -1,5 +1,5 @@
-#include "UpdateSite.h"
-#include "Identity.h"
+#include "base/Identity.h"
+#include "tests/e2e/UpdateSite.h"
 
 #include <gtest/gtest.h>
 

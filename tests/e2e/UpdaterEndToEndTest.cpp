@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "Identity.h"
-#include "IniFile.h"
-#include "Settings.h"
-#include "TestSupport.h"
-#include "UpdateSite.h"
-#include "VersionInfo.h"
+#include "about/VersionInfo.h"
+#include "base/Identity.h"
+#include "foundation/IniFile.h"
+#include "foundation/Settings.h"
+#include "tests/e2e/UpdateSite.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

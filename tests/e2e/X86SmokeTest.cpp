@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

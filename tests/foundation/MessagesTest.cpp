@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "AppFolderTest.h"
-#include "LanguageFile.h"
-#include "Messages.h"
-#include "TestSupport.h"
+#include "foundation/LanguageFile.h"
+#include "foundation/Messages.h"
+#include "tests/support/AppFolderTest.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "AppFolderTest.h"
-#include "Messages.h"
-#include "Paths.h"
-#include "TestSupport.h"
+#include "foundation/Messages.h"
+#include "foundation/Paths.h"
+#include "tests/support/AppFolderTest.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include "Errors.h"
-#include "Handles.h"
-#include "IniFile.h"
-#include "Messages.h"
-#include "Settings.h"
-#include "AppFolderTest.h"
-#include "Shell.h"
-#include "TestSupport.h"
+#include "base/Errors.h"
+#include "base/Handles.h"
+#include "foundation/IniFile.h"
+#include "foundation/Messages.h"
+#include "foundation/Settings.h"
+#include "foundation/Shell.h"
+#include "tests/support/AppFolderTest.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

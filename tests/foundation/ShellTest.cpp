@@ -4,10 +4,10 @@
 #include <thread>
 #include <vector>
 
-#include "ApplicationWindow.h"
-#include "Paths.h"
-#include "Shell.h"
-#include "TestSupport.h"
+#include "base/ApplicationWindow.h"
+#include "foundation/Paths.h"
+#include "foundation/Shell.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

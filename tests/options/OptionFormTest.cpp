@@ -15,15 +15,15 @@
 #include <thread>
 #include <vector>
 
-#include "AppFolderTest.h"
-#include "Application.h"
-#include "Errors.h"
-#include "FormOption.h"
-#include "Messages.h"
-#include "Settings.h"
-#include "SSThread.h"
-#include "TestSupport.h"
-#include "Text.h"
+#include "base/Errors.h"
+#include "base/Text.h"
+#include "foundation/Messages.h"
+#include "foundation/Settings.h"
+#include "options/FormOption.h"
+#include "options/SSThread.h"
+#include "tests/support/AppFolderTest.h"
+#include "tests/support/TestSupport.h"
+#include "ui/Application.h"
 
 namespace {
 

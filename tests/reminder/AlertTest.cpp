@@ -1,7 +1,7 @@
 // The alert at the end of a work period: music and screen savers, kept going
 // through the rest.
-#include "Identity.h"
-#include "MainFormFixture.h"
+#include "base/Identity.h"
+#include "tests/reminder/MainFormFixture.h"
 
 #include <atomic>
 #include <set>

@@ -1,5 +1,5 @@
 // The tray icon's texts and the menu's commands.
-#include "MainFormFixture.h"
+#include "tests/reminder/MainFormFixture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The work and rest cycle, driven through the main form's handlers with a clock
 // the test steps.
-#include "MainFormFixture.h"
+#include "tests/reminder/MainFormFixture.h"
 
-#include "IniFile.h"
-#include "Messages.h"
+#include "foundation/IniFile.h"
+#include "foundation/Messages.h"
 
 namespace {
 

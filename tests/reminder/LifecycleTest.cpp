@@ -1,6 +1,6 @@
 // Start-up and close while boxes wait in nested loops: what the user can still reach
 // then must not restart the cycle.
-#include "MainFormFixture.h"
+#include "tests/reminder/MainFormFixture.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
-#include "MainFormFixture.h"
+#include "tests/reminder/MainFormFixture.h"
 
-#include "ApplicationWindow.h"
+#include "base/ApplicationWindow.h"
 
 std::atomic<ULONGLONG> MainFormTest::now{0};
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "FormMain.h"
-#include "TestSupport.h"
-#include "Timer.h"
+#include "reminder/FormMain.h"
+#include "tests/support/TestSupport.h"
+#include "ui/Application.h"
+#include "ui/Timer.h"
 
 class MainFormTest : public ::testing::Test {
 protected:

@@ -1,6 +1,6 @@
 // Time away, the locked session and presentations, through the main form with the
 // presence seam in the test's hands.
-#include "MainFormFixture.h"
+#include "tests/reminder/MainFormFixture.h"
 
 #include <shellapi.h>
 #include <wtsapi32.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "RestCycle.h"
+#include "reminder/RestCycle.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "SaverCommandLine.h"
-#include "SaverInput.h"
+#include "screensaver/SaverCommandLine.h"
+#include "screensaver/SaverInput.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "BuildConfig.h"
-#include "Paths.h"
-#include "Shell.h"
-#include "TestSupport.h"
+#include "foundation/Paths.h"
+#include "foundation/Shell.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "Files.h"
-#include "Paths.h"
+#include "foundation/Paths.h"
+#include "tests/support/Files.h"
 
 namespace test {
 

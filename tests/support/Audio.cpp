@@ -1,10 +1,10 @@
-#include "Audio.h"
+#include "tests/support/Audio.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "UnixSide.h"
+#include "tests/support/UnixSide.h"
 
 namespace test {
 

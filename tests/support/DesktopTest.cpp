@@ -1,7 +1,7 @@
-#include "DesktopTest.h"
+#include "tests/support/DesktopTest.h"
 
-#include "Identity.h"
-#include "Paths.h"
+#include "base/Identity.h"
+#include "foundation/Paths.h"
 
 namespace test {
 

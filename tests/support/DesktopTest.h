@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "Files.h"
-#include "Processes.h"
-#include "Settings.h"
-#include "UnixSide.h"
+#include "foundation/Settings.h"
+#include "tests/support/Files.h"
+#include "tests/support/Processes.h"
+#include "tests/support/UnixSide.h"
 
 namespace test {
 

@@ -1,9 +1,9 @@
-#include "Files.h"
+#include "tests/support/Files.h"
 
 #include <atomic>
 #include <cstdio>
 
-#include "Paths.h"
+#include "foundation/Paths.h"
 
 namespace test {
 

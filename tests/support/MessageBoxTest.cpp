@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "MessageBoxes.h"
+#include "tests/support/MessageBoxes.h"
 
 namespace {
 

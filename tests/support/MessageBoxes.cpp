@@ -1,4 +1,4 @@
-#include "MessageBoxes.h"
+#include "tests/support/MessageBoxes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "Processes.h"
+#include "tests/support/Processes.h"
 
 namespace test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace test {
 

@@ -3,9 +3,9 @@
 // boxes, audio, and Tarvel on the desktop. A test may include just the part it uses.
 #pragma once
 
-#include "Audio.h"
-#include "DesktopTest.h"
-#include "Files.h"
-#include "MessageBoxes.h"
-#include "Processes.h"
-#include "UnixSide.h"
+#include "tests/support/Audio.h"
+#include "tests/support/DesktopTest.h"
+#include "tests/support/Files.h"
+#include "tests/support/MessageBoxes.h"
+#include "tests/support/Processes.h"
+#include "tests/support/UnixSide.h"

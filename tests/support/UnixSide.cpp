@@ -1,12 +1,12 @@
-#include "UnixSide.h"
+#include "tests/support/UnixSide.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 
-#include "Files.h"
-#include "Processes.h"
+#include "tests/support/Files.h"
+#include "tests/support/Processes.h"
 
 namespace test {
 

@@ -2,12 +2,12 @@
 
 #include <map>
 
-#include "Action.h"
-#include "Form.h"
-#include "Handles.h"
-#include "Menu.h"
-#include "TestSupport.h"
-#include "Watchdog.h"
+#include "base/Handles.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui/Watchdog.h"
+#include "ui/Action.h"
+#include "ui/Form.h"
+#include "ui/Menu.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Action.h"
-#include "Controls.h"
-#include "UiTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/Action.h"
+#include "ui/Controls.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "Controls.h"
-#include "UiTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/Controls.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <stdexcept>
 #include <thread>
 
-#include "Application.h"
-#include "Barrier.h"
-#include "Errors.h"
-#include "TestSupport.h"
-#include "Timer.h"
-#include "TrayIcon.h"
+#include "base/Barrier.h"
+#include "base/Errors.h"
+#include "tests/support/TestSupport.h"
+#include "ui/Application.h"
+#include "ui/Timer.h"
+#include "ui/TrayIcon.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Action.h"
-#include "Controls.h"
-#include "Shell.h"
-#include "UiTestSupport.h"
+#include "foundation/Shell.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/Action.h"
+#include "ui/Controls.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Hooks.h"
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "ui/Hooks.h"
 
 namespace {
 

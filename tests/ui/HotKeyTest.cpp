@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "HotKey.h"
-#include "Identity.h"
-#include "TestSupport.h"
+#include "base/Identity.h"
+#include "tests/support/TestSupport.h"
+#include "ui/HotKey.h"
 
 namespace {
 

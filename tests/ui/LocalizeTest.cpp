@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "Action.h"
-#include "Controls.h"
-#include "LanguageFile.h"
-#include "Localize.h"
-#include "Menu.h"
-#include "UiTestSupport.h"
+#include "foundation/LanguageFile.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/Action.h"
+#include "ui/Controls.h"
+#include "ui/Localize.h"
+#include "ui/Menu.h"
 
 namespace {
 

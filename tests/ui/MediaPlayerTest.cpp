@@ -5,9 +5,9 @@
 #include <cmath>
 #include <functional>
 
-#include "Errors.h"
-#include "MediaPlayer.h"
-#include "TestSupport.h"
+#include "base/Errors.h"
+#include "tests/support/TestSupport.h"
+#include "ui/MediaPlayer.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Action.h"
-#include "Controls.h"
 #include "Resources.h"
-#include "UiTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/Action.h"
+#include "ui/Controls.h"
 
 namespace {
 

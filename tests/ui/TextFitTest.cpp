@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "Controls.h"
-#include "TextFit.h"
-#include "UiTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/Controls.h"
+#include "ui/TextFit.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <thread>
 #include <variant>
 
-#include "Component.h"
-#include "TestSupport.h"
-#include "Timer.h"
-#include "Watchdog.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui/Watchdog.h"
+#include "ui/Component.h"
+#include "ui/Timer.h"
 
 namespace {
 

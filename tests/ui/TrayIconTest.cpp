@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "Resources.h"
-#include "TestSupport.h"
-#include "TrayIcon.h"
+#include "tests/support/TestSupport.h"
+#include "ui/TrayIcon.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include <string>
 
-#include "Control.h"
-#include "Form.h"
-#include "TestSupport.h"
-#include "AppFolderTest.h"
+#include "tests/support/AppFolderTest.h"
+#include "tests/support/TestSupport.h"
+#include "ui/Control.h"
+#include "ui/Form.h"
 
 namespace uitest {
 

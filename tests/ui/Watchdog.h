@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 class Watchdog {
 public:

@@ -3,10 +3,10 @@
 
 #include <optional>
 
-#include "Errors.h"
-#include "IniFile.h"
-#include "TestSupport.h"
-#include "CatalogueRules.h"
+#include "base/Errors.h"
+#include "foundation/IniFile.h"
+#include "tests/support/TestSupport.h"
+#include "updater/CatalogueRules.h"
 
 namespace {
 

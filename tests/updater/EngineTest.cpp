@@ -2,15 +2,15 @@
 // (CatalogueEvaluator), and how an entry is put in place (Installer).
 #include <gtest/gtest.h>
 
-#include "CatalogueEvaluation.h"
-#include "CatalogueRules.h"
-#include "Errors.h"
-#include "FakeTrust.h"
-#include "HttpClient.h"
-#include "Installer.h"
-#include "IniFile.h"
-#include "TestSupport.h"
-#include "UpdaterFixture.h"
+#include "base/Errors.h"
+#include "foundation/IniFile.h"
+#include "tests/support/TestSupport.h"
+#include "tests/updater/FakeTrust.h"
+#include "tests/updater/UpdaterFixture.h"
+#include "updater/CatalogueEvaluation.h"
+#include "updater/CatalogueRules.h"
+#include "updater/HttpClient.h"
+#include "updater/Installer.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "FakeTrust.h"
+#include "tests/updater/FakeTrust.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "Errors.h"
-#include "Handles.h"
-#include "TestSupport.h"
-#include "Trust.h"
+#include "base/Errors.h"
+#include "base/Handles.h"
+#include "tests/support/TestSupport.h"
+#include "updater/Trust.h"
 
 namespace fake_trust {
 bool catalogueKey = true;

@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "Errors.h"
-#include "HttpClient.h"
-#include "TestSupport.h"
-#include "UpdaterFixture.h"
+#include "base/Errors.h"
+#include "tests/support/TestSupport.h"
+#include "tests/updater/UpdaterFixture.h"
+#include "updater/HttpClient.h"
 
 namespace {
 

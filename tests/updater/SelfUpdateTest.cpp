@@ -5,10 +5,10 @@
 #include <chrono>
 #include <thread>
 
-#include "Identity.h"
-#include "Paths.h"
-#include "SelfUpdate.h"
-#include "TestSupport.h"
+#include "base/Identity.h"
+#include "foundation/Paths.h"
+#include "tests/support/TestSupport.h"
+#include "updater/SelfUpdate.h"
 
 namespace {
 

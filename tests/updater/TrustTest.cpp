@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
-#include "TestSupport.h"
-#include "Trust.h"
+#include "base/Errors.h"
+#include "tests/support/TestSupport.h"
+#include "updater/Trust.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <atomic>
 #include <thread>
 
-#include "Errors.h"
-#include "Identity.h"
-#include "IniFile.h"
-#include "Messages.h"
-#include "Settings.h"
-#include "TestSupport.h"
-#include "UpdaterFixture.h"
+#include "base/Errors.h"
+#include "base/Identity.h"
+#include "foundation/IniFile.h"
+#include "foundation/Messages.h"
+#include "foundation/Settings.h"
+#include "tests/support/TestSupport.h"
+#include "tests/updater/UpdaterFixture.h"
 
 namespace {
 

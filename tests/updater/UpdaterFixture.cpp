@@ -1,9 +1,9 @@
-#include "UpdaterFixture.h"
+#include "tests/updater/UpdaterFixture.h"
 
-#include "Application.h"
-#include "Identity.h"
-#include "TestSupport.h"
-#include "Timer.h"
+#include "base/Identity.h"
+#include "tests/support/TestSupport.h"
+#include "ui/Application.h"
+#include "ui/Timer.h"
 
 namespace test {
 

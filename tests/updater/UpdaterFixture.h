@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "AppFolderTest.h"
-#include "FakeTrust.h"
-#include "FormUpdate.h"
+#include "tests/support/AppFolderTest.h"
+#include "tests/updater/FakeTrust.h"
+#include "updater/FormUpdate.h"
 
 namespace test {
 
