@@ -29,8 +29,8 @@ StringList ListScreenSavers();
 struct StartOptions {
     // The program file named on its own too, so that nothing in the command line
     // can make it start another one.
-    std::wstring program;
-    std::wstring folder;  // the working folder; empty keeps ours
+    std::wstring program{};
+    std::wstring folder{};  // the working folder; empty keeps ours
     WORD show = SW_SHOWNORMAL;
     DWORD flags = 0;  // CreateProcess's creation flags
 };

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Identity.h"
+#include "foundation/Identity.h"
 #include "foundation/Paths.h"
 #include "foundation/Settings.h"
 #include "tests/support/DesktopTest.h"
@@ -465,7 +465,7 @@ TEST_F(OptionsOnDesktop, PagesInEnglishAndInALongLanguageAndThePeriodLinesNeverO
         HWND ok = FindChild(dialog, L"BUTTON", L"&OK");
         ASSERT_NE(restore, nullptr);
         ASSERT_NE(ok, nullptr);
-        RECT restoreBox{}, okBox{};
+        RECT restoreBox{};
         GetClientRect(restore, &restoreBox);
         EXPECT_GE(restoreBox.right, ButtonTextWidth(language.defaultButton));
         EXPECT_FALSE(Overlap(WindowRectOf(restore), WindowRectOf(ok)));
