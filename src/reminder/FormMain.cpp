@@ -8,15 +8,13 @@
 
 #include "base/ApplicationWindow.h"
 #include "base/Errors.h"
-#include "base/Identity.h"
+#include "foundation/Identity.h"
 #include "foundation/IniFile.h"
 #include "foundation/LanguageFile.h"
 #include "foundation/Messages.h"
 #include "foundation/Shell.h"
 #include "ui/Application.h"
 #include "ui/Localize.h"
-
-TTarvelSettings CurrentSettings;
 
 namespace {
 std::wstring TimeSeparator() {
@@ -76,8 +74,8 @@ void TMainForm::FormCreate() {
     ActionStartUp.Execute();
     MediaPlayer.SetNotify(true);
     // The automatic check follows the user's "Check for update automatically." too.
-    TimerCheck.SetEnabled(CurrentSettings.AutoUpdate &&
-                          WholeDaysBetween(NowAsDateTime(), CurrentSettings.LastUpdate) >= 15);
+    TimerCheck.SetEnabled(settings_.AutoUpdate &&
+                          WholeDaysBetween(NowAsDateTime(), settings_.LastUpdate) >= 15);
     // Counting starts now: ticks that fell due while a start-up box was open are dropped.
     WorkTimer.SetEnabled(true);
     TrayIcon.SetEnabled(true);
@@ -95,9 +93,9 @@ void TMainForm::FormClose() {
     KeyboardHook.Deactivate();
     session_.Unregister();
     // A settings file that cannot be written is reported; the program still ends.
-    Application::Instance().Guard([] {
-        SaveSettings(CurrentSettings);
-        WriteRunValue(CurrentSettings.AutoRun);
+    Application::Instance().Guard([this] {
+        SaveSettings(settings_);
+        WriteRunValue(settings_.AutoRun);
     });
     TrayIcon.SetIconVisible(false);
     UnregisterInterruptHotKey();
@@ -118,14 +116,14 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- The work and rest cycle ---------------------------------------------------------------
 
 RestCycle::Periods TMainForm::PeriodsFromSettings() const {
-    return {CurrentSettings.WorkPeriod, CurrentSettings.RestPeriod, CurrentSettings.CanInterrupt,
-            CurrentSettings.AwayCountsAsRest, CurrentSettings.HoldForPresentations};
+    return {settings_.WorkPeriod, settings_.RestPeriod, settings_.CanInterrupt,
+            settings_.AwayCountsAsRest, settings_.HoldForPresentations};
 }
 
 void TMainForm::ActionStartUpExecute() {
-    LoadSettings(CurrentSettings);
+    LoadSettings(settings_);
     // Each work period speaks the language of the settings file.
-    texts_.Switch(CurrentSettings.Language);
+    texts_.Switch(settings_.Language);
     ApplyLanguage(*this, LanguageFile(texts_.Language()));
     Cycle.StartWork(PeriodsFromSettings());
 }
@@ -175,7 +173,7 @@ void TMainForm::StartAlert() {
 }
 
 void TMainForm::RunAlert() {
-    switch (CurrentSettings.AlertMethod) {
+    switch (settings_.AlertMethod) {
         case AlertMethods::MonitorOff:
             TurnMonitorOff();
             break;
@@ -214,8 +212,8 @@ void TMainForm::RestTimerTimer() {
 void TMainForm::KeepAlert() {
     if (MediaPlayer.Mode() == MediaMode::Stopped) ActionPlayMusic.Execute();
     if (ScreenSaverEnded) ActionPlayScreenSaver.Execute();
-    if (Cycle.MonitorOffDue() && (CurrentSettings.AlertMethod == AlertMethods::MonitorOff ||
-                                  CurrentSettings.AlertMethod == AlertMethods::MusicAndMonitorOff))
+    if (Cycle.MonitorOffDue() && (settings_.AlertMethod == AlertMethods::MonitorOff ||
+                                  settings_.AlertMethod == AlertMethods::MusicAndMonitorOff))
         TurnMonitorOff();
 }
 
@@ -244,8 +242,8 @@ void TMainForm::MouseHookMouseMove() { ActionEnableHook.Execute(); }
 void TMainForm::RegisterInterruptHotKey() {
     if (hotKey_.Register(Handle())) return;
     // The box speaks the language of the settings file.
-    LoadSettings(CurrentSettings);
-    texts_.Switch(CurrentSettings.Language);
+    LoadSettings(settings_);
+    texts_.Switch(settings_.Language);
     MessageBoxW(Handle(), texts_.Msg().HotKeyRegisterFailed.c_str(), texts_.Msg().Alert.c_str(),
                 MB_OK | MB_ICONINFORMATION);
 }
@@ -323,8 +321,8 @@ void TMainForm::ActionOptionExecute() {
 
 void TMainForm::OptionDialogClosed(const std::wstring& languageBefore) {
     if (WorkTimer.Enabled()) {
-        LoadSettings(CurrentSettings);
-        texts_.Switch(CurrentSettings.Language);
+        LoadSettings(settings_);
+        texts_.Switch(settings_.Language);
         Cycle.SettingsChanged(PeriodsFromSettings());
     }
     if (texts_.Language() != languageBefore) {
@@ -386,10 +384,10 @@ void TMainForm::TimerCheckTimer() {
 
 void TMainForm::ActionPlayMusicExecute() {
     if (OptionFormShowing && OptionDialogPlayer) OptionDialogPlayer->Close();
-    if (CurrentSettings.PlayMethod == PlayMethods::Random) {
+    if (settings_.PlayMethod == PlayMethods::Random) {
         PickRandomMusic();
-    } else if (FileExists(GetMusicDir() + CurrentSettings.MusicFile)) {
-        MediaPlayer.SetFileName(GetMusicDir() + CurrentSettings.MusicFile);
+    } else if (FileExists(GetMusicDir() + settings_.MusicFile)) {
+        MediaPlayer.SetFileName(GetMusicDir() + settings_.MusicFile);
     } else {
         PickRandomMusic();
     }
@@ -428,12 +426,12 @@ void TMainForm::ActionPlayScreenSaverExecute() {
     if (screenSaverRunning_) return;
     ScreenSaverEnded = false;
     const std::wstring folder = GetScreenSaverDir();
-    const std::wstring& selected = CurrentSettings.ScreenSaver;
+    const std::wstring& selected = settings_.ScreenSaver;
     // A bare name (the system's own screen saver) lives in the screen-saver folder.
     const std::wstring selectedPath =
         ExtractFilePath(selected).empty() && !selected.empty() ? folder + selected : selected;
     std::wstring choice;
-    if (CurrentSettings.SSMethod != SSMethods::Random && !selected.empty() &&
+    if (settings_.SSMethod != SSMethods::Random && !selected.empty() &&
         FileExists(selectedPath))
         choice = selectedPath;
     else

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Resources.h"
-#include "base/Identity.h"
+#include "foundation/Identity.h"
 #include "foundation/Messages.h"
 #include "foundation/Presence.h"
 #include "foundation/Settings.h"
@@ -21,8 +21,6 @@
 #include "ui/Menu.h"
 #include "ui/Timer.h"
 #include "ui/TrayIcon.h"
-
-extern TTarvelSettings CurrentSettings;
 
 // Whole seconds as "hh:nn:ss" with the user's time separator; a negative count
 // shows as 00:00:00.
@@ -123,6 +121,9 @@ public:
     std::wstring HelpFileName() const;
     bool HotKeyRegistered() const { return hotKey_.Registered(); }
     bool ScreenSaverRunning() const { return screenSaverRunning_; }
+    // The settings in use: read at each work period's start and on the options
+    // dialog's return.
+    const TTarvelSettings& Settings() const { return settings_; }
     bool SessionNotificationRegistered() const { return session_.Registered(); }
 
 protected:
@@ -142,6 +143,7 @@ private:
     uint64_t ActivitySeen() const;
 
     Texts& texts_;
+    TTarvelSettings settings_;
     HotKey hotKey_{identity::HotKeyAtom, 0, VK_F4};
     bool screenSaverRunning_ = false;
     SessionNotification session_;

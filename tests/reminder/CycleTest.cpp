@@ -276,7 +276,7 @@ TEST_F(MainFormTest, OptionsDialogDuringWorkSetsTheComingRestWithoutTheLimit) {
     EXPECT_FALSE(form->OptionFormShowing);
     EXPECT_EQ(form->Cycle.WorkLeft(), 110);
     EXPECT_EQ(form->Cycle.RestLeft(), 120000);
-    EXPECT_EQ(CurrentSettings.WorkPeriod, 9);
+    EXPECT_EQ(form->Settings().WorkPeriod, 9);
 
     // Closed while no work period runs: taken over with the next one only.
     Tick(112);
@@ -284,7 +284,7 @@ TEST_F(MainFormTest, OptionsDialogDuringWorkSetsTheComingRestWithoutTheLimit) {
     form->ShowOptionDialog = [&] { WriteSettings("RestPeriod=3\r\nAlertMethod=9\r\n"); };
     form->ActionOption.Execute();
     EXPECT_EQ(form->Cycle.RestLeft(), 119999);
-    EXPECT_EQ(CurrentSettings.RestPeriod, 2000);
+    EXPECT_EQ(form->Settings().RestPeriod, 2000);
 }
 
 TEST_F(MainFormTest, LanguageChosenInTheOptionsChangesTheMenuAtOnce) {
