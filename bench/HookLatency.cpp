@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Identity.h"
 #include "reminder/FormMain.h"
 #include "tests/support/TestSupport.h"
 #include "ui/Application.h"
@@ -114,7 +115,7 @@ void PrintFigure(const char* name, std::vector<double> values) {
 int main(int argc, char** argv) {
     const int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
 
-    Application::Instance().Initialize(L"Tarvel");
+    Application::Instance().Initialize({identity::ApplicationClass, identity::TarvelTitle, identity::FormClass});
     test::TempDir dir;
     SetAppDirOverride(dir.Path());
     test::CreateFolders(dir / L"Language\\");

@@ -9,11 +9,11 @@ foreach(n RANGE 7)
 endforeach()
 
 # The product's name in the version resources, from the programs' identity.
-file(STRINGS ${CMAKE_SOURCE_DIR}/src/base/Identity.h RC_PRODUCT_NAME
+file(STRINGS ${CMAKE_SOURCE_DIR}/src/foundation/Identity.h RC_PRODUCT_NAME
      REGEX "^inline constexpr wchar_t ProductName\\[\\] = L\"[^\"]*\";$")
 string(REGEX MATCH "L\"([^\"]*)\"" RC_PRODUCT_NAME "${RC_PRODUCT_NAME}")
 set(RC_PRODUCT_NAME "${CMAKE_MATCH_1}")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/base/Identity.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/foundation/Identity.h)
 
 # tarvel_program(NAME SOURCES ... RC file VERSION x.y.z.w DESCRIPTION text LIBS ...
 #                [OUTPUT_NAME file name without suffix] [SUFFIX .scr] [NEXT])

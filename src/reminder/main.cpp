@@ -4,7 +4,7 @@
 
 #include "about/FormAbout.h"
 #include "base/Handles.h"
-#include "base/Identity.h"
+#include "foundation/Identity.h"
 #include "foundation/Messages.h"
 #include "options/FormOption.h"
 #include "reminder/FormMain.h"
@@ -15,7 +15,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
 
     Application& app = Application::Instance();
-    app.Initialize(identity::TarvelTitle);
+    app.Initialize({identity::ApplicationClass, identity::TarvelTitle, identity::FormClass});
     {
         Texts texts;
         TMainForm mainForm(texts);

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "base/Handles.h"
-#include "base/Identity.h"
+#include "foundation/Identity.h"
 #include "screensaver/SaverCommandLine.h"
 #include "screensaver/SaverWindow.h"
 

@@ -4,7 +4,6 @@
 
 #include "base/ApplicationWindow.h"
 #include "base/Barrier.h"
-#include "base/Identity.h"
 #include "base/MessagePump.h"
 #include "ui/Form.h"
 
@@ -23,15 +22,16 @@ Application::Application() {
     SetErrorSink([](const std::wstring& text) { Instance().ReportError(text); });
 }
 
-void Application::Initialize(const std::wstring& title) {
-    title_ = title;
+void Application::Initialize(const Names& names) {
+    title_ = names.title;
+    if (!names.formClass.empty()) formClass_ = names.formClass;
     threadId_ = GetCurrentThreadId();
     if (Handle()) return;
-    RegisterWindowClass(identity::ApplicationClass);
+    RegisterWindowClass(names.windowClass.c_str());
     // No taskbar button and no entry in the task switcher. Made so from the start:
     // other programs (the setup program, the Updater) find this window by its class
     // and title, and must never meet it half made.
-    CreateHandle(identity::ApplicationClass, title.c_str(),
+    CreateHandle(names.windowClass.c_str(), title_.c_str(),
                  WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                  WS_EX_TOOLWINDOW, 0, 0, 0, 0);
     SetApplicationWindow(Handle());

@@ -1,5 +1,5 @@
-// The application object: the hidden top-level window of class "TApplication"
-// that stands for the program (no taskbar button), and the message loop.
+// The application object: the hidden top-level window, of the class the program
+// names, that stands for the program (no taskbar button), and the message loop.
 #pragma once
 
 #include <functional>
@@ -11,10 +11,19 @@ class Application : public Window {
 public:
     static Application& Instance();
 
-    // Creates the hidden application window with the given title and gives it the
+    // The names other programs find this program's windows by: the application
+    // window's class and title, and the class of every form.
+    struct Names {
+        std::wstring windowClass;
+        std::wstring title;
+        std::wstring formClass;
+    };
+    // Creates the hidden application window with the given names and gives it the
     // tool-window style.
-    void Initialize(const std::wstring& title);
+    void Initialize(const Names& names);
     const std::wstring& Title() const { return title_; }
+    // The class of every form: "TForm" until Initialize names the program's own.
+    const std::wstring& FormClass() const { return formClass_; }
 
     // What the close message (and the end of the Windows session) does: closes the
     // main form.
@@ -40,6 +49,7 @@ protected:
 private:
     Application();
     std::wstring title_;
+    std::wstring formClass_ = L"TForm";
     std::function<void()> closeHandler_;
     bool terminated_ = false;
     bool errorBoxOpen_ = false;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/Barrier.h"
-#include "base/Identity.h"
 #include "base/MessagePump.h"
 #include "ui/Application.h"
 #include "ui/CommonControls.h"
@@ -13,7 +12,6 @@
 namespace {
 
 constexpr int kFirstControlId = 1000;
-constexpr const wchar_t* kFormClass = identity::FormClass;
 
 // Per-monitor DPI functions exist from Windows 10 on; older systems use the screen's.
 UINT WindowDpi(HWND hwnd) {
@@ -374,8 +372,9 @@ void Form::Create() {
     if (!controls_.empty()) CommonControls::Initialize();
     // Tab, arrows, Enter, Escape and access keys on shown forms, in every loop.
     SetMessageFilter(&Form::IsDialogKeyMessage);
-    RegisterWindowClass(kFormClass, CS_DBLCLKS, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-    CreateHandle(kFormClass, caption_.c_str(), Style(), ExStyle(), 0, 0, 0, 0,
+    const std::wstring& windowClass = Application::Instance().FormClass();
+    RegisterWindowClass(windowClass.c_str(), CS_DBLCLKS, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    CreateHandle(windowClass.c_str(), caption_.c_str(), Style(), ExStyle(), 0, 0, 0, 0,
                  Application::Instance().Handle());
     if (!Handle()) return;
     dpi_ = static_cast<int>(WindowDpi(Handle()));

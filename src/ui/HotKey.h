@@ -7,11 +7,9 @@
 
 #include <string>
 
-#include "base/Identity.h"
-
 class HotKey {
 public:
-    explicit HotKey(std::wstring atomName = identity::HotKeyAtom, UINT modifiers = 0,
+    explicit HotKey(std::wstring atomName, UINT modifiers = 0,
                     UINT virtualKey = VK_F4);
     ~HotKey();  // unregisters
     HotKey(const HotKey&) = delete;

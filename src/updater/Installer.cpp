@@ -2,7 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/Handles.h"
-#include "base/Identity.h"
+#include "foundation/Identity.h"
 #include "foundation/Messages.h"
 #include "foundation/Paths.h"
 #include "foundation/Settings.h"

@@ -5,7 +5,7 @@
 
 #include "base/Errors.h"
 #include "base/Handles.h"
-#include "base/Identity.h"
+#include "foundation/Identity.h"
 #include "foundation/Messages.h"
 #include "foundation/Paths.h"
 #include "ui/Application.h"
@@ -24,7 +24,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const bool silent = IsSilentRun(GetCommandLineW());
     bool updateSelf = false;
     Application& app = Application::Instance();
-    app.Initialize(identity::UpdaterTitle);
+    app.Initialize({identity::ApplicationClass, identity::UpdaterTitle, identity::FormClass});
     {
         Texts texts;
         TUpdateForm form(texts);

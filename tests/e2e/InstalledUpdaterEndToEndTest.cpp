@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Identity.h"
+#include "foundation/Identity.h"
 #include "foundation/Paths.h"
 #include "foundation/Settings.h"
 #include "tests/e2e/UpdateSite.h"

@@ -1,7 +1,7 @@
 // Runs the real Tarvel.exe from a temporary installation folder, as a user would.
 #include <gtest/gtest.h>
 
-#include "base/Identity.h"
+#include "foundation/Identity.h"
 #include "foundation/Settings.h"
 #include "tests/support/TestSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "base/Identity.h"
+#include "foundation/Identity.h"
 #include "foundation/Settings.h"
 #include "tests/support/DesktopTest.h"
 #include "tests/support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "base/Identity.h"
+#include "foundation/Identity.h"
 #include "tests/e2e/UpdateSite.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "about/VersionInfo.h"
-#include "base/Identity.h"
+#include "foundation/Identity.h"
 #include "foundation/IniFile.h"
 #include "foundation/Settings.h"
 #include "tests/e2e/UpdateSite.h"

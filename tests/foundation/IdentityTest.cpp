@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/Identity.h"
+#include "foundation/Identity.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The alert at the end of a work period: music and screen savers, kept going
 // through the rest.
-#include "base/Identity.h"
+#include "foundation/Identity.h"
 #include "tests/reminder/MainFormFixture.h"
 
 #include <atomic>

@@ -1,6 +1,7 @@
 #include "tests/reminder/MainFormFixture.h"
 
 #include "base/ApplicationWindow.h"
+#include "foundation/Identity.h"
 
 std::atomic<ULONGLONG> MainFormTest::now{0};
 
@@ -17,7 +18,7 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void MainFormTest::SetUp() {
-    Application::Instance().Initialize(L"Tarvel");
+    Application::Instance().Initialize({identity::ApplicationClass, identity::TarvelTitle, identity::FormClass});
     SetAppDirOverride(dir.Path());
     test::CreateFolders(dir / L"Language\\");
     test::CreateFolders(dir / L"Music\\Info\\");

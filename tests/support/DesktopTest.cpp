@@ -1,6 +1,6 @@
 #include "tests/support/DesktopTest.h"
 
-#include "base/Identity.h"
+#include "foundation/Identity.h"
 #include "foundation/Paths.h"
 
 namespace test {

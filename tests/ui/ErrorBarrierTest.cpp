@@ -9,6 +9,7 @@
 
 #include "base/Barrier.h"
 #include "base/Errors.h"
+#include "foundation/Identity.h"
 #include "tests/support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/Timer.h"
@@ -26,7 +27,7 @@ int VisibleBoxes() {
 class ErrorBarrier : public ::testing::Test {
 protected:
     void SetUp() override {
-        Application::Instance().Initialize(L"Tarvel");
+        Application::Instance().Initialize({identity::ApplicationClass, identity::TarvelTitle, identity::FormClass});
         // The user reads each box for a while; meanwhile the handlers fail again and again.
         boxes.WhileOpen([this](HWND) {
             for (int i = 0; i < 20; ++i) {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "base/Identity.h"
+#include "foundation/Identity.h"
 #include "tests/support/TestSupport.h"
 #include "ui/HotKey.h"
 
@@ -37,7 +37,7 @@ struct HotKeyWindow {
 
 TEST(HotKey, SecondRegistrationOfF4FailsUntilTheFirstIsGone) {
     HotKeyWindow one, two;
-    HotKey first, second;
+    HotKey first{identity::HotKeyAtom}, second{identity::HotKeyAtom};
     ASSERT_TRUE(first.Register(one.window));
     EXPECT_TRUE(first.Registered());
     EXPECT_EQ(first.Id(), GlobalFindAtomW(identity::HotKeyAtom));
@@ -52,7 +52,7 @@ TEST(HotKey, SecondRegistrationOfF4FailsUntilTheFirstIsGone) {
     EXPECT_TRUE(second.Register(two.window));
 
     {
-        HotKey scoped;
+        HotKey scoped{identity::HotKeyAtom};
         second.Unregister();
         ASSERT_TRUE(scoped.Register(one.window));
     }
@@ -61,7 +61,7 @@ TEST(HotKey, SecondRegistrationOfF4FailsUntilTheFirstIsGone) {
 
 TEST(HotKey, F4PressDeliversTheHotKeyMessageWithTheAtom) {
     HotKeyWindow target;
-    HotKey key;
+    HotKey key{identity::HotKeyAtom};
     ASSERT_TRUE(key.Register(target.window));
     test::Xdo("key F4");
     ASSERT_TRUE(test::PumpUntil([&] { return !target.ids.empty(); }, 10000));

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "base/Identity.h"
+#include "foundation/Identity.h"
 #include "foundation/Paths.h"
 #include "tests/support/TestSupport.h"
 #include "updater/SelfUpdate.h"

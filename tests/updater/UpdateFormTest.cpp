@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "base/Errors.h"
-#include "base/Identity.h"
+#include "foundation/Identity.h"
 #include "foundation/IniFile.h"
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"

@@ -1,6 +1,6 @@
 #include "tests/updater/UpdaterFixture.h"
 
-#include "base/Identity.h"
+#include "foundation/Identity.h"
 #include "tests/support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/Timer.h"
@@ -54,7 +54,7 @@ void LoopbackServer::Stop() {
 }
 
 void UpdaterTest::SetUpTestSuite() {
-    Application::Instance().Initialize(identity::UpdaterTitle);
+    Application::Instance().Initialize({identity::ApplicationClass, identity::UpdaterTitle, identity::FormClass});
     ASSERT_TRUE(LoopbackServer::Instance().Running()) << "the loopback server did not start";
 }
 
