@@ -129,7 +129,7 @@ protected:
 };
 
 TEST_F(AboutOnDesktop, ShowsTheVersionAndItsLinksReachTheBrowserAndMailProgram) {
-    StandInHandler browser(L"http"), mail(L"mailto");
+    StandInHandler browser(L"https"), mail(L"mailto");
     ASSERT_TRUE(browser.Registered());
     ASSERT_TRUE(mail.Registered());
     ASSERT_NO_FATAL_FAILURE(Start());
