@@ -2,12 +2,26 @@
 
 #include "base/Text.h"
 
+namespace {
+// By hand: std::to_wstring links the wide printf machinery (some 25 KB), which the
+// screen saver, linking this file for its barrier, otherwise never needs.
+std::wstring DecimalText(DWORD n) {
+    wchar_t digits[10];
+    int first = 10;
+    do {
+        digits[--first] = static_cast<wchar_t>(L'0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    return std::wstring(digits + first, digits + 10);
+}
+}  // namespace
+
 std::wstring SystemErrorText(DWORD code) {
     wchar_t* buffer = nullptr;
     DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                  FORMAT_MESSAGE_IGNORE_INSERTS,
                              nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = n ? std::wstring(buffer, n) : L"error " + std::to_wstring(code);
+    std::wstring text = n ? std::wstring(buffer, n) : L"error " + DecimalText(code);
     if (buffer) LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
         text.pop_back();

@@ -42,6 +42,15 @@ TEST(SystemErrors, CarryTheContextAndTheSystemTextOfTheCode) {
     }
 }
 
+// A code the system has no text for is named by its number, every digit of it.
+TEST(SystemErrors, ACodeWithoutTextIsNamedByItsNumber) {
+    const struct {
+        DWORD code;
+        const wchar_t* text;
+    } cases[] = {{0x2000FFFF, L"error 536936447"}, {0xFFFFFFFF, L"error 4294967295"}};
+    for (const auto& c : cases) EXPECT_EQ(SystemErrorText(c.code), c.text) << c.code;
+}
+
 // What OutputDebugString raised while a test listened.
 std::vector<std::string>* debugLines = nullptr;
 
