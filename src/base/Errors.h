@@ -25,6 +25,22 @@ std::wstring SystemErrorText(DWORD code);
 [[noreturn]] void ThrowSystemError(const std::wstring& context, DWORD code);
 [[noreturn]] void ThrowLastError(const std::wstring& context);
 
+// The same, only when the call failed: `ThrowLastErrorIf(!CreateX(...), L"Cannot ...")`
+// for calls that report through the last error, `ThrowIfWin32Error(RegOpenKeyExW(...),
+// L"Cannot ...")` for calls that return their error code (ERROR_SUCCESS passes).
+inline void ThrowLastErrorIf(bool failed, const wchar_t* context) {
+    if (failed) ThrowLastError(context);
+}
+inline void ThrowLastErrorIf(bool failed, const std::wstring& context) {
+    if (failed) ThrowLastError(context);
+}
+inline void ThrowIfWin32Error(DWORD code, const wchar_t* context) {
+    if (code != ERROR_SUCCESS) ThrowSystemError(context, code);
+}
+inline void ThrowIfWin32Error(DWORD code, const std::wstring& context) {
+    if (code != ERROR_SUCCESS) ThrowSystemError(context, code);
+}
+
 // The text of the exception being handled; call only inside a catch block.
 std::wstring CurrentExceptionText() noexcept;
 

@@ -42,6 +42,20 @@ TEST(SystemErrors, CarryTheContextAndTheSystemTextOfTheCode) {
     }
 }
 
+// The conditional forms throw exactly when the call failed, with the same text.
+TEST(SystemErrors, TheConditionalFormsThrowOnlyOnFailure) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    EXPECT_NO_THROW(ThrowLastErrorIf(false, L"Cannot open a"));
+    EXPECT_NO_THROW(ThrowIfWin32Error(ERROR_SUCCESS, L"Cannot open b"));
+    EXPECT_EQ(MessageOf([] {
+                  SetLastError(ERROR_ACCESS_DENIED);
+                  ThrowLastErrorIf(true, std::wstring(L"Cannot open a"));
+              }),
+              L"Cannot open a. " + SystemErrorText(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(MessageOf([] { ThrowIfWin32Error(ERROR_FILE_NOT_FOUND, L"Cannot open b"); }),
+              L"Cannot open b. " + SystemErrorText(ERROR_FILE_NOT_FOUND));
+}
+
 // A code the system has no text for is named by its number, every digit of it.
 TEST(SystemErrors, ACodeWithoutTextIsNamedByItsNumber) {
     const struct {
