@@ -151,7 +151,7 @@ protected:
         return CatalogueEvaluator(layout).EntryFor(IniFile(dir / L"Update.ini"), UpdateTag::Music, name);
     }
 
-    HttpClient http{nullptr, L"IdHTTP"};
+    HttpClient http;
     MessageTable messages;
     Installer installer{http, messages};
 };
