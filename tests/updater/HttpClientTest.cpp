@@ -138,6 +138,10 @@ TEST_P(HttpFailureTest, FailsInsteadOfDeliveringABadBody) {
     server().Put(L"f", std::string(5000, 'b'));
     server().SetRules(GetParam().rules);
     EXPECT_THROW(Fetch(L"f", GetParam().maxBytes), TarvelError);
+    EXPECT_NE(server().RequestLog().find("\"path\": \"/f\""), std::string::npos) << "never asked";
+    // The same body, served plainly within its limit, arrives.
+    server().SetRules("{}");
+    EXPECT_EQ(Fetch(L"f").size(), 5000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,7 +182,10 @@ TEST_P(HttpDeadlineTest, EndsATransferThatFallsBelowOneKilobyteASecond) {
     if (GetParam().arrives) {
         EXPECT_EQ(Fetch(L"f"), body);
     } else {
+        const ULONGLONG started = GetTickCount64();
         EXPECT_THROW(Fetch(L"f"), TarvelError);
+        // Ended by the deadline, not at once for another reason.
+        EXPECT_GE(GetTickCount64() - started, 300u);
         // It had begun; the whole body never came.
         EXPECT_NE(server().RequestLog().find("\"path\": \"/f\""), std::string::npos);
         EXPECT_TRUE(work.empty() || work.back() < body.size());
@@ -273,6 +280,8 @@ TEST_F(HttpClientTest, APortNobodyListensOnFails) {
     server().Put(L"f", "x");
     UniqueFile out(CreateFileW((dir / L"o.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     EXPECT_THROW(client.Get(L"http://127.0.0.1:1/f", out.get(), 100), TarvelError);
+    // The same path where the server listens arrives.
+    EXPECT_EQ(client.Get(Url(L"f"), out.get(), 100), 1u);
 }
 
 }  // namespace

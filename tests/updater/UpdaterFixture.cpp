@@ -75,6 +75,7 @@ void UpdaterTest::SetUp() {
     fake_trust::programChecks.clear();
     fake_trust::duringProgramCheck = nullptr;
     fake_trust::duringCatalogueCheck = nullptr;
+    fake_trust::duringFileHash = nullptr;
     form = std::make_unique<TUpdateForm>(texts);
     const std::wstring site = server().Origin() + L"/Tarvel3/";
     form->SetServerUrls(site, site + L"Update/");
