@@ -10,6 +10,7 @@
 #include "foundation/Paths.h"
 #include "tests/support/TestSupport.h"
 #include "tests/updater/FakeTrust.h"
+#include "tests/updater/TestLayout.h"
 #include "updater/CatalogueCheck.h"
 #include "updater/HttpClient.h"
 
@@ -34,10 +35,7 @@ enum class Answer { Body, NetworkFails, CertificateRefused };
 class CatalogueCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const wchar_t* folder : {L"Language\\", L"Music\\", L"Help\\", L"System\\"})
-            test::CreateFolders(dir / folder);
-        layout = {dir / L"", dir / L"Language\\", dir / L"Music\\", dir / L"Music\\Info\\", dir / L"Help\\",
-                  dir / L"System\\"};
+        layout = test::MakeLayout(dir);
         fake_trust::catalogueKey = true;
         fake_trust::duringCatalogueCheck = nullptr;
     }

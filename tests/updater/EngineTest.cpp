@@ -6,6 +6,7 @@
 #include "foundation/IniFile.h"
 #include "tests/support/TestSupport.h"
 #include "tests/updater/FakeTrust.h"
+#include "tests/updater/TestLayout.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "updater/CatalogueEvaluation.h"
 #include "updater/CatalogueRules.h"
@@ -35,10 +36,7 @@ void SetWriteTime(const std::wstring& file, WORD y, WORD mo, WORD d) {
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const wchar_t* folder : {L"Language\\", L"Music\\", L"Help\\", L"System\\"})
-            test::CreateFolders(dir / folder);
-        layout = {dir / L"", dir / L"Language\\", dir / L"Music\\", dir / L"Music\\Info\\", dir / L"Help\\",
-                  dir / L"System\\"};
+        layout = test::MakeLayout(dir);
         fake_trust::programsTrusted = true;
         fake_trust::programChecks.clear();
     }
