@@ -24,7 +24,7 @@ int wmain(int argc, wchar_t** argv) {
             std::fprintf(stderr, "cannot create the target file (error %lu)\n", GetLastError());
             return 1;
         }
-        HttpClient client(nullptr, L"IdHTTP");
+        HttpClient client;
         // What the Updater's progress bar does per chunk: cheap, but it runs.
         uint64_t seen = 0;
         client.OnWork = [&seen](uint64_t count) { seen = count; };

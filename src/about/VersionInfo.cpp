@@ -31,7 +31,7 @@ std::array<std::wstring, 4> SplitFileVersion(const std::wstring& text) {
 }
 
 TVersionInfo::TVersionInfo(Component* owner, std::wstring name)
-    : Component(owner, std::move(name), ComponentKind::VersionInfo) {
+    : Component(owner, std::move(name), ComponentKind::Custom) {
     GetInfo(GetExeFileName());
 }
 

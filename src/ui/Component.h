@@ -35,8 +35,8 @@ enum class ComponentKind {
     TrayIcon,
     KeyboardHook,
     MouseHook,
-    VersionInfo,
-    HttpClient,
+    // A program's own component, of a kind the library does not know.
+    Custom,
 };
 
 class Component {

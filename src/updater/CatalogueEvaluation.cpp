@@ -7,7 +7,6 @@
 #include "foundation/Settings.h"
 #include "foundation/VersionResource.h"
 #include "updater/CatalogueRules.h"
-#include "updater/HttpClient.h"
 #include "updater/Trust.h"
 
 InstallationLayout InstallationLayout::Current() {
@@ -239,33 +238,4 @@ bool IsFreshCatalogue(uint64_t serial, uint64_t accepted) { return serial > 0 &&
 void RecordAcceptedCatalogueSerial(const IniFile& settings, uint64_t serial) {
     if (serial > AcceptedCatalogueSerial(settings))
         settings.WriteString(SectionAcceptedCatalogue, KeyAcceptedSerial, std::to_wstring(serial));
-}
-
-bool FetchSignedCatalogue(HttpClient& http, const std::wstring& siteUrl, UniqueFile& file,
-                          const std::wstring& localPath) {
-    const std::wstring signature = localPath + CatalogueSignatureSuffix;
-    http.Get(siteUrl + UpdateFileName, file.get(), MaxCatalogueBytes);
-    file.reset();
-    // Held from before its verification until the caller has read it. A writer that
-    // came in before this open changed what is then verified; none can come after.
-    file.reset(CreateFileW(localPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) throw TarvelError(L"Cannot read " + localPath + L". " + SystemErrorText(GetLastError()));
-    bool valid = false;
-    {
-        UniqueFile sig(CreateFileW(signature.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!sig) throw TarvelError(L"Cannot create file " + signature);
-        try {
-            http.Get(siteUrl + UpdateFileName + CatalogueSignatureSuffix, sig.get(), MaxSignatureBytes);
-            sig.reset();
-            valid = VerifyCatalogueSignature(localPath, signature);
-        } catch (...) {
-            sig.reset();
-            DeleteFileW(signature.c_str());
-            throw;
-        }
-    }
-    DeleteFileW(signature.c_str());
-    return valid;
 }

@@ -12,8 +12,6 @@
 #include "base/Handles.h"
 #include "foundation/IniFile.h"
 
-class HttpClient;
-
 // The catalogue's section of files that belong to the installation folder itself,
 // beside the programs: Tarvel's own screen saver. ("Screen saver" keeps meaning
 // the system's screen-saver folder; installed Updaters read the same catalogue.)
@@ -130,11 +128,3 @@ private:
 inline constexpr wchar_t CatalogueSignatureSuffix[] = L".sig";
 inline constexpr uint64_t MaxCatalogueBytes = 1u << 20;
 inline constexpr uint64_t MaxSignatureBytes = 4096;
-
-// Fetches siteUrl + Update.ini into the open file and its signature beside
-// localPath: true when the signature holds. On return file holds the catalogue
-// open for reading only and keeps writers out, so what the caller reads while it
-// holds it is what was verified. Throws when a transfer fails; the signature file
-// is gone in every case.
-bool FetchSignedCatalogue(HttpClient& http, const std::wstring& siteUrl, UniqueFile& file,
-                          const std::wstring& localPath);

@@ -1,6 +1,7 @@
 #include "updater/FormUpdate.h"
 
 #include <exception>
+#include <optional>
 
 #include "base/Errors.h"
 #include "base/MessagePump.h"
@@ -10,8 +11,7 @@
 #include "foundation/Settings.h"
 #include "ui/Application.h"
 #include "ui/Localize.h"
-#include "updater/CatalogueRules.h"
-#include "updater/Trust.h"
+#include "updater/CatalogueCheck.h"
 
 namespace {
 // The worker's progress note to the window: lParam is unused, the count is in
@@ -100,15 +100,41 @@ LRESULT TUpdateForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return Form::HandleMessage(message, wParam, lParam);
 }
 
+// Check and Update stay disabled while one lives: one transfer, or a whole update
+// run with all its transfers. The outermost gives them back as they were (Update
+// only while something is still checked).
+class TUpdateForm::ButtonHold {
+public:
+    explicit ButtonHold(TUpdateForm& form) : form_(form) {
+        if (form_.holds_++ > 0) return;
+        form_.checkWas_ = form_.ActionCheckNew.Enabled();
+        form_.updateWas_ = form_.ActionUpdate.Enabled();
+        form_.ActionCheckNew.SetEnabled(false);
+        form_.ActionUpdate.SetEnabled(false);
+    }
+    ~ButtonHold() {
+        if (--form_.holds_ > 0) return;
+        form_.ActionCheckNew.SetEnabled(form_.checkWas_);
+        form_.ActionUpdate.SetEnabled(form_.updateWas_ && form_.checkedCount_ > 0);
+    }
+    ButtonHold(const ButtonHold&) = delete;
+    ButtonHold& operator=(const ButtonHold&) = delete;
+
+private:
+    TUpdateForm& form_;
+};
+
 void TUpdateForm::RunTransfer(const std::function<void()>& transfer) {
     TransferJob job{&transfer, nullptr};
     bytesReceived_ = 0;
-    UniqueHandle thread(CreateThread(nullptr, 0, TransferMain, &job, 0, nullptr));
-    if (!thread) ThrowLastError(L"Cannot start a transfer");
-    const bool checkWas = ActionCheckNew.Enabled(), updateWas = ActionUpdate.Enabled();
+    // Disabled before the worker starts: no click may come while it runs.
+    const ButtonHold hold(*this);
     transferring_ = true;
-    ActionCheckNew.SetEnabled(false);
-    ActionUpdate.SetEnabled(false);
+    UniqueHandle thread(CreateThread(nullptr, 0, TransferMain, &job, 0, nullptr));
+    if (!thread) {
+        transferring_ = false;
+        ThrowLastError(L"Cannot start a transfer");
+    }
     HANDLE handle = thread.get();
     bool answering = true;
     for (;;) {
@@ -127,8 +153,6 @@ void TUpdateForm::RunTransfer(const std::function<void()>& transfer) {
         }
     }
     transferring_ = false;
-    ActionCheckNew.SetEnabled(checkWas);
-    ActionUpdate.SetEnabled(updateWas && checkedCount_ > 0);
     IdHTTPWork(bytesReceived_);
     if (job.failure) std::rethrow_exception(job.failure);
 }
@@ -173,8 +197,8 @@ void TUpdateForm::CLBUpdateListClickCheck() {
     if (index < 0 || index >= CLBUpdateList.Count()) return;
     if (CLBUpdateList.Checked(index)) {
         ++checkedCount_;
-        // Update stays disabled while a transfer runs.
-        if (!transferring_) ActionUpdate.SetEnabled(true);
+        // Update stays disabled while a transfer or an update run holds it.
+        if (holds_ == 0) ActionUpdate.SetEnabled(true);
     } else if (--checkedCount_ <= 0) {
         ActionUpdate.SetEnabled(false);
     }
@@ -191,75 +215,48 @@ void TUpdateForm::IdHTTPWork(uint64_t workCount) {
 
 void TUpdateForm::ActionCheckNewExecute() {
     if (running_) return;
-    // A build without the publisher's key would refuse whatever it fetched: it
-    // fetches nothing and says why, rather than blaming the network.
-    if (!HasCatalogueKey()) {
-        SetStatus(texts_.Msg().NoCatalogueKey);
-        return;
-    }
     downloading_ = false;
-    const std::wstring local = GetAppDir() + UpdateFileName;
-    UniqueFile file(CreateFileW(local.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return;
-    Busy busy(running_);
-    CLBUpdateList.Clear();
-    entries_.clear();
-    ProcessMessages();
-    if (Closed()) return;
-    IdHTTP.ResetCancel();
-    checkedCount_ = 0;
-    ProgressBar.SetPosition(0);
-    SetStatus(texts_.Msg().CheckingNew);
-    bool trusted = false;
-    try {
-        bool valid = false;
-        RunTransfer([&] { valid = FetchSignedCatalogue(IdHTTP, siteUrl_, file, local); });
-        if (!valid) {
-            // What did not pass the signature check must not feed a later Update run.
-            file.reset();
-            DeleteFileW(local.c_str());
-            SetStatus(texts_.Msg().CatalogueNotTrusted);
-            return;
-        }
-        trusted = true;
-        const IniFile catalogue(local);
-        const IniFile settings(GetSettingsFileName());
-        const uint64_t serial = CatalogueSerial(catalogue);
-        if (!IsFreshCatalogue(serial, AcceptedCatalogueSerial(settings))) {
-            // Signed, but older than one seen before (or unable to say): a replay
-            // must not bring older files back.
-            file.reset();
-            DeleteFileW(local.c_str());
-            SetStatus(texts_.Msg().CatalogueOutdated);
-            return;
-        }
-        try {
-            RecordAcceptedCatalogueSerial(settings, serial);
-        } catch (const TarvelError&) {
-            // This check may go on; only the record against later replays is lost.
-            TraceSwallowedError(L"recording the accepted catalogue serial");
-        }
-        CatalogueEvaluator evaluator(InstallationLayout::Current());
-        evaluator.OnEntry = [this](const UpdateEntry& entry) { AddEntry(entry); };
-        evaluator.OnProgress = [this](int percent) { ProgressBar.SetPosition(percent); };
-        evaluator.Evaluate(catalogue);
-        SetStatus(texts_.Msg().Finished);
+    CatalogueCheck check([this](const std::wstring& url, HANDLE file, uint64_t maxBytes) {
+        return IdHTTP.Get(url, file, maxBytes);
+    }, siteUrl_, GetAppDir() + UpdateFileName, InstallationLayout::Current());
+    check.RunTransfer = [this](const std::function<void()>& transfer) { RunTransfer(transfer); };
+    check.OnProgress = [this](int percent) { ProgressBar.SetPosition(percent); };
+    std::optional<Busy> busy;
+    check.OnBegin = [&] {
+        busy.emplace(running_);
+        CLBUpdateList.Clear();
+        entries_.clear();
+        ProcessMessages();
+        if (Closed()) return false;
+        IdHTTP.ResetCancel();
+        checkedCount_ = 0;
         ProgressBar.SetPosition(0);
-        if (CLBUpdateList.Count() > 0) {
-            ActionUpdate.SetEnabled(true);
-            if (Visible()) FocusControl(ButtonUpdate);
-        } else {
-            ActionUpdate.SetEnabled(false);
-            SetStatus(texts_.Msg().NoNewVersion);
-        }
-    } catch (const std::exception& error) {
-        TraceSwallowedError(L"catalogue download");
-        file.reset();
-        // What did not pass the signature check must not feed a later Update run.
-        if (!trusted) DeleteFileW(local.c_str());
-        SetStatus(dynamic_cast<const CertificateRefused*>(&error) ? texts_.Msg().CertificateRefused
-                                                                   : texts_.Msg().NetworkError);
+        SetStatus(texts_.Msg().CheckingNew);
+        return true;
+    };
+    const CatalogueCheck::Result result = check.Run();
+    for (const UpdateEntry& entry : result.entries) AddEntry(entry);
+    using Outcome = CatalogueCheck::Outcome;
+    switch (result.outcome) {
+    case Outcome::CannotWrite:
+    case Outcome::Stopped:
+        return;
+    case Outcome::NoCatalogueKey: SetStatus(texts_.Msg().NoCatalogueKey); return;
+    case Outcome::NotTrusted: SetStatus(texts_.Msg().CatalogueNotTrusted); return;
+    case Outcome::Outdated: SetStatus(texts_.Msg().CatalogueOutdated); return;
+    case Outcome::CertificateRefused: SetStatus(texts_.Msg().CertificateRefused); return;
+    case Outcome::NetworkError: SetStatus(texts_.Msg().NetworkError); return;
+    case Outcome::EntriesFound:
+        ProgressBar.SetPosition(0);
+        SetStatus(texts_.Msg().Finished);
+        ActionUpdate.SetEnabled(true);
+        if (Visible()) FocusControl(ButtonUpdate);
+        return;
+    case Outcome::NothingNew:
+        ProgressBar.SetPosition(0);
+        ActionUpdate.SetEnabled(false);
+        SetStatus(texts_.Msg().NoNewVersion);
+        return;
     }
 }
 
@@ -275,6 +272,8 @@ void TUpdateForm::AddEntry(const UpdateEntry& entry) {
 void TUpdateForm::ActionUpdateExecute() {
     if (running_) return;
     Busy busy(running_);
+    // For the whole run: between its files too.
+    std::optional<ButtonHold> hold(std::in_place, *this);
     downloading_ = true;
     if (!Closed()) IdHTTP.ResetCancel();
     Installer installer(IdHTTP, texts_.Msg());
@@ -307,6 +306,7 @@ void TUpdateForm::ActionUpdateExecute() {
         }
         CLBUpdateList.SetItemEnabled(i, false);
     }
+    hold.reset();
     SetStatus(texts_.Msg().Finished);
     ActionUpdate.SetEnabled(false);
 }

@@ -45,7 +45,7 @@ public:
     Action ActionClose{this, L"ActionClose", L"&Close", [this] { ActionCloseExecute(); }};
     ::StatusBar StatusBar{this, L"StatusBar", {}, {250, 142}};
     ::ProgressBar ProgressBar{this, L"ProgressBar", {.parent = &StatusBar}, 0, 100};
-    HttpClient IdHTTP{this, L"IdHTTP"};
+    HttpClient IdHTTP;
     Timer TimerCheck{this, L"TimerCheck", 1000, true, [this] { TimerCheckTimer(); }};
 
     void FormCreate() override;
@@ -72,7 +72,8 @@ public:
     DWORD ProcessEndTimeoutMs = 10000;
 
     bool Downloading() const { return downloading_; }
-    // A transfer runs on the worker thread (Check and Update are disabled meanwhile).
+    // A transfer runs on the worker thread (Check and Update are disabled meanwhile,
+    // and for the whole of an update run).
     bool Transferring() const { return transferring_; }
     int CheckedCount() const { return checkedCount_; }
     int ExpectedSize() const { return expectedSize_; }
@@ -104,6 +105,9 @@ private:
     bool downloading_ = false;
     bool running_ = false;  // a check or an Update run is under way
     bool transferring_ = false;
+    class ButtonHold;
+    int holds_ = 0;  // ButtonHolds alive
+    bool checkWas_ = true, updateWas_ = false;
     std::atomic<uint64_t> bytesReceived_{0};  // of the transfer under way, set by the worker
     int expectedSize_ = 1;
     int checkedCount_ = 0;

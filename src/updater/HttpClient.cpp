@@ -13,10 +13,6 @@
 #include "base/Errors.h"
 
 namespace {
-[[noreturn]] void Fail(const std::wstring& what, DWORD code) {
-    throw TarvelError(what + L" (error " + std::to_wstring(code) + L")");
-}
-
 bool Unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
            c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
@@ -40,7 +36,7 @@ Target CrackUrl(const std::wstring& url) {
     parts.dwStructSize = sizeof parts;
     parts.dwHostNameLength = 1;
     parts.dwUrlPathLength = 1;
-    if (!InternetCrackUrlW(url.c_str(), 0, 0, &parts)) Fail(L"Invalid URL " + url, GetLastError());
+    ThrowLastErrorIf(!InternetCrackUrlW(url.c_str(), 0, 0, &parts), L"Invalid URL " + url);
     Target t{parts.nScheme, std::wstring(parts.lpszHostName, parts.dwHostNameLength), parts.nPort,
              std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength)};
     if (t.scheme != INTERNET_SCHEME_HTTP && t.scheme != INTERNET_SCHEME_HTTPS)
@@ -114,6 +110,15 @@ void SendRequest(Exchange& x) noexcept {
     }
 }
 
+// The one way's "<context>. <system text>", carried by the certificate's own type.
+[[noreturn]] void ThrowCertificateRefused(const std::wstring& context, DWORD code) {
+    try {
+        ThrowSystemError(context, code);
+    } catch (const TarvelError& error) {
+        throw CertificateRefused(error.Message());
+    }
+}
+
 bool IsCertificateError(DWORD code) {
     switch (code) {
     case ERROR_INTERNET_INVALID_CA:
@@ -144,8 +149,12 @@ DWORD DeadlineFloorMs() {
 }
 }  // namespace
 
-HttpClient::HttpClient(Component* owner, std::wstring name)
-    : Component(owner, std::move(name), ComponentKind::HttpClient), deadlineFloorMs_(DeadlineFloorMs()) {}
+bool HttpClient::KeepsOrigin(const std::wstring& from, const std::wstring& to) {
+    const Target origin = CrackUrl(from), next = CrackUrl(to);
+    return next.scheme == origin.scheme && next.port == origin.port && SameHost(next.host, origin.host);
+}
+
+HttpClient::HttpClient() : deadlineFloorMs_(DeadlineFloorMs()) {}
 
 HttpClient::~HttpClient() = default;
 
@@ -173,7 +182,7 @@ void HttpClient::Open() {
     if (session_) return;
     // The system's proxy settings, as the browser has them.
     session_.reset(InternetOpenW(UserAgent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    if (!session_) Fail(L"Cannot open an internet session", GetLastError());
+    ThrowLastErrorIf(!session_, L"Cannot open an internet session");
 }
 
 void HttpClient::Disconnect() { session_.reset(); }
@@ -239,15 +248,14 @@ bool HttpClient::Send(const std::wstring& url, UniqueHInternet& connection, Uniq
     }
     if (x->failedStep) {
         if (IsCertificateError(x->error))
-            throw CertificateRefused(L"The certificate of " + x->target.host + L" was refused (error " +
-                                     std::to_wstring(x->error) + L")");
-        Fail(x->failedStep + url, x->error);
+            ThrowCertificateRefused(L"The certificate of " + x->target.host + L" was refused", x->error);
+        ThrowSystemError(x->failedStep + url, x->error);
     }
 
     KeepCookies(request.get());
     bool found = false;
     const DWORD status = QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, found);
-    if (!found) Fail(L"No status from " + url, GetLastError());
+    ThrowLastErrorIf(!found, L"No status from " + url);
     if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
         std::vector<wchar_t> buffer(2048);
         DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
@@ -267,7 +275,7 @@ bool HttpClient::Send(const std::wstring& url, UniqueHInternet& connection, Uniq
 
 uint64_t HttpClient::Get(const std::wstring& url, HANDLE file, uint64_t maxBytes) {
     const ULONGLONG started = GetTickCount64();
-    const Target origin = CrackUrl(url);
+    CrackUrl(url);  // an invalid URL fails before a session opens
     UniqueHInternet connection, request;
     std::wstring current = url;
     for (int redirects = 0;; ++redirects) {
@@ -276,9 +284,7 @@ uint64_t HttpClient::Get(const std::wstring& url, HANDLE file, uint64_t maxBytes
         connection.reset();
         // The headers are small: until they are in, the floor alone.
         if (Send(current, connection, request, location, started + deadlineFloorMs_)) break;
-        const Target next = CrackUrl(location);
-        if (redirects == MaxRedirects || next.scheme != origin.scheme || next.port != origin.port ||
-            !SameHost(next.host, origin.host))
+        if (redirects == MaxRedirects || !KeepsOrigin(url, location))
             throw TarvelError(L"A redirect from " + url + L" to " + location + L" is not followed");
         current = location;
     }
@@ -301,19 +307,20 @@ uint64_t HttpClient::Get(const std::wstring& url, HANDLE file, uint64_t maxBytes
         // Only what has arrived: a read never waits for a full buffer on a slow line,
         // so a cancel is seen as soon as the next bytes come.
         DWORD available = 0;
-        if (!InternetQueryDataAvailable(request.get(), &available, 0, 0))
-            Fail(L"Transfer of " + url + L" failed", GetLastError());
+        ThrowLastErrorIf(!InternetQueryDataAvailable(request.get(), &available, 0, 0),
+                         L"Transfer of " + url + L" failed");
         if (available == 0) break;
         stopIfCancelled();
         DWORD read = 0;
         const DWORD wanted = std::min<DWORD>(available, static_cast<DWORD>(buffer.size()));
-        if (!InternetReadFile(request.get(), buffer.data(), wanted, &read))
-            Fail(L"Transfer of " + url + L" failed", GetLastError());
+        ThrowLastErrorIf(!InternetReadFile(request.get(), buffer.data(), wanted, &read),
+                         L"Transfer of " + url + L" failed");
         if (read == 0) break;
         if (total + read > maxBytes) throw TarvelError(L"The answer for " + url + L" is larger than allowed");
         DWORD written = 0;
-        if (!WriteFile(file, buffer.data(), read, &written, nullptr) || written != read)
-            Fail(L"Cannot write the answer for " + url, GetLastError());
+        ThrowLastErrorIf(!WriteFile(file, buffer.data(), read, &written, nullptr),
+                         L"Cannot write the answer for " + url);
+        if (written != read) throw TarvelError(L"Cannot write the answer for " + url);
         total += read;
         if (OnWork) OnWork(total);
     }

@@ -16,7 +16,6 @@
 
 #include "base/Errors.h"
 #include "base/Handles.h"
-#include "ui/Component.h"
 
 namespace handle_detail {
 inline void InternetCloseFn(HINTERNET h) { ::InternetCloseHandle(h); }
@@ -30,10 +29,12 @@ public:
     using TarvelError::TarvelError;
 };
 
-class HttpClient : public Component {
+class HttpClient {
 public:
-    HttpClient(Component* owner, std::wstring name);
-    ~HttpClient() override;
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
 
     // Request headers sent with every request.
     std::wstring Accept = L"text/html, */*";
@@ -56,6 +57,10 @@ public:
     // Redirects are followed by hand, only within the first URL's scheme, host and
     // port, and at most this many times.
     static constexpr int MaxRedirects = 3;
+    // to has from's scheme, host (in any case) and port (the scheme's default when
+    // none is given): a redirect from one to the other may be followed. Throws
+    // TarvelError for a URL that is not http or https.
+    static bool KeepsOrigin(const std::wstring& from, const std::wstring& to);
 
     // Runs with the number of body bytes received so far, after every chunk.
     std::function<void(uint64_t bytesSoFar)> OnWork;

@@ -80,7 +80,7 @@ TEST(VersionInfoCreate, ReadsTheRunningProgramAndJoinsItsOwner) {
     Component owner(nullptr, L"AboutForm", ComponentKind::Form);
     TVersionInfo info(&owner);
     EXPECT_EQ(owner.FindComponent(L"VersionInfo"), &info);
-    EXPECT_EQ(info.Kind(), ComponentKind::VersionInfo);
+    EXPECT_EQ(info.Kind(), ComponentKind::Custom);
     Values expected = AllNotAvailable();
     expected[0] = L"Tarvel tests";
     expected[2] = L"9.8.7.6";

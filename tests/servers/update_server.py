@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """A scripted loopback web server for the Updater's tests.
 
-Serves DIR/www on 127.0.0.1 at a free port, which it writes to DIR/port. Before
+Serves DIR/www on 127.0.0.1 at a free port, which it writes to DIR/port, and the
+same on a second one (DIR/otherport, written first) for redirects to another
+port. Before
 each request it reads DIR/rules.json (when present): an object from URL path
 (decoded, e.g. "/Tarvel3/Update/Screen Saver/a b.scr") to what that path does:
   "status": n          answer with that status and a short body
@@ -11,12 +13,12 @@ each request it reads DIR/rules.json (when present): an object from URL path
   "trickle": n         send the body n bytes at a time, one piece every 50 ms
   "drip": n            the same for the whole answer, its headers included
   "no_length": true    send the body without Content-Length, then close
-  "redirect": "url"    answer 302 with that Location ("{port}" becomes this
-                       server's port)
+  "redirect": "url"    answer 302 with that Location ("{port}" becomes the
+                       first port, "{otherport}" the second)
   "set_cookie": "a=b"  add a Set-Cookie header
   "require_cookie": "a=b"  answer 403 unless the request's Cookie holds it
 Every request is appended to DIR/requests.log as one JSON line with the raw
-path and the headers in the order they came (repeated headers kept).
+path, the headers in the order they came (repeated headers kept) and the port.
 """
 import json
 import os
@@ -49,7 +51,8 @@ class Handler(BaseHTTPRequestHandler):
         path = urllib.parse.unquote(self.path.split("?")[0])
         with log_lock, open(os.path.join(base, "requests.log"), "a", encoding="utf-8") as f:
             f.write(json.dumps({"raw": self.path, "path": path,
-                                "headers": list(self.headers.items())}) + "\n")
+                                "headers": list(self.headers.items()),
+                                "port": self.server.server_address[1]}) + "\n")
         rule = rules().get(path, {})
         if rule.get("stall") == "headers":
             time.sleep(600)
@@ -60,7 +63,8 @@ class Handler(BaseHTTPRequestHandler):
         if "status" in rule:
             return self.plain(rule["status"])
         if "redirect" in rule:
-            location = rule["redirect"].replace("{port}", str(self.server.server_address[1]))
+            location = (rule["redirect"].replace("{port}", str(server.server_address[1]))
+                        .replace("{otherport}", str(other.server_address[1])))
             return self.plain(302, [("Location", location)])
         file = os.path.join(www, path.lstrip("/"))
         if not os.path.isfile(file):
@@ -125,6 +129,11 @@ class Handler(BaseHTTPRequestHandler):
 
 server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 server.daemon_threads = True
+other = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+other.daemon_threads = True
+threading.Thread(target=other.serve_forever, daemon=True).start()
+with open(os.path.join(base, "otherport"), "w") as f:
+    f.write(str(other.server_address[1]))
 with open(os.path.join(base, "port.tmp"), "w") as f:
     f.write(str(server.server_address[1]))
 os.replace(os.path.join(base, "port.tmp"), os.path.join(base, "port"))

@@ -6,6 +6,7 @@
 #include "foundation/IniFile.h"
 #include "tests/support/TestSupport.h"
 #include "tests/updater/FakeTrust.h"
+#include "tests/updater/TestLayout.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "updater/CatalogueEvaluation.h"
 #include "updater/CatalogueRules.h"
@@ -35,10 +36,7 @@ void SetWriteTime(const std::wstring& file, WORD y, WORD mo, WORD d) {
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const wchar_t* folder : {L"Language\\", L"Music\\", L"Help\\", L"System\\"})
-            test::CreateFolders(dir / folder);
-        layout = {dir / L"", dir / L"Language\\", dir / L"Music\\", dir / L"Music\\Info\\", dir / L"Help\\",
-                  dir / L"System\\"};
+        layout = test::MakeLayout(dir);
         fake_trust::programsTrusted = true;
         fake_trust::programChecks.clear();
     }
@@ -151,7 +149,7 @@ protected:
         return CatalogueEvaluator(layout).EntryFor(IniFile(dir / L"Update.ini"), UpdateTag::Music, name);
     }
 
-    HttpClient http{nullptr, L"IdHTTP"};
+    HttpClient http;
     MessageTable messages;
     Installer installer{http, messages};
 };
@@ -174,6 +172,10 @@ TEST_F(InstallerTest, AnEntryOutsideItsCategorysKindsFailsWithoutATransfer) {
     EXPECT_EQ(installer.Install(entry), InstallOutcome::Failed);
     EXPECT_FALSE(test::PathExists(dir / L"Music\\version.dll"));
     EXPECT_EQ(server().RequestLog().find("/Tarvel3/Update/"), std::string::npos);
+    // A music file from the same folder is fetched.
+    server().Put(L"Tarvel3/Update/Music/A.mid", "music");
+    EXPECT_EQ(installer.Install(Music(L"A.mid", fake_trust::Digest("music"))), InstallOutcome::Replaced);
+    EXPECT_NE(server().RequestLog().find("/Tarvel3/Update/Music/A.mid"), std::string::npos);
 }
 
 TEST_F(InstallerTest, AFileThatDiffersFromItsHashLeavesTheOldOneAndNoDownload) {
@@ -184,6 +186,38 @@ TEST_F(InstallerTest, AFileThatDiffersFromItsHashLeavesTheOldOneAndNoDownload) {
     EXPECT_FALSE(test::PathExists(dir / L"Music\\A.mid.tmp"));
 }
 
+// The held download cannot be written, renamed or deleted, but its folder can be
+// moved away and another put in its place, with a file of the checked bytes under
+// the same name: only the file's identity tells them apart.
+TEST_F(InstallerTest, ADownloadWhoseFolderWasSwappedAfterItsHashIsNotPutInPlace) {
+    server().Put(L"Tarvel3/Update/Music/A.mid", "new music");
+    WriteFileBytes(dir / L"Music\\A.mid", "old");
+    const UpdateEntry entry = Music(L"A.mid", fake_trust::Digest("new music"));
+    bool swapped = false, held = false;
+    fake_trust::duringFileHash = [&](const std::wstring& file) {
+        if (file != dir / L"Music\\A.mid.tmp") return;
+        // First the lock: the held file itself cannot be moved.
+        held = !MoveFileExW(file.c_str(), (file + L".away").c_str(), 0) && GetLastError() == ERROR_SHARING_VIOLATION;
+        swapped = MoveFileExW((dir / L"Music").c_str(), (dir / L"Music.away").c_str(), 0);
+        if (!swapped) return;
+        test::CreateFolders(dir / L"Music\\");
+        WriteFileBytes(dir / L"Music\\A.mid", "old");
+        WriteFileBytes(file, "new music");
+    };
+    const int outcome = installer.Install(entry);
+    fake_trust::duringFileHash = nullptr;
+    EXPECT_TRUE(held) << "the held download could be moved";
+    ASSERT_TRUE(swapped) << "the folder could not be moved: the identity check is not reached here";
+    EXPECT_EQ(outcome, InstallOutcome::Failed);
+    EXPECT_EQ(ReadFileBytes(dir / L"Music\\A.mid"), "old");
+    // Without the swap the same download goes in (the bytes were right all along).
+    test::RemoveTree(dir / L"Music.away");
+    test::RemoveTree(dir / L"Music");
+    test::CreateFolders(dir / L"Music\\");
+    EXPECT_EQ(installer.Install(entry), InstallOutcome::Replaced);
+    EXPECT_EQ(ReadFileBytes(dir / L"Music\\A.mid"), "new music");
+}
+
 TEST_F(InstallerTest, AStopBeforeTheTransferFetchesNothing) {
     server().Put(L"Tarvel3/Update/Music/A.mid", "new music");
     installer.ShouldStop = [] { return true; };
@@ -191,6 +225,10 @@ TEST_F(InstallerTest, AStopBeforeTheTransferFetchesNothing) {
     EXPECT_FALSE(test::PathExists(dir / L"Music\\A.mid"));
     EXPECT_FALSE(test::PathExists(dir / L"Music\\A.mid.tmp"));
     EXPECT_EQ(server().RequestLog().find("/Tarvel3/Update/"), std::string::npos);
+    // Without the stop the same entry is fetched.
+    installer.ShouldStop = [] { return false; };
+    EXPECT_EQ(installer.Install(Music(L"A.mid", fake_trust::Digest("new music"))), InstallOutcome::Replaced);
+    EXPECT_NE(server().RequestLog().find("/Tarvel3/Update/Music/A.mid"), std::string::npos);
 }
 
 TEST_F(InstallerTest, TheUpdatersOwnFileWaitsBesideItAfterItsBox) {

@@ -14,6 +14,7 @@ bool programsTrusted = true;
 std::vector<std::pair<std::wstring, std::wstring>> programChecks;
 std::function<void(const std::wstring& file)> duringProgramCheck;
 std::function<void(const std::wstring& file)> duringCatalogueCheck;
+std::function<void(const std::wstring& file)> duringFileHash;
 
 std::string Digest(const std::string& bytes) {
     uint64_t h = 1469598103934665603ull;  // FNV-1a
@@ -43,6 +44,7 @@ bool HasCatalogueKey() { return fake_trust::catalogueKey; }
 
 std::wstring FileSha256(const std::wstring& file) {
     if (!Exists(file)) throw TarvelError(L"Cannot read " + file);
+    if (fake_trust::duringFileHash) fake_trust::duringFileHash(file);
     return test::Widen(fake_trust::Digest(test::ReadFileBytes(file)));
 }
 

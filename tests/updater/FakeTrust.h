@@ -17,6 +17,9 @@ extern bool programsTrusted;
 extern std::vector<std::pair<std::wstring, std::wstring>> programChecks;
 // Runs inside VerifyCatalogueSignature with the catalogue, after it was read.
 extern std::function<void(const std::wstring& file)> duringCatalogueCheck;
+// Runs inside FileSha256 with the file hashed (an Update run hashes each download
+// on the window's thread, after its transfer).
+extern std::function<void(const std::wstring& file)> duringFileHash;
 // Runs inside IsTrustedProgram with the file checked: after its hash, before its move.
 extern std::function<void(const std::wstring& file)> duringProgramCheck;
 }  // namespace fake_trust

@@ -38,7 +38,7 @@ protected:
     }
 
     test::TempDir dir;
-    HttpClient client{nullptr, L"IdHTTP"};
+    HttpClient client;
     std::vector<uint64_t> work;
     uint64_t received = 0;
 };
@@ -121,7 +121,7 @@ TEST_F(HttpClientTest, KeepsTheServersCookiesForTheRunOnly) {
     // A disconnect keeps them; a new client starts without any.
     client.Disconnect();
     EXPECT_EQ(Fetch(L"second"), "2");
-    HttpClient fresh{nullptr, L"Other"};
+    HttpClient fresh;
     UniqueFile out(CreateFileW((dir / L"o.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     EXPECT_THROW(fresh.Get(Url(L"second"), out.get(), 100), TarvelError);
 }
@@ -138,6 +138,10 @@ TEST_P(HttpFailureTest, FailsInsteadOfDeliveringABadBody) {
     server().Put(L"f", std::string(5000, 'b'));
     server().SetRules(GetParam().rules);
     EXPECT_THROW(Fetch(L"f", GetParam().maxBytes), TarvelError);
+    EXPECT_NE(server().RequestLog().find("\"path\": \"/f\""), std::string::npos) << "never asked";
+    // The same body, served plainly within its limit, arrives.
+    server().SetRules("{}");
+    EXPECT_EQ(Fetch(L"f").size(), 5000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,7 +182,10 @@ TEST_P(HttpDeadlineTest, EndsATransferThatFallsBelowOneKilobyteASecond) {
     if (GetParam().arrives) {
         EXPECT_EQ(Fetch(L"f"), body);
     } else {
+        const ULONGLONG started = GetTickCount64();
         EXPECT_THROW(Fetch(L"f"), TarvelError);
+        // Ended by the deadline, not at once for another reason.
+        EXPECT_GE(GetTickCount64() - started, 300u);
         // It had begun; the whole body never came.
         EXPECT_NE(server().RequestLog().find("\"path\": \"/f\""), std::string::npos);
         EXPECT_TRUE(work.empty() || work.back() < body.size());
@@ -196,42 +203,85 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpDeadlineTest,
 struct RedirectCase {
     const char* name;
     const char* rules;
-    bool arrives;
+    // For a refused one: the target it was not followed to, which serves the body
+    // when asked directly ("{port}", "{otherport}" as the server has them).
+    const char* refusedTarget;
 };
+
+std::wstring WithPorts(std::string text) {
+    for (const auto& [key, port] : {std::pair<std::string, int>{"{port}", LoopbackServer::Instance().Port()},
+                                    std::pair<std::string, int>{"{otherport}", LoopbackServer::Instance().OtherPort()}})
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key))
+            text.replace(at, key.size(), std::to_string(port));
+    return test::Widen(text);
+}
 
 class HttpRedirectTest : public HttpClientTest, public ::testing::WithParamInterface<RedirectCase> {};
 
 TEST_P(HttpRedirectTest, FollowsOnlyAFewRedirectsOnTheSameOrigin) {
+    const RedirectCase& c = GetParam();
     server().Put(L"f", "target");
-    server().SetRules(GetParam().rules);
-    if (GetParam().arrives)
+    server().SetRules(c.rules);
+    if (!c.refusedTarget) {
         EXPECT_EQ(Fetch(L"a"), "target");
-    else
-        EXPECT_THROW(Fetch(L"a"), TarvelError);
-    // Nothing beyond the refused redirect was asked for.
-    if (!GetParam().arrives) {
-        EXPECT_EQ(server().RequestLog().find("\"path\": \"/f\""), std::string::npos);
+        return;
     }
+    EXPECT_THROW(Fetch(L"a"), TarvelError);
+    const std::string log = server().RequestLog();
+    // The first request was made and answered with the redirect; nothing beyond it was asked for.
+    EXPECT_NE(log.find("\"path\": \"/a\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"path\": \"/f\""), std::string::npos) << log;
+    // Followed, it would have arrived.
+    const std::wstring target = WithPorts(c.refusedTarget);
+    UniqueFile out(CreateFileW((dir / L"o.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    EXPECT_EQ(client.Get(target, out.get(), 100), 6u) << test::Narrow(target);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HttpRedirectTest,
     ::testing::Values(
-        RedirectCase{"RelativePath", R"({"/a": {"redirect": "/f"}})", true},
-        RedirectCase{"SameOrigin", R"({"/a": {"redirect": "http://127.0.0.1:{port}/f"}})", true},
+        RedirectCase{"RelativePath", R"({"/a": {"redirect": "/f"}})", nullptr},
+        RedirectCase{"SameOrigin", R"({"/a": {"redirect": "http://127.0.0.1:{port}/f"}})", nullptr},
         RedirectCase{"ThreeInARow",
-                     R"({"/a": {"redirect": "/b"}, "/b": {"redirect": "/c"}, "/c": {"redirect": "/f"}})", true},
-        RedirectCase{"AnotherHostName", R"({"/a": {"redirect": "http://localhost:{port}/f"}})", false},
+                     R"({"/a": {"redirect": "/b"}, "/b": {"redirect": "/c"}, "/c": {"redirect": "/f"}})", nullptr},
+        RedirectCase{"AnotherHostName", R"({"/a": {"redirect": "http://localhost:{port}/f"}})",
+                     "http://localhost:{port}/f"},
+        RedirectCase{"AnotherPort", R"({"/a": {"redirect": "http://127.0.0.1:{otherport}/f"}})",
+                     "http://127.0.0.1:{otherport}/f"},
         RedirectCase{"FourInARow",
                      R"({"/a": {"redirect": "/b"}, "/b": {"redirect": "/c"}, "/c": {"redirect": "/d"},)"
                      R"( "/d": {"redirect": "/f"}})",
-                     false}),
+                     "http://127.0.0.1:{port}/f"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The origin rule itself, for the schemes the loopback server does not speak.
+TEST(HttpClientOrigin, KeepsSchemeHostAndPort) {
+    const struct {
+        const wchar_t *from, *to;
+        bool kept;
+    } cases[] = {
+        {L"https://www.tarvel.org/Tarvel3/Update.ini", L"https://www.tarvel.org/other", true},
+        {L"https://www.tarvel.org/a", L"https://WWW.Tarvel.ORG:443/b", true},  // the default port, any case
+        {L"http://127.0.0.1:8080/a", L"http://127.0.0.1:8080/b", true},
+        {L"https://www.tarvel.org/a", L"http://www.tarvel.org/a", false},     // https to http
+        {L"https://www.tarvel.org/a", L"http://www.tarvel.org:443/a", false},
+        {L"http://www.tarvel.org/a", L"https://www.tarvel.org/a", false},
+        {L"https://www.tarvel.org/a", L"https://www.tarvel.org:8443/a", false},  // another port
+        {L"http://127.0.0.1:8080/a", L"http://127.0.0.1:8081/a", false},
+        {L"https://www.tarvel.org/a", L"https://tarvel.org/a", false},
+        {L"https://www.tarvel.org/a", L"https://www.tarvel.org.evil.example/a", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HttpClient::KeepsOrigin(c.from, c.to), c.kept) << test::Narrow(c.from) << " -> " << test::Narrow(c.to);
+    EXPECT_THROW(HttpClient::KeepsOrigin(L"https://www.tarvel.org/a", L"ftp://www.tarvel.org/a"), TarvelError);
+}
 
 TEST_F(HttpClientTest, APortNobodyListensOnFails) {
     server().Put(L"f", "x");
     UniqueFile out(CreateFileW((dir / L"o.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     EXPECT_THROW(client.Get(L"http://127.0.0.1:1/f", out.get(), 100), TarvelError);
+    // The same path where the server listens arrives.
+    EXPECT_EQ(client.Get(Url(L"f"), out.get(), 100), 1u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "foundation/IniFile.h"
 #include "foundation/Messages.h"
 #include "foundation/Settings.h"
+#include "foundation/Shell.h"
 #include "tests/support/TestSupport.h"
 #include "tests/updater/UpdaterFixture.h"
 
@@ -168,16 +169,18 @@ INSTANTIATE_TEST_SUITE_P(
 // offered.
 TEST_F(UpdateFormTest, ACatalogueChangedAfterItsSignatureCheckOffersNothingOfTheChange) {
     PublishCatalogue("[Music]\r\nA.mid=1\r\n");
-    bool changed = false;
+    bool changed = false, refused = false;
     fake_trust::duringCatalogueCheck = [&](const std::wstring& file) {
         UniqueFile writer(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, TRUNCATE_EXISTING, 0, nullptr));
+        refused = !writer && GetLastError() == ERROR_SHARING_VIOLATION;
         const std::string forged = "[Catalogue]\r\nSerial=1\r\n[Music]\r\nForged.mid=1\r\n";
         DWORD written = 0;
         changed = writer && WriteFile(writer.get(), forged.data(), static_cast<DWORD>(forged.size()), &written,
                                       nullptr) && written == forged.size();
     };
     Check();
+    EXPECT_TRUE(refused) << "no write was tried, or it failed for another reason";
     EXPECT_FALSE(changed) << "the catalogue could be written after its check";
     EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
 }
@@ -293,6 +296,14 @@ TEST_F(UpdateFormTest, ABuildWithoutACatalogueKeyFetchesNothingAndSaysWhy) {
     form->TimerCheckTimer();
     EXPECT_TRUE(form->Closed());
     EXPECT_FALSE(form->Visible());
+    // The same catalogue, with the key: fetched and offered.
+    fake_trust::catalogueKey = true;
+    form = std::make_unique<TUpdateForm>(texts);
+    form->SetServerUrls(server().Origin() + L"/Tarvel3/", server().Origin() + L"/Tarvel3/Update/");
+    form->Create();
+    Check();
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
+    EXPECT_NE(server().RequestLog().find("/Tarvel3/Update.ini"), std::string::npos);
 }
 
 TEST_F(UpdateFormTest, ACatalogueOverItsSizeLimitIsRefused) {
@@ -371,6 +382,7 @@ TEST_F(UpdateFormTest, AnUpdateRunInstallsEveryFileKindInItsPlace) {
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(Enabled(i)) << i;
     EXPECT_EQ(Status(), texts.Msg().Finished);
     EXPECT_FALSE(form->ActionUpdate.Enabled());
+    EXPECT_TRUE(form->ActionCheckNew.Enabled());  // the run gave it back
     // The last file's size was given as 3 bytes: a full bar.
     EXPECT_EQ(form->ProgressBar.Position(), 100);
     // Only the screen saver is a program.
@@ -393,15 +405,34 @@ TEST_F(UpdateFormTest, TheProgressBarFollowsTheCatalogueSize) {
 
 // A download on a slow line runs on the worker: the window answers all along with
 // Check and Update disabled, and a close stops it, leaving no part of the file.
+// Check and Update stay disabled from before the first transfer's worker starts to
+// the end of the run: during each download and between the files.
 TEST_F(UpdateFormTest, DuringADownloadTheWindowAnswersAndACloseStopsIt) {
     WriteFileBytes(dir / L"Music\\Kept.mid", "kept");
     const std::string music(400000, 'm');
-    PublishCatalogue("[Music]\r\nSlow.mid=400000\r\n[Slow.mid]\r\nSHA256=" + PublishFile(L"Music/Slow.mid", music) +
-                     "\r\n");
+    PublishCatalogue("[Music]\r\nFast.mid=4\r\nSlow.mid=400000\r\n[Fast.mid]\r\nSHA256=" +
+                     PublishFile(L"Music/Fast.mid", "fast") + "\r\n[Slow.mid]\r\nSHA256=" +
+                     PublishFile(L"Music/Slow.mid", music) + "\r\n");
     server().SetRules(R"({"/Tarvel3/Update/Music/Slow.mid": {"trickle": 2000}})");
     Check();
-    ASSERT_EQ(Entries(), std::vector<std::wstring>{L"[M]Slow.mid"});
+    ASSERT_EQ(Entries(), (std::vector<std::wstring>{L"[M]Fast.mid", L"[M]Slow.mid"}));
     const HWND window = form->Handle(), check = form->ButtonCheck.Handle(), update = form->ButtonUpdate.Handle();
+    const auto anyEnabled = [=] { return IsWindowEnabled(check) || IsWindowEnabled(update); };
+    // Before the run both buttons answer: the samples below could see them so.
+    ASSERT_TRUE(IsWindowEnabled(check) && IsWindowEnabled(update));
+    std::atomic<int> workSamples{0}, workEnabled{0};
+    const auto shownProgress = form->IdHTTP.OnWork;
+    form->IdHTTP.OnWork = [&, shownProgress](uint64_t count) {
+        ++workSamples;
+        if (anyEnabled()) ++workEnabled;
+        shownProgress(count);
+    };
+    // After the first file's download, before the second's.
+    int hashSamples = 0, hashEnabled = 0;
+    fake_trust::duringFileHash = [&](const std::wstring&) {
+        ++hashSamples;
+        if (anyEnabled()) ++hashEnabled;
+    };
     const std::wstring partial = dir / L"Music\\Slow.mid.tmp";
     std::atomic<int> answered{0}, enabledSeen{0};
     std::atomic<bool> began{false};
@@ -411,7 +442,7 @@ TEST_F(UpdateFormTest, DuringADownloadTheWindowAnswersAndACloseStopsIt) {
         for (int sample = 0; sample < 8; ++sample) {
             DWORD_PTR ignored = 0;
             if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored)) ++answered;
-            if (IsWindowEnabled(check) || IsWindowEnabled(update)) ++enabledSeen;
+            if (anyEnabled()) ++enabledSeen;
             Sleep(100);
         }
         PostMessageW(window, WM_CLOSE, 0, 0);
@@ -421,8 +452,14 @@ TEST_F(UpdateFormTest, DuringADownloadTheWindowAnswersAndACloseStopsIt) {
     ASSERT_TRUE(began) << "no download began";
     EXPECT_EQ(answered, 8);
     EXPECT_EQ(enabledSeen, 0);
+    EXPECT_GT(workSamples, 0);
+    EXPECT_EQ(workEnabled, 0);
+    EXPECT_EQ(hashSamples, 1);
+    EXPECT_EQ(hashEnabled, 0);
     EXPECT_TRUE(form->Closed());
-    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]Slow.mid -> Failure!"});
+    EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"[M]Fast.mid -> " + texts.Msg().UpdateSuccess,
+                                                    L"[M]Slow.mid -> " + texts.Msg().UpdateFailure}));
+    EXPECT_EQ(ReadFileBytes(dir / L"Music\\Fast.mid"), "fast");
     EXPECT_FALSE(test::PathExists(partial));
     EXPECT_FALSE(test::PathExists(dir / L"Music\\Slow.mid"));
     EXPECT_EQ(ReadFileBytes(dir / L"Music\\Kept.mid"), "kept");
@@ -493,9 +530,17 @@ TEST_P(HostileNameTest, IsNeverFetchedNorWritten) {
     Update();
     EXPECT_EQ(Entries(), std::vector<std::wstring>{entry + L" -> Failure!"});
     // The catalogue is the only request.
+    EXPECT_NE(server().RequestLog().find("/Tarvel3/Update.ini"), std::string::npos);
     EXPECT_EQ(server().RequestLog().find("/Tarvel3/Update/"), std::string::npos);
     EXPECT_FALSE(test::PathExists(dir / L"x.tmp"));
     EXPECT_FALSE(test::PathExists(L"C:\\x.tmp"));
+    // A plain name in the same place is fetched.
+    PublishCatalogue("[Language]\r\nPlain.ini=1\r\n[Plain.ini]\r\nSHA256=" + PublishFile(L"Language/Plain.ini", "p") +
+                     "\r\n");
+    Check();
+    ASSERT_EQ(Entries(), std::vector<std::wstring>{L"[L]Plain.ini"});
+    Update();
+    EXPECT_NE(server().RequestLog().find("/Tarvel3/Update/Language/Plain.ini"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, HostileNameTest,
@@ -597,8 +642,12 @@ TEST_F(UpdateFormTest, ASilentCheckThatFindsSomethingShowsTheWindowAndChecksOnce
     EXPECT_EQ(RequestsFor(log, "/Tarvel3/Update.ini"), 2) << log;
     EXPECT_EQ(RequestsFor(log, "/Tarvel3/Update.ini.sig"), 2) << log;
     // The keyboard stays with the program the user types into; the Update button
-    // takes it when the user comes to the window.
-    test::PumpFor(300);
+    // takes it when the user comes to the window. First, what showing the window
+    // queued is handled: the queue runs dry with the window on screen.
+    ASSERT_TRUE(test::PumpUntil([&] {
+        MSG pending;
+        return IsWindowVisible(form->Handle()) && !PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE);
+    }, 5000));
     EXPECT_EQ(GetForegroundWindow(), typing.Handle());
     EXPECT_FALSE(form->ButtonUpdate.Focused());
     SetForegroundWindow(form->Handle());
@@ -698,8 +747,14 @@ protected:
         return test::WaitUntil([&] { return !Started().empty(); }, 15000);
     }
     // A Tarvel started wrongly writes its record a while after Update() returns:
-    // longer than a start that was meant takes here.
-    bool StaysUnstarted() { return !test::WaitUntil([&] { return !Started().empty(); }, 5000); }
+    // longer than a start that was meant takes here. Then, as the control, the
+    // installed Tarvel started as the Updater starts it must be seen in the same time.
+    bool StaysUnstarted() {
+        if (test::WaitUntil([&] { return !Started().empty(); }, 5000)) return false;
+        EXPECT_TRUE(StartProgram(L"\"" + (dir / L"Tarvel.exe") + L"\"", {.show = SW_HIDE}));
+        EXPECT_TRUE(test::WaitUntil([&] { return !Started().empty(); }, 5000)) << "a start is not seen in time";
+        return true;
+    }
     void RunUpdate() {
         Check();
         ASSERT_EQ(form->CLBUpdateList.Count(), 1);
@@ -808,22 +863,30 @@ struct ChangeCase {
 
 class DownloadChangedTest : public TarvelReplaceTest, public ::testing::WithParamInterface<ChangeCase> {};
 
+// Where the hold works (here) the change is refused by the sharing rules; the check
+// of the file's identity behind it has its own test (a swapped folder, EngineTest).
 TEST_P(DownloadChangedTest, InstallsExactlyTheCheckedBytesOrNothing) {
-    bool changed = false;
+    bool changed = false, refused = false;
     fake_trust::duringProgramCheck = [&](const std::wstring& file) {
         if (GetParam().swap) {
-            if (!MoveFileExW(file.c_str(), (file + L".away").c_str(), 0)) return;
+            if (!MoveFileExW(file.c_str(), (file + L".away").c_str(), 0)) {
+                refused = GetLastError() == ERROR_SHARING_VIOLATION;
+                return;
+            }
             WriteFileBytes(file, NextStandIn() + "swapped");  // the right version: only the swap tells
             changed = true;
             return;
         }
         UniqueFile writer(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, 0, nullptr));
+        refused = !writer && GetLastError() == ERROR_SHARING_VIOLATION;
         DWORD written = 0;
         changed = writer && WriteFile(writer.get(), "MZchanged", 9, &written, nullptr) && written == 9;
     };
     RunUpdate();
     ASSERT_EQ(fake_trust::programChecks.size(), 1u) << "the download was never checked";
+    // The change was tried: it went through, or the hold refused it.
+    EXPECT_TRUE(changed || refused);
     if (changed) {
         EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[E]Tarvel -> 3.3.3.4 -> Failure!"});
         EXPECT_EQ(ReadFileBytes(dir / L"Tarvel.exe"), StandIn());

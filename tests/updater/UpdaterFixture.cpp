@@ -22,8 +22,11 @@ LoopbackServer::LoopbackServer() {
                                        "' >'" + unixDir_ + "/server.err' 2>&1 </dev/null & echo $!");
     pid_ = started.output;
     while (!pid_.empty() && (pid_.back() == '\n' || pid_.back() == '\r')) pid_.pop_back();
-    if (WaitUntil([&] { return PathExists(dir_ + L"\\port"); }, 20000))
+    // The other port is written before the first.
+    if (WaitUntil([&] { return PathExists(dir_ + L"\\port"); }, 20000)) {
         port_ = atoi(ReadFileBytes(dir_ + L"\\port").c_str());
+        otherPort_ = atoi(ReadFileBytes(dir_ + L"\\otherport").c_str());
+    }
 }
 
 std::wstring LoopbackServer::Origin() const { return L"http://127.0.0.1:" + std::to_wstring(port_); }
@@ -72,6 +75,7 @@ void UpdaterTest::SetUp() {
     fake_trust::programChecks.clear();
     fake_trust::duringProgramCheck = nullptr;
     fake_trust::duringCatalogueCheck = nullptr;
+    fake_trust::duringFileHash = nullptr;
     form = std::make_unique<TUpdateForm>(texts);
     const std::wstring site = server().Origin() + L"/Tarvel3/";
     form->SetServerUrls(site, site + L"Update/");

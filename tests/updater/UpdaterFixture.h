@@ -20,6 +20,9 @@ public:
     static LoopbackServer& Instance();
     bool Running() const { return port_ != 0; }
     std::wstring Origin() const;  // http://127.0.0.1:<port>
+    // The same server on a second port, for redirects that leave the first.
+    int OtherPort() const { return otherPort_; }
+    int Port() const { return port_; }
     void Reset();                 // no files, no rules, no request log
     // A file below the served folder ("Tarvel3/Update.ini").
     void Put(const std::wstring& path, const std::string& bytes);
@@ -35,6 +38,7 @@ private:
     std::string unixDir_;
     std::string pid_;
     int port_ = 0;
+    int otherPort_ = 0;
 };
 
 class UpdaterTest : public AppFolderTest {
