@@ -3,7 +3,8 @@
 fails the run naming its file and line (or, for a link, its CMakeLists.txt), while
 the allowed form of the same thing passes.
 
-Usage: check_layers_test.py <tools/check-layers.py>
+Usage: check_layers_test.py <tools/check-layers.py> [cmake]
+(with cmake, the link graph also comes from a real configure of a planted project)
 """
 
 import os
@@ -13,6 +14,7 @@ import tempfile
 import unittest
 
 CHECK = None
+CMAKE = None
 
 TABLE = """# Architecture
 
@@ -144,18 +146,53 @@ CASES = [
 ]
 
 
+# A project as the product's CMakeLists.txt files make one: libraries in their
+# folders, linked through an alias, and the link graph written at the end.
+PROJECT = {
+    "CMakeLists.txt": "cmake_minimum_required(VERSION 3.20)\nproject(planted LANGUAGES CXX)\n"
+                      "foreach(d base ui forms)\n  add_subdirectory(src/${d})\nendforeach()\n"
+                      "include(@REPO@/cmake/LinkGraph.cmake)\n"
+                      "tarvel_write_link_graph(${CMAKE_BINARY_DIR}/link-graph.txt)\n",
+    "src/base/CMakeLists.txt": "add_library(base STATIC Handles.cpp)\n",
+    "src/ui/CMakeLists.txt": "add_library(ui STATIC Window.cpp)\n"
+                             "target_link_libraries(ui PUBLIC base)\n"
+                             "add_library(planted::ui ALIAS ui)\n",
+    "src/forms/CMakeLists.txt": "add_library(forms STATIC Main.cpp)\n"
+                                "target_link_libraries(forms PRIVATE base planted::ui)\n",
+}
+
+
+def write_tree(root, files):
+    os.makedirs(os.path.join(root, "docs"), exist_ok=True)
+    with open(os.path.join(root, "docs", "architecture.md"), "w", encoding="utf-8") as doc:
+        doc.write(TABLE)
+    for path, text in files.items():
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+def configure(root):
+    """The link graph a real configure of the planted project writes."""
+    repo = os.path.dirname(os.path.dirname(os.path.abspath(CHECK)))
+    build = os.path.join(root, "build", "tree")
+    done = subprocess.run([CMAKE, "-S", root, "-B", build, "-G", "Unix Makefiles",
+                           "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(
+                               repo, "cmake", "toolchain-x86_64-w64-mingw32.cmake")],
+                          capture_output=True, text=True, timeout=120)
+    if done.returncode != 0:
+        raise AssertionError("the planted project does not configure:\n" + done.stdout + done.stderr)
+    return os.path.join(build, "link-graph.txt")
+
+
 def run_check(files, graph=None, *extra):
     with tempfile.TemporaryDirectory() as root:
-        os.makedirs(os.path.join(root, "docs"))
-        with open(os.path.join(root, "docs", "architecture.md"), "w", encoding="utf-8") as doc:
-            doc.write(TABLE)
-        for path, text in files.items():
-            full = os.path.join(root, path)
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "w", encoding="utf-8") as f:
-                f.write(text)
+        write_tree(root, files)
         args = ["--root", root, "--generated", os.path.join(root, "build", "generated")]
-        if graph is not None:
+        if graph == "configure":
+            args += ["--link-graph", configure(root)]
+        elif graph is not None:
             graph_path = os.path.join(root, "build", "link-graph.txt")
             with open(graph_path, "w", encoding="utf-8") as f:
                 for name, (kind, folder, sources, links) in graph.items():
@@ -177,6 +214,31 @@ class LayeringCheck(unittest.TestCase):
                     self.assertIn(words, line)
                 self.assertEqual(code, 1 if expected else 0, "\n".join(lines) + errors)
 
+    def test_the_graph_a_configure_writes(self):
+        if not CMAKE:
+            self.skipTest("no cmake given")
+        repo = os.path.dirname(os.path.dirname(os.path.abspath(CHECK)))
+        project = {path: text.replace("@REPO@", repo) for path, text in PROJECT.items()}
+        cases = [
+            ("the product's links", {}, []),
+            ("the bottom layer linking the ui through its alias",
+             {"src/base/CMakeLists.txt": "add_library(base STATIC Handles.cpp)\n"
+                                         "target_link_libraries(base PRIVATE planted::ui)\n"},
+             [("src/base/CMakeLists.txt", "target base (src/base) links ui, which brings src/ui")]),
+            ("the ui linking the forms for a debug build alone",
+             {"src/ui/CMakeLists.txt": PROJECT["src/ui/CMakeLists.txt"] +
+              "target_link_libraries(ui INTERFACE $<$<CONFIG:Debug>:forms>)\n"},
+             [("src/ui/CMakeLists.txt", "target ui (src/ui) links forms, which brings src/forms")]),
+        ]
+        for what, changes, expected in cases:
+            with self.subTest(what):
+                code, lines, errors = run_check({**CLEAN, **project, **changes}, "configure")
+                self.assertEqual(len(lines), len(expected), "\n".join(lines) + errors)
+                for (where, words), line in zip(expected, lines):
+                    self.assertTrue(line.startswith(where + ":"), line)
+                    self.assertIn(words, line)
+                self.assertEqual(code, 1 if expected else 0, "\n".join(lines) + errors)
+
     def test_bare_includes_are_no_longer_let_through(self):
         tree = {**CLEAN, "src/base/Handles.cpp": '#include "Handles.h"\n'}
         code, lines, _ = run_check(tree)
@@ -189,4 +251,6 @@ class LayeringCheck(unittest.TestCase):
 
 if __name__ == "__main__":
     CHECK = sys.argv.pop(1)
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+        CMAKE = sys.argv.pop(1)
     unittest.main()
