@@ -16,13 +16,14 @@ set(RC_PRODUCT_NAME "${CMAKE_MATCH_1}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/foundation/Identity.h)
 
 # tarvel_program(NAME SOURCES ... RC file VERSION x.y.z.w DESCRIPTION text LIBS ...
-#                [OUTPUT_NAME file name without suffix] [SUFFIX .scr] [NEXT])
+#                [OUTPUT_NAME file name without suffix] [SUFFIX .scr] [NEXT] [FORMS])
 # A Windows GUI program with its version resource and manifest, copied into the
 # staged installation folder after every build, signed first when the build signs.
 # NEXT (test builds): also <NAME>_next, the same program one build number higher,
 # signed alike and put into <build>/next/, which the update tests publish.
+# FORMS: its sources include form declarations (tarvel_declares_forms).
 function(tarvel_program name)
-  cmake_parse_arguments(P "NEXT" "RC;VERSION;DESCRIPTION;OUTPUT_NAME;SUFFIX" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "NEXT;FORMS" "RC;VERSION;DESCRIPTION;OUTPUT_NAME;SUFFIX" "SOURCES;LIBS" ${ARGN})
   string(REPLACE "." "," RC_VERSION_COMMAS "${P_VERSION}")
   set(RC_VERSION "${P_VERSION}")
   set(RC_DESCRIPTION "${P_DESCRIPTION}")
@@ -51,6 +52,9 @@ function(tarvel_program name)
   configure_file(${CMAKE_SOURCE_DIR}/resources/Version.rc.in ${gen}/${name}Version.rc @ONLY)
   add_executable(${name} WIN32 ${P_SOURCES} ${P_RC} ${CMAKE_SOURCE_DIR}/src/base/Terminate.cpp)
   target_link_libraries(${name} PRIVATE ${P_LIBS})
+  if(P_FORMS)
+    tarvel_declares_forms(${name})
+  endif()
   if(P_OUTPUT_NAME)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${P_OUTPUT_NAME} SUFFIX ${P_SUFFIX})
   endif()
@@ -84,6 +88,9 @@ function(tarvel_program name)
     add_executable(${name}_next WIN32 EXCLUDE_FROM_ALL ${P_SOURCES} ${next_rc}
                    ${CMAKE_SOURCE_DIR}/src/base/Terminate.cpp)
     target_link_libraries(${name}_next PRIVATE ${P_LIBS})
+    if(P_FORMS)
+      tarvel_declares_forms(${name}_next)
+    endif()
     if(NOT P_OUTPUT_NAME)
       set(P_OUTPUT_NAME ${name})
     endif()
