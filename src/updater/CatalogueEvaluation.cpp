@@ -3,8 +3,9 @@
 #include <initializer_list>
 
 #include "base/Errors.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Locations.h"
 #include "foundation/Paths.h"
-#include "foundation/Settings.h"
 #include "foundation/VersionResource.h"
 #include "updater/CatalogueRules.h"
 #include "updater/HttpClient.h"
@@ -230,16 +231,7 @@ uint64_t CatalogueSerial(const IniFile& catalogue) {
     return ReadSerial(catalogue.ReadString(SectionCatalogue, L"Serial", L""));
 }
 
-uint64_t AcceptedCatalogueSerial(const IniFile& settings) {
-    return ReadSerial(settings.ReadString(SectionAcceptedCatalogue, KeyAcceptedSerial, L""));
-}
-
 bool IsFreshCatalogue(uint64_t serial, uint64_t accepted) { return serial > 0 && serial >= accepted; }
-
-void RecordAcceptedCatalogueSerial(const IniFile& settings, uint64_t serial) {
-    if (serial > AcceptedCatalogueSerial(settings))
-        settings.WriteString(SectionAcceptedCatalogue, KeyAcceptedSerial, std::to_wstring(serial));
-}
 
 bool FetchSignedCatalogue(HttpClient& http, const std::wstring& siteUrl, UniqueFile& file,
                           const std::wstring& localPath) {

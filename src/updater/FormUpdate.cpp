@@ -4,9 +4,12 @@
 
 #include "base/Errors.h"
 #include "base/MessagePump.h"
+#include "foundation/Dates.h"
 #include "foundation/LanguageFile.h"
+#include "foundation/Locations.h"
 #include "foundation/Messages.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramState.h"
 #include "foundation/Settings.h"
 #include "ui/Application.h"
 #include "ui/Localize.h"
@@ -224,9 +227,9 @@ void TUpdateForm::ActionCheckNewExecute() {
         }
         trusted = true;
         const IniFile catalogue(local);
-        const IniFile settings(GetSettingsFileName());
+        const ProgramState state = ProgramState::Current();
         const uint64_t serial = CatalogueSerial(catalogue);
-        if (!IsFreshCatalogue(serial, AcceptedCatalogueSerial(settings))) {
+        if (!IsFreshCatalogue(serial, state.AcceptedCatalogueSerial())) {
             // Signed, but older than one seen before (or unable to say): a replay
             // must not bring older files back.
             file.reset();
@@ -235,7 +238,7 @@ void TUpdateForm::ActionCheckNewExecute() {
             return;
         }
         try {
-            RecordAcceptedCatalogueSerial(settings, serial);
+            state.RecordAcceptedCatalogueSerial(serial);
         } catch (const TarvelError&) {
             // This check may go on; only the record against later replays is lost.
             TraceSwallowedError(L"recording the accepted catalogue serial");

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "foundation/FileSystem.h"
 #include "foundation/Messages.h"
 #include "foundation/Paths.h"
+#include "foundation/WindowsVersion.h"
 #include "tests/support/AppFolderTest.h"
 #include "tests/support/TestSupport.h"
 
