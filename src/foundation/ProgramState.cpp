@@ -3,9 +3,7 @@
 #include "foundation/IniFile.h"
 #include "foundation/Paths.h"
 
-namespace {
-// Decimal digits only, at most 19 of them (so that they fit); else 0.
-uint64_t ReadSerial(const std::wstring& text) {
+uint64_t SerialFromText(const std::wstring& text) {
     if (text.empty() || text.size() > 19) return 0;
     uint64_t value = 0;
     for (wchar_t c : text) {
@@ -14,12 +12,11 @@ uint64_t ReadSerial(const std::wstring& text) {
     }
     return value;
 }
-}  // namespace
 
 ProgramState ProgramState::Current() { return ProgramState(GetSettingsFileName()); }
 
 uint64_t ProgramState::AcceptedCatalogueSerial() const {
-    return ReadSerial(IniFile(fileName_).ReadString(SectionAcceptedCatalogue, KeyAcceptedSerial, L""));
+    return SerialFromText(IniFile(fileName_).ReadString(SectionAcceptedCatalogue, KeyAcceptedSerial, L""));
 }
 
 void ProgramState::RecordAcceptedCatalogueSerial(uint64_t serial) const {

@@ -13,8 +13,7 @@ public:
     static ProgramState Current();
     explicit ProgramState(std::wstring fileName) : fileName_(std::move(fileName)) {}
 
-    // The newest update catalogue serial the Updater has accepted; 0 for none (or
-    // for a value that is not a decimal number of at most 19 digits).
+    // The newest update catalogue serial the Updater has accepted; 0 for none.
     uint64_t AcceptedCatalogueSerial() const;
     // Keeps serial as the newest accepted when it is newer; throws TarvelError when
     // the file cannot be written.
@@ -23,6 +22,10 @@ public:
 private:
     std::wstring fileName_;
 };
+
+// A catalogue serial as catalogues and the state write it: decimal digits only, at
+// most 19 of them (so that they fit); 0 for anything else, which is no serial.
+uint64_t SerialFromText(const std::wstring& text);
 
 // The section and key of the accepted serial ([UpdateCatalogue] Serial).
 inline constexpr wchar_t SectionAcceptedCatalogue[] = L"UpdateCatalogue";

@@ -6,6 +6,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Locations.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramState.h"
 #include "foundation/VersionResource.h"
 #include "updater/CatalogueRules.h"
 #include "updater/HttpClient.h"
@@ -214,21 +215,8 @@ void CatalogueEvaluator::AddFileEntries(const IniFile& catalogue, const wchar_t*
     }
 }
 
-namespace {
-// Decimal digits only, at most 19 of them (so that they fit); else 0.
-uint64_t ReadSerial(const std::wstring& text) {
-    if (text.empty() || text.size() > 19) return 0;
-    uint64_t value = 0;
-    for (wchar_t c : text) {
-        if (c < L'0' || c > L'9') return 0;
-        value = value * 10 + static_cast<uint64_t>(c - L'0');
-    }
-    return value;
-}
-}  // namespace
-
 uint64_t CatalogueSerial(const IniFile& catalogue) {
-    return ReadSerial(catalogue.ReadString(SectionCatalogue, L"Serial", L""));
+    return SerialFromText(catalogue.ReadString(SectionCatalogue, L"Serial", L""));
 }
 
 bool IsFreshCatalogue(uint64_t serial, uint64_t accepted) { return serial > 0 && serial >= accepted; }
