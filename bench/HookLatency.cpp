@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/Identity.h"
+#include "foundation/Paths.h"
 #include "reminder/FormMain.h"
 #include "tests/support/TestSupport.h"
 #include "ui/Application.h"

@@ -3,8 +3,8 @@
 #include <shellapi.h>
 
 #include "foundation/LanguageFile.h"
+#include "foundation/Locations.h"
 #include "foundation/Messages.h"
-#include "foundation/Settings.h"
 #include "ui/Localize.h"
 
 namespace {

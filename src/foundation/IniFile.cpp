@@ -1,14 +1,12 @@
 #include "foundation/IniFile.h"
 
 #include <windows.h>
-#include <oleauto.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "base/Errors.h"
-#include "base/LazyImport.h"
 #include "base/Numbers.h"
+#include "foundation/Dates.h"
 
 std::wstring IniFile::ReadString(const std::wstring& section, const std::wstring& key,
                                  const std::wstring& def) const {
@@ -60,9 +58,9 @@ std::vector<std::wstring> IniFile::ReadSectionKeys(const std::wstring& section) 
 
 void IniFile::WriteString(const std::wstring& section, const std::wstring& key,
                           const std::wstring& value) const {
-    if (!WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(),
-                                    fileName_.c_str()))
-        throw TarvelError(L"Unable to write to " + fileName_);
+    ThrowLastErrorIf(!WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(),
+                                                 fileName_.c_str()),
+                     L"Unable to write to " + fileName_);
 }
 
 void IniFile::WriteInteger(const std::wstring& section, const std::wstring& key, int value) const {
@@ -76,62 +74,4 @@ void IniFile::WriteBool(const std::wstring& section, const std::wstring& key, bo
 void IniFile::WriteDateTime(const std::wstring& section, const std::wstring& key,
                             double value) const {
     WriteString(section, key, DateTimeToText(value));
-}
-
-namespace {
-// The date conversions live in oleaut32, which brings the COM runtime with it:
-// loaded for each conversion and released after, so an idle program maps none of it.
-class DateFunctions {
-public:
-    DateFunctions() : oleaut_(L"oleaut32.dll") {}
-
-    bool ToSystemTime(double value, SYSTEMTIME& st) const {
-        auto* fn = oleaut_.Proc<decltype(::VariantTimeToSystemTime)>("VariantTimeToSystemTime");
-        return fn && fn(value, &st);
-    }
-    bool FromSystemTime(SYSTEMTIME& st, double& value) const {
-        auto* fn = oleaut_.Proc<decltype(::SystemTimeToVariantTime)>("SystemTimeToVariantTime");
-        return fn && fn(&st, &value);
-    }
-    bool FromText(wchar_t* text, double& value) const {
-        auto* fn = oleaut_.Proc<decltype(::VarDateFromStr)>("VarDateFromStr");
-        DATE date = 0;
-        if (!fn || FAILED(fn(text, LOCALE_USER_DEFAULT, 0, &date))) return false;
-        value = date;
-        return true;
-    }
-
-private:
-    DllModule oleaut_;
-};
-}  // namespace
-
-std::wstring DateTimeToText(double value) {
-    SYSTEMTIME st{};
-    if (!DateFunctions().ToSystemTime(value, st)) return L"";
-    wchar_t date[128] = L"", time[128] = L"";
-    GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, date, 128);
-    std::wstring text = date;
-    double whole;
-    if (std::modf(value, &whole) != 0.0) {
-        GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, time, 128);
-        text += L" ";
-        text += time;
-    }
-    return text;
-}
-
-bool TextToDateTime(const std::wstring& text, double& value) {
-    if (text.empty()) return false;
-    std::wstring copy = text;
-    return DateFunctions().FromText(copy.data(), value);
-}
-
-double NowAsDateTime() {
-    SYSTEMTIME st;
-    GetLocalTime(&st);
-    double value = 0;
-    DateFunctions().FromSystemTime(st, value);
-    // SystemTimeToVariantTime drops milliseconds; add them back for precision.
-    return value + st.wMilliseconds / 86400000.0;
 }

@@ -1,5 +1,5 @@
 // Key-by-key access to an INI file through the system's profile routines,
-// with the value conventions both programs share.
+// with the value conventions both programs share (date-times as Dates.h writes them).
 #pragma once
 
 #include <string>
@@ -22,7 +22,8 @@ public:
     std::vector<std::wstring> ReadSectionKeys(const std::wstring& section) const;
     bool KeyExists(const std::wstring& section, const std::wstring& key) const;
 
-    // Each write goes straight to the file; a failure throws TarvelError.
+    // Each write goes straight to the file; a failure throws TarvelError
+    // "Unable to write to <file>. <system text>".
     void WriteString(const std::wstring& section, const std::wstring& key,
                      const std::wstring& value) const;
     void WriteInteger(const std::wstring& section, const std::wstring& key, int value) const;
@@ -32,8 +33,3 @@ public:
 private:
     std::wstring fileName_;
 };
-
-// Date-time values (days since 30 December 1899) as text in the user's locale.
-std::wstring DateTimeToText(double value);
-bool TextToDateTime(const std::wstring& text, double& value);
-double NowAsDateTime();

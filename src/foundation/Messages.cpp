@@ -2,6 +2,7 @@
 
 #include <winver.h>
 
+#include "foundation/FileSystem.h"
 #include "foundation/IniFile.h"
 #include "foundation/Paths.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/Paths.h"
+#include "foundation/FileSystem.h"
 
 std::wstring LanguageCode(const std::wstring& languageName);
 std::wstring ChooseDefaultLanguage(LANGID langId, const std::wstring& systemName,

@@ -1,38 +1,6 @@
 #include "foundation/Paths.h"
 
-#include <random>
-
-#include "base/Handles.h"
-
-int ClassifyWindowsVersion(DWORD platformId, DWORD major, DWORD minor, const std::wstring& csd) {
-    if (platformId == VER_PLATFORM_WIN32_WINDOWS) {
-        if (major != 4) return -1;
-        switch (minor) {
-            case 0: return 0;
-            case 10: return (csd.size() > 1 && csd[1] == L'A') ? 2 : 1;
-            case 90: return 3;
-            default: return -1;
-        }
-    }
-    if (platformId == VER_PLATFORM_WIN32_NT) {
-        if (major <= 4) return 4;
-        if (major == 5 && minor == 0) return 5;
-        if (major == 5 && minor == 1) return 6;
-        return 7;
-    }
-    return -1;
-}
-
-int GetWindowsVersion() {
-    OSVERSIONINFOW info{};
-    info.dwOSVersionInfoSize = sizeof info;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (!GetVersionExW(&info)) return -1;
-#pragma GCC diagnostic pop
-    return ClassifyWindowsVersion(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion,
-                                  info.szCSDVersion);
-}
+#include "foundation/WindowsVersion.h"
 
 namespace {
 template <typename Fn>
@@ -111,17 +79,6 @@ std::wstring GetSettingsFileName() {
     return SettingsFileNameFor(GetAppDir(), ok, user);
 }
 
-void ListFiles(const std::wstring& folder, StringList& list, const std::wstring& mask) {
-    WIN32_FIND_DATAW data;
-    UniqueFind find(FindFirstFileW((folder + mask).c_str(), &data));
-    if (!find) return;
-    do {
-        // Folders carry other bits too (read-only, not indexed): any directory is skipped.
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        list.emplace_back(data.cFileName);
-    } while (FindNextFileW(find.get(), &data));
-}
-
 StringList ListLanguages() {
     StringList list;
     ListFiles(GetLanguageDir(), list, L"*.ini");
@@ -130,35 +87,4 @@ StringList ListLanguages() {
         if (dot != std::wstring::npos) name.erase(dot);
     }
     return list;
-}
-
-bool FileExists(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool DirectoryExists(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::wstring ExtractFileName(const std::wstring& path) {
-    size_t p = path.find_last_of(L"\\/:");
-    return p == std::wstring::npos ? path : path.substr(p + 1);
-}
-
-std::wstring ExtractFilePath(const std::wstring& path) {
-    size_t p = path.find_last_of(L"\\/:");
-    return p == std::wstring::npos ? L"" : path.substr(0, p + 1);
-}
-
-bool SameText(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
-int RandomIndex(size_t count) {
-    static std::mt19937 generator(static_cast<unsigned>(GetTickCount64()) ^
-                                  static_cast<unsigned>(GetCurrentProcessId()));
-    return static_cast<int>(std::uniform_int_distribution<size_t>(0, count - 1)(generator));
 }

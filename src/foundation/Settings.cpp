@@ -1,20 +1,9 @@
 #include "foundation/Settings.h"
 
-#include <cmath>
-#include <variant>
-
-#include "BuildConfig.h"
-#include "base/Errors.h"
-#include "base/Handles.h"
-#include "base/Text.h"
 #include "foundation/IniFile.h"
 #include "foundation/Messages.h"
+#include "foundation/Paths.h"
 #include "foundation/Shell.h"
-
-const std::wstring HomePageUrl = std::wstring(TARVEL_UPDATE_ORIGIN) + L"/Tarvel3/index.htm";
-const std::wstring SiteURL = std::wstring(TARVEL_UPDATE_ORIGIN) + L"/Tarvel3/";
-const std::wstring UpdateURL = std::wstring(TARVEL_UPDATE_ORIGIN) + L"/Tarvel3/Update/";
-const std::wstring ContactMailLink = TARVEL_CONTACT_MAIL;
 
 namespace {
 ScreenSaverLookup screenSaverLookup = nullptr;
@@ -29,43 +18,40 @@ std::wstring SystemScreenSaver() {
 void SetScreenSaverLookup(ScreenSaverLookup lookup) { screenSaverLookup = lookup; }
 
 namespace {
-// The fields of the "Settings" section, in the file's order: key, member, default.
-// Load, defaults and save all walk this one table.
-struct IntegerField {
-    int TTarvelSettings::*member;
-    int def;
-};
-struct BoolField {
-    bool TTarvelSettings::*member;
-    bool def;
-};
-struct TextField {
-    std::wstring TTarvelSettings::*member;
-    std::wstring (*def)();
-    // An empty value takes the default too, not only a missing one.
-    bool emptyTakesDefault;
-};
-struct Field {
-    const wchar_t* key;
-    std::variant<IntegerField, BoolField, TextField> value;
-};
+std::wstring DefaultMusic() { return L"Canon in D.mid"; }
 
-std::wstring DefaultMusic() { return DefaultMusicFile; }
+// The options dialog's spin edits.
+constexpr SettingRange kMinutes{1, 1440};
 
-const Field kFields[] = {
-    {L"AlertMethod", IntegerField{&TTarvelSettings::AlertMethod, AlertMethods::ScreenSaver}},
-    {L"AutoRun", BoolField{&TTarvelSettings::AutoRun, true}},
-    {L"AutoUpdate", BoolField{&TTarvelSettings::AutoUpdate, true}},
-    {L"CanInterrupt", BoolField{&TTarvelSettings::CanInterrupt, true}},
-    {L"Language", TextField{&TTarvelSettings::Language, GetDefaultLanguage, false}},
-    {L"MusicFile", TextField{&TTarvelSettings::MusicFile, DefaultMusic, false}},
-    {L"PlayMethod", IntegerField{&TTarvelSettings::PlayMethod, PlayMethods::Random}},
-    {L"RestPeriod", IntegerField{&TTarvelSettings::RestPeriod, 10}},
-    {L"ScreenSaver", TextField{&TTarvelSettings::ScreenSaver, SystemScreenSaver, true}},
-    {L"SSMethod", IntegerField{&TTarvelSettings::SSMethod, SSMethods::Selected}},
-    {L"WorkPeriod", IntegerField{&TTarvelSettings::WorkPeriod, 50}},
-    {L"AwayCountsAsRest", BoolField{&TTarvelSettings::AwayCountsAsRest, true}},
-    {L"HoldForPresentations", BoolField{&TTarvelSettings::HoldForPresentations, true}},
+// Every key so far was there from the first version, so both defaults agree; a
+// key added later gives the value that keeps an upgraded user's behaviour as
+// "before".
+const SettingRow kTable[] = {
+    {L"AlertMethod",
+     IntegerSetting{&TTarvelSettings::AlertMethod, AlertMethods::ScreenSaver, AlertMethods::ScreenSaver,
+                    SettingRange{AlertMethods::MonitorOff, AlertMethods::ScreenSaver}},
+     true},
+    {L"AutoRun", BoolSetting{&TTarvelSettings::AutoRun, true, true}, true},
+    {L"AutoUpdate", BoolSetting{&TTarvelSettings::AutoUpdate, true, true}, true},
+    {L"CanInterrupt", BoolSetting{&TTarvelSettings::CanInterrupt, true, true}, true},
+    {L"Language", TextSetting{&TTarvelSettings::Language, GetDefaultLanguage, GetDefaultLanguage, false},
+     true},
+    // The music and the screen saver name files of the user's own machine.
+    {L"MusicFile", TextSetting{&TTarvelSettings::MusicFile, DefaultMusic, DefaultMusic, false}, false},
+    {L"PlayMethod",
+     IntegerSetting{&TTarvelSettings::PlayMethod, PlayMethods::Random, PlayMethods::Random,
+                    SettingRange{PlayMethods::Selected, PlayMethods::Random}},
+     false},
+    {L"RestPeriod", IntegerSetting{&TTarvelSettings::RestPeriod, 10, 10, kMinutes}, true},
+    {L"ScreenSaver", TextSetting{&TTarvelSettings::ScreenSaver, SystemScreenSaver, SystemScreenSaver, true},
+     false},
+    {L"SSMethod",
+     IntegerSetting{&TTarvelSettings::SSMethod, SSMethods::Selected, SSMethods::Selected,
+                    SettingRange{SSMethods::Selected, SSMethods::Random}},
+     false},
+    {L"WorkPeriod", IntegerSetting{&TTarvelSettings::WorkPeriod, 50, 50, kMinutes}, true},
+    {L"AwayCountsAsRest", BoolSetting{&TTarvelSettings::AwayCountsAsRest, true, true}, true},
+    {L"HoldForPresentations", BoolSetting{&TTarvelSettings::HoldForPresentations, true, true}, true},
 };
 
 template <class... Fs>
@@ -74,101 +60,58 @@ struct Overloaded : Fs... {
 };
 template <class... Fs>
 Overloaded(Fs...) -> Overloaded<Fs...>;
+
+// Every row's default of one kind: fresh (a new installation) or before.
+void SetRowDefaults(std::span<const SettingRow> rows, TTarvelSettings& s, bool fresh) {
+    for (const SettingRow& row : rows)
+        std::visit(Overloaded{
+                       [&](const IntegerSetting& v) { s.*v.member = fresh ? v.fresh : v.before; },
+                       [&](const BoolSetting& v) { s.*v.member = fresh ? v.fresh : v.before; },
+                       [&](const TextSetting& v) { s.*v.member = (fresh ? v.fresh : v.before)(); },
+                   },
+                   row.value);
+}
 }  // namespace
+
+std::span<const SettingRow> SettingsTable() { return kTable; }
+
+void SetDefaultRows(std::span<const SettingRow> rows, TTarvelSettings& s) { SetRowDefaults(rows, s, true); }
+
+void LoadSettingRows(std::span<const SettingRow> rows, const IniFile& file, TTarvelSettings& s) {
+    if (file.ReadSectionKeys(SectionSettings).empty()) {
+        SetRowDefaults(rows, s, true);
+        return;
+    }
+    // Each default is made only when a value needs it: the screen saver's asks the shell.
+    for (const SettingRow& row : rows)
+        std::visit(Overloaded{
+                       [&](const IntegerSetting& v) { s.*v.member = file.ReadInteger(SectionSettings, row.key, v.before); },
+                       [&](const BoolSetting& v) { s.*v.member = file.ReadBool(SectionSettings, row.key, v.before); },
+                       [&](const TextSetting& v) {
+                           std::wstring value = file.ReadString(SectionSettings, row.key, L"");
+                           const bool takesDefault =
+                               value.empty() && (v.emptyTakesDefault || !file.KeyExists(SectionSettings, row.key));
+                           s.*v.member = takesDefault ? v.before() : std::move(value);
+                       },
+                   },
+                   row.value);
+}
 
 void LoadSettings(TTarvelSettings& s) {
     const IniFile file(GetSettingsFileName());
-    for (const Field& f : kFields)
-        std::visit(Overloaded{
-                       [&](const IntegerField& v) { s.*v.member = file.ReadInteger(SectionSettings, f.key, v.def); },
-                       [&](const BoolField& v) { s.*v.member = file.ReadBool(SectionSettings, f.key, v.def); },
-                       [&](const TextField& v) {
-                           if (!v.emptyTakesDefault) {
-                               s.*v.member = file.ReadString(SectionSettings, f.key, v.def());
-                               return;
-                           }
-                           s.*v.member = file.ReadString(SectionSettings, f.key, L"");
-                           if ((s.*v.member).empty()) s.*v.member = v.def();
-                       },
-                   },
-                   f.value);
     s.LastUpdate = file.ReadDateTime(SectionUpdate, L"LastUpdate", 0);
+    LoadSettingRows(kTable, file, s);
 }
 
-void SetDefaultSettings(TTarvelSettings& s) {
-    for (const Field& f : kFields)
-        std::visit(Overloaded{
-                       [&](const IntegerField& v) { s.*v.member = v.def; },
-                       [&](const BoolField& v) { s.*v.member = v.def; },
-                       [&](const TextField& v) { s.*v.member = v.def(); },
-                   },
-                   f.value);
-}
+void SetDefaultSettings(TTarvelSettings& s) { SetDefaultRows(kTable, s); }
 
 void SaveSettings(const TTarvelSettings& s) {
     const IniFile file(GetSettingsFileName());
-    for (const Field& f : kFields)
+    for (const SettingRow& row : kTable)
         std::visit(Overloaded{
-                       [&](const IntegerField& v) { file.WriteInteger(SectionSettings, f.key, s.*v.member); },
-                       [&](const BoolField& v) { file.WriteBool(SectionSettings, f.key, s.*v.member); },
-                       [&](const TextField& v) { file.WriteString(SectionSettings, f.key, s.*v.member); },
+                       [&](const IntegerSetting& v) { file.WriteInteger(SectionSettings, row.key, s.*v.member); },
+                       [&](const BoolSetting& v) { file.WriteBool(SectionSettings, row.key, s.*v.member); },
+                       [&](const TextSetting& v) { file.WriteString(SectionSettings, row.key, s.*v.member); },
                    },
-                   f.value);
-}
-
-void WriteRunValue(bool autoRun) {
-    UniqueHKey key;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, RunKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        key.put(), nullptr) != ERROR_SUCCESS)
-        return;
-    const std::wstring exe = GetExeFileName();
-    const std::wstring valueName = ExtractFileName(exe);
-    if (autoRun) {
-        const std::wstring data = L"\"" + exe + L"\"";
-        if (RegSetValueExW(key.get(), valueName.c_str(), 0, REG_SZ,
-                           reinterpret_cast<const BYTE*>(data.c_str()),
-                           static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
-            throw TarvelError(L"Failed to set data for '" + valueName + L"'");
-    } else {
-        RegDeleteValueW(key.get(), valueName.c_str());
-    }
-}
-
-StringList LoadMusicInfo(const std::wstring& language) {
-    StringList lines;
-    const std::wstring path =
-        GetMusicInfoDir() + L"MusicInfo-" + LanguageCode(language) + L".dat";
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return lines;
-    std::string bytes;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0)
-        bytes.append(chunk, got);
-    // UTF-16 or UTF-8 with a byte-order mark, else ANSI; CR LF, a lone CR or a
-    // lone LF each end a line.
-    const std::wstring text = TextFileToWide(bytes);
-    std::wstring line;
-    auto flush = [&] {
-        lines.push_back(line);
-        line.clear();
-    };
-    for (size_t i = 0; i < text.size(); ++i) {
-        wchar_t c = text[i];
-        if (c == L'\r' || c == L'\n') {
-            flush();
-            if (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty()) flush();
-    return lines;
-}
-
-int WholeDaysBetween(double a, double b) {
-    double days = std::fabs(a - b);
-    if (days > 2147483647.0) return 2147483647;
-    return static_cast<int>(days);
+                   row.value);
 }

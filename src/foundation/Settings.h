@@ -1,10 +1,11 @@
-// The persisted settings of the main program, their INI file and logon entry,
-// and the text constants both programs share.
+// The persisted settings of the main program: the record and the one table of
+// its keys that load, defaults and save all walk.
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
-
-#include "foundation/Paths.h"
+#include <variant>
 
 // Values of AlertMethod; any other value alerts with nothing.
 namespace AlertMethods {
@@ -37,39 +38,65 @@ struct TTarvelSettings {
     bool operator==(const TTarvelSettings&) const = default;
 };
 
+// The settings file's sections: the table's keys, and the Updater's date of the
+// last check (LastUpdate, which the Updater writes itself).
+inline constexpr wchar_t SectionSettings[] = L"Settings";
+inline constexpr wchar_t SectionUpdate[] = L"Update";
+
 // Fill or write the record only: neither switches the language in use (Texts::Switch).
+// A file whose [Settings] section holds no key is a new installation's (the Updater
+// may have written its own sections already): every value takes its new default.
+// Otherwise a missing or unreadable value takes the default for a file written
+// before its key existed. A value outside its range is passed on as it is: the
+// consumers clamp (the options dialog to the range, the cycle to a day).
 void LoadSettings(TTarvelSettings& settings);
+// The new installation's defaults (the options dialog's Default button).
 void SetDefaultSettings(TTarvelSettings& settings);
-// A failed write throws TarvelError; then the Run value below is not written either.
+// A failed write throws TarvelError; the keys before it stay written.
 void SaveSettings(const TTarvelSettings& settings);
-// The logon entry (HKCU\...\Run, named after our program file): written with the
-// quoted program path when autoRun, else deleted.
-void WriteRunValue(bool autoRun);
-// The music notes of a language (its code picks Music\Info\MusicInfo-<code>.dat).
-StringList LoadMusicInfo(const std::wstring& language);
 // Tests replace (and count) the lookup of the system's screen saver that fills an
 // empty or missing value; nullptr restores GetCurrentScreenSaver.
 using ScreenSaverLookup = std::wstring (*)();
 void SetScreenSaverLookup(ScreenSaverLookup lookup);
 
-// Absolute whole days between two date-times, the fraction dropped.
-int WholeDaysBetween(double a, double b);
+// ---- The table ---------------------------------------------------------------------
+// One row per key of [Settings], in the file's order. A row's kind is its type;
+// "fresh" is the default of a new installation, "before" that of a file written
+// before the key existed.
+struct SettingRange {
+    int min;
+    int max;
+    bool Holds(int value) const { return value >= min && value <= max; }
+};
+struct IntegerSetting {
+    int TTarvelSettings::*member;
+    int fresh;
+    int before;
+    std::optional<SettingRange> range;
+};
+struct BoolSetting {
+    bool TTarvelSettings::*member;
+    bool fresh;
+    bool before;
+};
+struct TextSetting {
+    std::wstring TTarvelSettings::*member;
+    // Functions: the language and the screen saver come from the system.
+    std::wstring (*fresh)();
+    std::wstring (*before)();
+    // An empty value takes the default too, not only a missing one.
+    bool emptyTakesDefault;
+};
+struct SettingRow {
+    const wchar_t* key;
+    std::variant<IntegerSetting, BoolSetting, TextSetting> value;
+    // An administrator's policy may fix the value (none is read yet).
+    bool policyMayFix;
+};
+std::span<const SettingRow> SettingsTable();
 
-inline constexpr wchar_t DefaultMusicFile[] = L"Canon in D.mid";
-extern const std::wstring HomePageUrl;
-extern const std::wstring SiteURL;
-extern const std::wstring UpdateURL;
-extern const std::wstring ContactMailLink;
-inline constexpr wchar_t UpdaterFileName[] = L"Updater.exe";
-inline constexpr wchar_t TarvelFileName[] = L"Tarvel.exe";
-inline constexpr wchar_t UpdateFileName[] = L"Update.ini";
-inline constexpr wchar_t SectionTarvel[] = L"Tarvel";
-inline constexpr wchar_t SectionUpdater[] = L"Updater";
-inline constexpr wchar_t SectionLanguage[] = L"Language";
-inline constexpr wchar_t SectionMusic[] = L"Music";
-inline constexpr wchar_t SectionMusicInfo[] = L"MusicInfo";
-inline constexpr wchar_t SectionHelp[] = L"Help";
-inline constexpr wchar_t SectionScreenSaver[] = L"Screen saver";
-inline constexpr wchar_t SectionSettings[] = L"Settings";
-inline constexpr wchar_t SectionUpdate[] = L"Update";
-inline constexpr wchar_t RunKeyPath[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+// The walks LoadSettings and SetDefaultSettings make, over any rows: tests give
+// rows whose two defaults differ.
+class IniFile;
+void LoadSettingRows(std::span<const SettingRow> rows, const IniFile& file, TTarvelSettings& settings);
+void SetDefaultRows(std::span<const SettingRow> rows, TTarvelSettings& settings);

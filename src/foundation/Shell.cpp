@@ -6,6 +6,7 @@
 
 #include "base/ApplicationWindow.h"
 #include "base/MessagePump.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Paths.h"
 
 namespace {

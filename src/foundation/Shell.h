@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/Handles.h"
-#include "foundation/Paths.h"
+#include "foundation/FileSystem.h"
 
 // Both send to the application window (ApplicationWindow.h).
 void TurnMonitorOff();

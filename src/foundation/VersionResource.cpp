@@ -1,4 +1,4 @@
-#include "foundation/Paths.h"
+#include "foundation/FileSystem.h"
 #include "foundation/VersionResource.h"
 
 #include <windows.h>

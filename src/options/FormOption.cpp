@@ -1,7 +1,10 @@
 #include "options/FormOption.h"
 
+#include "foundation/FileSystem.h"
 #include "foundation/LanguageFile.h"
+#include "foundation/LogonEntry.h"
 #include "foundation/Messages.h"
+#include "foundation/MusicInfo.h"
 #include "foundation/Paths.h"
 #include "ui/Localize.h"
 

@@ -2,7 +2,10 @@
 
 #include "base/Errors.h"
 #include "base/MessagePump.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Messages.h"
+#include "foundation/Paths.h"
+#include "foundation/RandomPick.h"
 #include "foundation/Settings.h"
 
 namespace {

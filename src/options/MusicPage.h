@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "foundation/FileSystem.h"
 #include "foundation/Messages.h"
-#include "foundation/Paths.h"
 #include "options/OptionPage.h"
 #include "ui/Action.h"
 #include "ui/Controls.h"

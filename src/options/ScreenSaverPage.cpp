@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Barrier.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Paths.h"
 #include "foundation/Shell.h"
 

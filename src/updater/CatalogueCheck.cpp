@@ -5,7 +5,8 @@
 #include "base/Errors.h"
 #include "foundation/IniFile.h"
 #include "foundation/Paths.h"
-#include "foundation/Settings.h"
+#include "foundation/Locations.h"
+#include "foundation/ProgramState.h"
 #include "updater/HttpClient.h"
 #include "updater/Trust.h"
 
@@ -39,8 +40,8 @@ bool FetchSignedCatalogue(const FetchFunction& fetch, const std::wstring& siteUr
 }
 
 AcceptedSerialStore AcceptedSerialStore::SettingsFile() {
-    return {[] { return AcceptedCatalogueSerial(IniFile(GetSettingsFileName())); },
-            [](uint64_t serial) { RecordAcceptedCatalogueSerial(IniFile(GetSettingsFileName()), serial); }};
+    return {[] { return ProgramState::Current().AcceptedCatalogueSerial(); },
+            [](uint64_t serial) { ProgramState::Current().RecordAcceptedCatalogueSerial(serial); }};
 }
 
 CatalogueCheck::Result CatalogueCheck::Run() {

@@ -3,8 +3,10 @@
 #include <initializer_list>
 
 #include "base/Errors.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Locations.h"
 #include "foundation/Paths.h"
-#include "foundation/Settings.h"
+#include "foundation/ProgramState.h"
 #include "foundation/VersionResource.h"
 #include "updater/CatalogueRules.h"
 #include "updater/Trust.h"
@@ -212,30 +214,8 @@ void CatalogueEvaluator::AddFileEntries(const IniFile& catalogue, const wchar_t*
     }
 }
 
-namespace {
-// Decimal digits only, at most 19 of them (so that they fit); else 0.
-uint64_t ReadSerial(const std::wstring& text) {
-    if (text.empty() || text.size() > 19) return 0;
-    uint64_t value = 0;
-    for (wchar_t c : text) {
-        if (c < L'0' || c > L'9') return 0;
-        value = value * 10 + static_cast<uint64_t>(c - L'0');
-    }
-    return value;
-}
-}  // namespace
-
 uint64_t CatalogueSerial(const IniFile& catalogue) {
-    return ReadSerial(catalogue.ReadString(SectionCatalogue, L"Serial", L""));
-}
-
-uint64_t AcceptedCatalogueSerial(const IniFile& settings) {
-    return ReadSerial(settings.ReadString(SectionAcceptedCatalogue, KeyAcceptedSerial, L""));
+    return SerialFromText(catalogue.ReadString(SectionCatalogue, L"Serial", L""));
 }
 
 bool IsFreshCatalogue(uint64_t serial, uint64_t accepted) { return serial > 0 && serial >= accepted; }
-
-void RecordAcceptedCatalogueSerial(const IniFile& settings, uint64_t serial) {
-    if (serial > AcceptedCatalogueSerial(settings))
-        settings.WriteString(SectionAcceptedCatalogue, KeyAcceptedSerial, std::to_wstring(serial));
-}

@@ -21,22 +21,13 @@ inline constexpr wchar_t SectionInstallation[] = L"Installation";
 // publisher signs, and Published, when it was made. An older signed catalogue
 // replayed by the network must not bring older files back.
 inline constexpr wchar_t SectionCatalogue[] = L"Catalogue";
-// Where the Updater keeps the newest serial it has accepted: a section of the
-// settings file that only the Updater reads and writes.
-inline constexpr wchar_t SectionAcceptedCatalogue[] = L"UpdateCatalogue";
-inline constexpr wchar_t KeyAcceptedSerial[] = L"Serial";
 
 // The catalogue's serial: a decimal number above 0, or 0 when it has none (or
 // one that is not such a number).
 uint64_t CatalogueSerial(const IniFile& catalogue);
-// The newest serial accepted before, from the settings file; 0 for none.
-uint64_t AcceptedCatalogueSerial(const IniFile& settings);
 // A catalogue with this serial may be used: it has one, and it is not older than
 // the newest accepted (the same one is, a check may run again).
 bool IsFreshCatalogue(uint64_t serial, uint64_t accepted);
-// Keeps serial as the newest accepted when it is newer; throws TarvelError when
-// the settings file cannot be written.
-void RecordAcceptedCatalogueSerial(const IniFile& settings, uint64_t serial);
 
 // The tags the entries' texts begin with.
 namespace UpdateTag {

@@ -7,8 +7,9 @@
 #include "base/Errors.h"
 #include "base/Handles.h"
 #include "base/Numbers.h"
+#include "foundation/Dates.h"
+#include "foundation/FileSystem.h"
 #include "foundation/IniFile.h"
-#include "foundation/Paths.h"
 
 // ---- Update catalogue helpers ------------------------------------------------------
 

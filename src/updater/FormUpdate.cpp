@@ -5,9 +5,12 @@
 
 #include "base/Errors.h"
 #include "base/MessagePump.h"
+#include "foundation/Dates.h"
 #include "foundation/LanguageFile.h"
+#include "foundation/Locations.h"
 #include "foundation/Messages.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramState.h"
 #include "foundation/Settings.h"
 #include "ui/Application.h"
 #include "ui/Localize.h"

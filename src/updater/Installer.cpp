@@ -2,10 +2,11 @@
 
 #include "base/Errors.h"
 #include "base/Handles.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Identity.h"
+#include "foundation/Locations.h"
 #include "foundation/Messages.h"
 #include "foundation/Paths.h"
-#include "foundation/Settings.h"
 #include "foundation/Shell.h"
 #include "foundation/VersionResource.h"
 #include "updater/CatalogueRules.h"

@@ -5,8 +5,9 @@
 
 #include "base/Errors.h"
 #include "base/Handles.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Locations.h"
 #include "foundation/Paths.h"
-#include "foundation/Settings.h"
 #include "foundation/Shell.h"
 #include "updater/CatalogueRules.h"
 

@@ -11,8 +11,8 @@
 #include "BuildConfig.h"
 #include "about/FormAbout.h"
 #include "base/Text.h"
+#include "foundation/Locations.h"
 #include "foundation/Messages.h"
-#include "foundation/Settings.h"
 #include "tests/support/AppFolderTest.h"
 #include "tests/support/TestSupport.h"
 

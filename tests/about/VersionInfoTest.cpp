@@ -5,6 +5,7 @@
 #include <string>
 
 #include "about/VersionInfo.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Paths.h"
 #include "tests/support/TestSupport.h"
 #include "ui/Component.h"

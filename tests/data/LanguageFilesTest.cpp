@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "about/FormAbout.h"
+#include "foundation/FileSystem.h"
 #include "foundation/LanguageFile.h"
 #include "foundation/Messages.h"
 #include "foundation/Paths.h"

@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "about/FormAbout.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Messages.h"
-#include "foundation/Settings.h"
+#include "foundation/Paths.h"
 #include "options/FormOption.h"
 #include "tests/support/AppFolderTest.h"
 #include "tests/support/TestSupport.h"

@@ -11,8 +11,9 @@
 
 #include "BuildConfig.h"
 #include "base/Text.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Locations.h"
 #include "foundation/Paths.h"
-#include "foundation/Settings.h"
 #include "tests/support/DesktopTest.h"
 #include "tests/support/TestSupport.h"
 

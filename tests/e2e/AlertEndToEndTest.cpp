@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "foundation/Paths.h"
-#include "foundation/Settings.h"
 #include "tests/support/DesktopTest.h"
 #include "tests/support/TestSupport.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "foundation/Identity.h"
+#include "foundation/LogonEntry.h"
 #include "foundation/Paths.h"
-#include "foundation/Settings.h"
 #include "tests/e2e/UpdateSite.h"
 #include "tests/support/TestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "foundation/Settings.h"
+#include "foundation/LogonEntry.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

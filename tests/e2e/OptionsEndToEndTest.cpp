@@ -10,7 +10,6 @@
 
 #include "foundation/Identity.h"
 #include "foundation/Paths.h"
-#include "foundation/Settings.h"
 #include "tests/support/DesktopTest.h"
 #include "tests/support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Identity.h"
-#include "foundation/Settings.h"
+#include "foundation/LogonEntry.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "foundation/Identity.h"
-#include "foundation/Settings.h"
 #include "tests/support/DesktopTest.h"
 #include "tests/support/TestSupport.h"
 

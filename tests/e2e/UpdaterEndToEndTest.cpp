@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "about/VersionInfo.h"
+#include "foundation/Dates.h"
 #include "foundation/Identity.h"
 #include "foundation/IniFile.h"
-#include "foundation/Settings.h"
+#include "foundation/LogonEntry.h"
 #include "tests/e2e/UpdateSite.h"
 #include "tests/support/TestSupport.h"
 

@@ -2,36 +2,13 @@
 
 #include <algorithm>
 
+#include "foundation/FileSystem.h"
 #include "foundation/Messages.h"
 #include "foundation/Paths.h"
 #include "tests/support/AppFolderTest.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-struct VersionCase {
-    DWORD platform, major, minor;
-    const wchar_t* csd;
-    int code;
-};
-
-TEST(WindowsVersion, ClassifiesEveryRowOfTheTable) {
-    const VersionCase cases[] = {
-        {VER_PLATFORM_WIN32_WINDOWS, 4, 0, L"", 0},      {VER_PLATFORM_WIN32_WINDOWS, 4, 10, L" A ", 2},
-        {VER_PLATFORM_WIN32_WINDOWS, 4, 10, L"", 1},     {VER_PLATFORM_WIN32_WINDOWS, 4, 10, L"A", 1},
-        {VER_PLATFORM_WIN32_WINDOWS, 4, 90, L"", 3},     {VER_PLATFORM_WIN32_WINDOWS, 4, 20, L"", -1},
-        {VER_PLATFORM_WIN32_WINDOWS, 5, 0, L"", -1},     {VER_PLATFORM_WIN32_NT, 3, 51, L"", 4},
-        {VER_PLATFORM_WIN32_NT, 4, 0, L"", 4},           {VER_PLATFORM_WIN32_NT, 5, 0, L"", 5},
-        {VER_PLATFORM_WIN32_NT, 5, 1, L"", 6},           {VER_PLATFORM_WIN32_NT, 5, 2, L"", 7},
-        {VER_PLATFORM_WIN32_NT, 6, 1, L"", 7},           {VER_PLATFORM_WIN32_NT, 10, 0, L"", 7},
-        {VER_PLATFORM_WIN32s, 3, 10, L"", -1},           {7, 6, 1, L"", -1},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ClassifyWindowsVersion(c.platform, c.major, c.minor, c.csd), c.code)
-            << c.platform << " " << c.major << "." << c.minor;
-}
-
-TEST(WindowsVersion, WineReportsALaterNtRelease) { EXPECT_EQ(GetWindowsVersion(), 7); }
 
 TEST(ScreenSaverDir, FollowsTheReleaseAndAddsOneBackslash) {
     EXPECT_EQ(ScreenSaverDirFor(6, L"C:\\WINDOWS", L"C:\\WINDOWS\\system32"), L"C:\\WINDOWS\\system32\\");
@@ -52,33 +29,6 @@ TEST(InstallationFolders, HangBelowTheProgramFolder) {
     EXPECT_EQ(GetMusicDir(), app + L"Music\\");
     EXPECT_EQ(GetMusicInfoDir(), GetMusicDir() + L"Info\\");
     EXPECT_EQ(GetHelpDir(), app + L"Help\\");
-}
-
-TEST(ListFiles, AppendsFilesOnlyAfterWhatTheListHeld) {
-    test::TempDir dir;
-    test::WriteFileBytes(dir / L"a.mid", "x");
-    test::WriteFileBytes(dir / L"b.m3u", "x");
-    test::WriteFileBytes(dir / L"hidden.wav", "x");
-    SetFileAttributesW((dir / L"hidden.wav").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-    CreateDirectoryW((dir / L"Info").c_str(), nullptr);
-    // A folder with more than the directory bit is still a folder, not music.
-    CreateDirectoryW((dir / L"Archive").c_str(), nullptr);
-    SetFileAttributesW((dir / L"Archive").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
-
-    StringList list{L"kept"};
-    ListFiles(dir.Path(), list, L"*.*");
-    ASSERT_EQ(list.front(), L"kept");
-    StringList found(list.begin() + 1, list.end());
-    std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, (StringList{L"a.mid", L"b.m3u", L"hidden.wav"}));
-}
-
-TEST(ListFiles, MissingFolderOrNoMatchAppendsNothing) {
-    test::TempDir dir;
-    StringList list;
-    ListFiles(dir / L"nowhere\\", list, L"*.*");
-    ListFiles(dir.Path(), list, L"*.scr");
-    EXPECT_TRUE(list.empty());
 }
 
 using LanguageFolder = test::AppFolderTest;

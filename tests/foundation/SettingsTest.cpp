@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <oleauto.h>
+
+#include <set>
+#include <variant>
 
 #include "base/Errors.h"
 #include "base/Handles.h"
+#include "foundation/FileSystem.h"
 #include "foundation/IniFile.h"
+#include "foundation/LogonEntry.h"
 #include "foundation/Messages.h"
+#include "foundation/Paths.h"
 #include "foundation/Settings.h"
 #include "foundation/Shell.h"
 #include "tests/support/AppFolderTest.h"
@@ -66,6 +71,91 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaultsAndCreatesNothing) {
     EXPECT_EQ(d.LastUpdate, 42);
     d.LastUpdate = 0;
     EXPECT_EQ(d, s);
+}
+
+// Both defaults of every key that exists today are today's default: a file that
+// holds other keys only reads as no file at all does.
+TEST_F(SettingsFile, AFileWrittenBeforeEveryKeyGivesTodaysDefaults) {
+    TTarvelSettings none;
+    LoadSettings(none);
+    Write("[Settings]\r\nSomeLaterKey=1\r\n");
+    TTarvelSettings old;
+    LoadSettings(old);
+    EXPECT_EQ(old, none);
+}
+
+// Rows of every kind whose two defaults differ, so that each case shows which one
+// a value took.
+std::wstring FreshText() { return L"fresh"; }
+std::wstring BeforeText() { return L"before"; }
+const SettingRow kRowsOfEveryKind[] = {
+    {L"Number", IntegerSetting{&TTarvelSettings::WorkPeriod, 7, 8, SettingRange{1, 9}}, true},
+    {L"Flag", BoolSetting{&TTarvelSettings::AutoRun, true, false}, false},
+    {L"Text", TextSetting{&TTarvelSettings::Language, FreshText, BeforeText, false}, false},
+    {L"Blank", TextSetting{&TTarvelSettings::ScreenSaver, FreshText, BeforeText, true}, false},
+};
+
+TEST_F(SettingsFile, EachRowTakesTheDefaultOfItsFileOrItsValue) {
+    const struct {
+        const char* name;
+        const char* file;  // nullptr: no settings file
+        int number;
+        bool flag;
+        const wchar_t* text;
+        const wchar_t* blank;
+    } cases[] = {
+        {"new: no file", nullptr, 7, true, L"fresh", L"fresh"},
+        {"new: the Updater's sections only",
+         "[UpdateCatalogue]\r\nSerial=5\r\n[Update]\r\nLastUpdate=01/02/2020\r\n", 7, true, L"fresh", L"fresh"},
+        {"new: an empty [Settings]", "[Settings]\r\n[Update]\r\nLastUpdate=01/02/2020\r\n", 7, true, L"fresh",
+         L"fresh"},
+        {"old: another key only", "[Settings]\r\nOther=1\r\n", 8, false, L"before", L"before"},
+        {"old: an empty value", "[Settings]\r\nNumber=\r\nFlag=\r\nText=\r\nBlank=\r\n", 8, false, L"",
+         L"before"},
+        {"values", "[Settings]\r\nNumber=3\r\nFlag=1\r\nText=mine\r\nBlank=his\r\n", 3, true, L"mine",
+         L"his"},
+        {"out of range, passed on (zero)", "[Settings]\r\nNumber=0\r\n", 0, false, L"before", L"before"},
+        {"out of range, passed on (negative)", "[Settings]\r\nNumber=-5\r\nFlag=0\r\n", -5, false, L"before",
+         L"before"},
+        {"out of range, passed on (above)", "[Settings]\r\nNumber=1441\r\n", 1441, false, L"before", L"before"},
+        {"bad type", "[Settings]\r\nNumber=abc\r\nFlag=yes\r\nText=  \r\nBlank=  \r\n", 8, false, L"",
+         L"before"},
+    };
+    for (const auto& c : cases) {
+        DeleteFileW(path.c_str());
+        if (c.file) Write(c.file);
+        TTarvelSettings s;
+        LoadSettingRows(kRowsOfEveryKind, IniFile(path), s);
+        EXPECT_EQ(s.WorkPeriod, c.number) << c.name;
+        EXPECT_EQ(s.AutoRun, c.flag) << c.name;
+        EXPECT_EQ(s.Language, c.text) << c.name;
+        EXPECT_EQ(s.ScreenSaver, c.blank) << c.name;
+    }
+    // Default (the options dialog's button) is a new installation's.
+    Write("[Settings]\r\nNumber=3\r\n");
+    TTarvelSettings d;
+    SetDefaultRows(kRowsOfEveryKind, d);
+    EXPECT_EQ(d.WorkPeriod, 7);
+    EXPECT_TRUE(d.AutoRun);
+    EXPECT_EQ(d.Language, L"fresh");
+    EXPECT_EQ(d.ScreenSaver, L"fresh");
+}
+
+TEST(SettingsTable, EveryDefaultLiesInItsRowsRangeAndEveryKeyIsOnce) {
+    std::set<std::wstring> keys;
+    int ranged = 0;
+    for (const SettingRow& row : SettingsTable()) {
+        EXPECT_TRUE(keys.insert(row.key).second) << test::Narrow(row.key);
+        const auto* number = std::get_if<IntegerSetting>(&row.value);
+        if (!number || !number->range) continue;
+        ++ranged;
+        const SettingRange r = *number->range;
+        EXPECT_LE(r.min, r.max) << test::Narrow(row.key);
+        EXPECT_TRUE(r.Holds(number->fresh)) << test::Narrow(row.key) << " " << number->fresh;
+        EXPECT_TRUE(r.Holds(number->before)) << test::Narrow(row.key) << " " << number->before;
+    }
+    // The periods and the three methods have one.
+    EXPECT_EQ(ranged, 5);
 }
 
 struct ValueCase {
@@ -233,53 +323,11 @@ TEST_F(SettingsFile, UnwritableFileReportsItsPath) {
         SaveSettings(s);
         FAIL() << "no error";
     } catch (const TarvelError& e) {
-        EXPECT_EQ(e.Message(), L"Unable to write to " + path);
+        // The system's reason follows (a folder cannot be written as a file).
+        EXPECT_EQ(e.Message(), L"Unable to write to " + path + L". " + SystemErrorText(ERROR_ACCESS_DENIED));
     }
     std::wstring data;
     EXPECT_FALSE(RunValue(data));
-}
-
-TEST(IniValues, DateTimeRoundTripsToTheSecond) {
-    SYSTEMTIME st{2026, 12, 2, 15, 17, 42, 9, 0};
-    double value;
-    ASSERT_TRUE(SystemTimeToVariantTime(&st, &value));
-    double back = 0;
-    ASSERT_TRUE(TextToDateTime(DateTimeToText(value), back));
-    EXPECT_NEAR(back, value, 0.5 / 86400);
-    // Midnight is written as a date alone and read back the same.
-    SYSTEMTIME midnight{2020, 2, 6, 29, 0, 0, 0, 0};
-    ASSERT_TRUE(SystemTimeToVariantTime(&midnight, &value));
-    EXPECT_EQ(DateTimeToText(value).find(L':'), std::wstring::npos);
-    ASSERT_TRUE(TextToDateTime(DateTimeToText(value), back));
-    EXPECT_EQ(back, value);
-    EXPECT_FALSE(TextToDateTime(L"", back));
-    EXPECT_FALSE(TextToDateTime(L"soon", back));
-    EXPECT_EQ(back, value) << "a failed conversion leaves the value alone";
-}
-
-TEST(IniValues, DateConversionsKeepWorkingWhileTheirLibraryComesAndGoes) {
-    // Each conversion loads the date functions and releases them after.
-    SYSTEMTIME st{2031, 7, 0, 4, 8, 30, 15, 0};
-    double value;
-    ASSERT_TRUE(SystemTimeToVariantTime(&st, &value));
-    const std::wstring text = DateTimeToText(value);
-    ASSERT_NE(text, L"");
-    for (int i = 0; i < 50; ++i) {
-        double back = 0;
-        ASSERT_TRUE(TextToDateTime(text, back)) << i;
-        EXPECT_NEAR(back, value, 0.5 / 86400);
-        EXPECT_EQ(DateTimeToText(back), text);
-        const double now = NowAsDateTime();
-        EXPECT_GT(now, 45000.0);  // after 2023
-        EXPECT_LT(now, 80000.0);
-    }
-}
-
-TEST(IniValues, WholeDaysAreAbsoluteAndCut) {
-    EXPECT_EQ(WholeDaysBetween(100.0, 85.0), 15);
-    EXPECT_EQ(WholeDaysBetween(100.0, 100.0 - 14 - 23.0 / 24), 14);
-    EXPECT_EQ(WholeDaysBetween(85.0, 100.0), 15);
-    EXPECT_EQ(WholeDaysBetween(NowAsDateTime(), 0), static_cast<int>(NowAsDateTime()));
 }
 
 TEST(IniValues, KeyNamesStopAtTheBuffer) {
@@ -297,35 +345,6 @@ TEST(IniValues, KeyNamesStopAtTheBuffer) {
         total += keys[i].size() + 1;
     }
     EXPECT_LE(total, IniFile::KeyNamesBufferLength);
-}
-
-TEST_F(SettingsFile, MusicInfoLinesOfTheLanguageCode) {
-    EXPECT_TRUE(LoadMusicInfo(L"abc").empty());
-    test::CreateFolders(dir / L"Music\\Info\\");
-    test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-abc.dat", "a.mid=One\r\nb.mid=Two\rc.mid=Th\xe9\nlast=4");
-    EXPECT_EQ(LoadMusicInfo(L"abc"), (StringList{L"a.mid=One", L"b.mid=Two", L"c.mid=Th\u00e9", L"last=4"}));
-    test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-1031.dat", "x=y\r\n");
-    EXPECT_EQ(LoadMusicInfo(L"Deutsch - 1031"), (StringList{L"x=y"}));
-}
-
-// Shipped notes are UTF-16; a translator's own file may be UTF-8 or in the ANSI
-// code page. The byte-order mark is no part of the first line.
-TEST_F(SettingsFile, MusicInfoInEveryEncoding) {
-    const struct {
-        const char* encoding;
-        std::string bytes;
-        StringList lines;
-    } cases[] = {
-        {"UTF-16LE", std::string("\xFF\xFE" "a\0=\0\x85\x96\r\0\n\0\x04\x30\n\0", 16),
-         {L"a=\u9685", L"\u3004"}},
-        {"UTF-8", "\xEF\xBB\xBF" "a=\xD0\x94\xD0\xB0\rb=\xE2\x82\xAC", {L"a=\u0414\u0430", L"b=\u20AC"}},
-        {"ANSI", "a=Th\xe9\r\n\xFF\xFE", {L"a=Th\u00e9", L"\u00ff\u00fe"}},
-    };
-    test::CreateFolders(dir / L"Music\\Info\\");
-    for (const auto& c : cases) {
-        test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-1041.dat", c.bytes);
-        EXPECT_EQ(LoadMusicInfo(L"X - 1041"), c.lines) << c.encoding;
-    }
 }
 
 }  // namespace

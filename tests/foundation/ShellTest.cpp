@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/ApplicationWindow.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Paths.h"
 #include "foundation/Shell.h"
 #include "tests/support/TestSupport.h"

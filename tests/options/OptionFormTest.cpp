@@ -17,7 +17,9 @@
 
 #include "base/Errors.h"
 #include "base/Text.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Messages.h"
+#include "foundation/Paths.h"
 #include "foundation/Settings.h"
 #include "options/FormOption.h"
 #include "options/SSThread.h"

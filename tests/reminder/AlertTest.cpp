@@ -1,6 +1,8 @@
 // The alert at the end of a work period: music and screen savers, kept going
 // through the rest.
+#include "foundation/FileSystem.h"
 #include "foundation/Identity.h"
+#include "foundation/Paths.h"
 #include "tests/reminder/MainFormFixture.h"
 
 #include <atomic>

@@ -1,4 +1,6 @@
 // The tray icon's texts and the menu's commands.
+#include "foundation/FileSystem.h"
+#include "foundation/Paths.h"
 #include "tests/reminder/MainFormFixture.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // The work and rest cycle, driven through the main form's handlers with a clock
 // the test steps.
+#include "foundation/Dates.h"
 #include "tests/reminder/MainFormFixture.h"
 
 #include "foundation/IniFile.h"

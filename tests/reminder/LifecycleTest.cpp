@@ -1,5 +1,9 @@
 // Start-up and close while boxes wait in nested loops: what the user can still reach
 // then must not restart the cycle.
+#include "base/Errors.h"
+#include "foundation/FileSystem.h"
+#include "foundation/LogonEntry.h"
+#include "foundation/Paths.h"
 #include "tests/reminder/MainFormFixture.h"
 
 #include <atomic>
@@ -46,7 +50,8 @@ TEST_F(WhileABoxWaits, ClosingWithAnUnwritableSettingsFileStartsNothing) {
             form->Close();
         }
         ASSERT_EQ(boxes.Boxes().size(), boxesBefore + 1) << inRest;
-        EXPECT_EQ(boxes.Boxes().back().text, L"Unable to write to " + GetSettingsFileName());
+        EXPECT_EQ(boxes.Boxes().back().text,
+                  L"Unable to write to " + GetSettingsFileName() + L". " + SystemErrorText(ERROR_SHARING_VIOLATION));
         EXPECT_NE(RegGetValueW(HKEY_CURRENT_USER, RunKeyPath, ExtractFileName(GetExeFileName()).c_str(),
                                RRF_RT_REG_SZ, nullptr, nullptr, nullptr),
                   ERROR_SUCCESS)

@@ -1,3 +1,6 @@
+#include "foundation/FileSystem.h"
+#include "foundation/LogonEntry.h"
+#include "foundation/Paths.h"
 #include "tests/reminder/MainFormFixture.h"
 
 #include "base/ApplicationWindow.h"

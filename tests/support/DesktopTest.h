@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Settings.h"
+#include "foundation/LogonEntry.h"
 #include "tests/support/Files.h"
 #include "tests/support/Processes.h"
 #include "tests/support/UnixSide.h"

@@ -1,9 +1,9 @@
+#include "foundation/FileSystem.h"
 #include "tests/support/Files.h"
 
 #include <atomic>
 #include <cstdio>
 
-#include "foundation/Paths.h"
 
 namespace test {
 

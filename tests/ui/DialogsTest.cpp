@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "foundation/FileSystem.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Controls.h"
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/FileSystem.h"
+#include "foundation/Paths.h"
 #include "foundation/Shell.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Action.h"

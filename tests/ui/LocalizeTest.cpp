@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/LanguageFile.h"
+#include "foundation/Paths.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Action.h"
 #include "ui/Controls.h"

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/Errors.h"
+#include "foundation/Dates.h"
 #include "foundation/IniFile.h"
 #include "tests/support/TestSupport.h"
 #include "updater/CatalogueRules.h"

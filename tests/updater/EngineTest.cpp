@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Errors.h"
+#include "foundation/FileSystem.h"
 #include "foundation/IniFile.h"
 #include "tests/support/TestSupport.h"
 #include "tests/updater/FakeTrust.h"

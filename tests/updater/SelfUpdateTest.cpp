@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "foundation/FileSystem.h"
 #include "foundation/Identity.h"
-#include "foundation/Paths.h"
 #include "tests/support/TestSupport.h"
 #include "updater/SelfUpdate.h"
 

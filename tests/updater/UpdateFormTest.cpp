@@ -6,9 +6,12 @@
 #include <thread>
 
 #include "base/Errors.h"
+#include "foundation/Dates.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Identity.h"
 #include "foundation/IniFile.h"
 #include "foundation/Messages.h"
+#include "foundation/Paths.h"
 #include "foundation/Settings.h"
 #include "foundation/Shell.h"
 #include "tests/support/TestSupport.h"
