@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "foundation/Paths.h"
 #include "foundation/Settings.h"
