@@ -31,3 +31,10 @@ std::wstring TextFileToWide(std::string_view bytes) {
     }
     return AnsiToWide(bytes);
 }
+
+std::wstring CutText(const std::wstring& text, size_t max) {
+    if (text.size() <= max) return text;
+    size_t n = max;
+    if (n > 0 && IS_HIGH_SURROGATE(text[n - 1])) --n;
+    return text.substr(0, n);
+}

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <random>
 
 #include "base/ApplicationWindow.h"
 #include "base/Errors.h"
@@ -19,26 +18,11 @@
 #include "foundation/Paths.h"
 #include "foundation/RandomPick.h"
 #include "foundation/Shell.h"
+#include "reminder/TrayHint.h"
+#include "reminder/TrayTexts.h"
+#include "reminder/UpdateCheck.h"
 #include "ui/Application.h"
 #include "ui/Localize.h"
-
-namespace {
-std::wstring TimeSeparator() {
-    wchar_t separator[8] = L":";
-    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, separator, 8);
-    return separator;
-}
-
-std::wstring TwoDigits(int n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
-}  // namespace
-
-std::wstring FormatSeconds(int seconds) {
-    if (seconds < 0) seconds = 0;
-    if (seconds > RestCycle::MaxCount) seconds = RestCycle::MaxCount;
-    const std::wstring sep = TimeSeparator();
-    return TwoDigits(seconds / 3600) + sep + TwoDigits(seconds % 3600 / 60) + sep +
-           TwoDigits(seconds % 60);
-}
 
 TMainForm::TMainForm(Texts& texts) : Form(L"MainForm", identity::MainFormCaption), texts_(texts) {
     SetFont(Font{L"MS Sans Serif", -11});
@@ -80,8 +64,7 @@ void TMainForm::FormCreate() {
     ActionStartUp.Execute();
     MediaPlayer.SetNotify(true);
     // The automatic check follows the user's "Check for update automatically." too.
-    TimerCheck.SetEnabled(settings_.AutoUpdate &&
-                          WholeDaysBetween(NowAsDateTime(), settings_.LastUpdate) >= 15);
+    TimerCheck.SetEnabled(AutomaticCheckDue(settings_.AutoUpdate, NowAsDateTime(), settings_.LastUpdate));
     // Counting starts now: ticks that fell due while a start-up box was open are dropped.
     WorkTimer.SetEnabled(true);
     TrayIcon.SetEnabled(true);
@@ -154,8 +137,7 @@ RestCycle::Presence TMainForm::MeasurePresence() {
 void TMainForm::WorkTimerTimer() {
     switch (Cycle.WorkTick(MeasurePresence())) {
         case RestCycle::Cue::Warn:
-            TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle,
-                                     FormatSeconds(Cycle.WorkLeft()) + L" " + texts_.Msg().TimeLeft,
+            TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, TimeLeftBalloon(),
                                      ::TrayIcon::BalloonIcon::Info, 10);
             break;
         case RestCycle::Cue::StartAlert:
@@ -170,7 +152,7 @@ void TMainForm::StartAlert() {
     ScreenSaverEnded = false;
     WorkTimer.SetEnabled(false);
     TrayIcon.SetCycleIcons(false);
-    TrayIcon.SetHint(texts_.Msg().TarvelTitle + L" - " + texts_.Msg().TimeOut);
+    TrayIcon.SetHint(TrayHint::State(texts_.Msg().TarvelTitle, texts_.Msg().TimeOut).Text());
     TrayIcon.HideBalloonHint();
     TrayIcon.SetEnabled(false);
     RestTimer.SetEnabled(true);
@@ -179,23 +161,10 @@ void TMainForm::StartAlert() {
 }
 
 void TMainForm::RunAlert() {
-    switch (settings_.AlertMethod) {
-        case AlertMethods::MonitorOff:
-            TurnMonitorOff();
-            break;
-        case AlertMethods::Music:
-            ActionPlayMusic.Execute();
-            break;
-        case AlertMethods::MusicAndMonitorOff:
-            ActionPlayMusic.Execute();
-            TurnMonitorOff();
-            break;
-        case AlertMethods::ScreenSaver:
-            ActionPlayScreenSaver.Execute();
-            break;
-        default:
-            break;
-    }
+    const AlertChoice::Steps steps = AlertChoice::StepsFor(settings_.AlertMethod);
+    if (steps.music) ActionPlayMusic.Execute();
+    if (steps.monitorOff) TurnMonitorOff();
+    if (steps.screenSaver) ActionPlayScreenSaver.Execute();
 }
 
 void TMainForm::RestTimerTimer() {
@@ -218,8 +187,7 @@ void TMainForm::RestTimerTimer() {
 void TMainForm::KeepAlert() {
     if (MediaPlayer.Mode() == MediaMode::Stopped) ActionPlayMusic.Execute();
     if (ScreenSaverEnded) ActionPlayScreenSaver.Execute();
-    if (Cycle.MonitorOffDue() && (settings_.AlertMethod == AlertMethods::MonitorOff ||
-                                  settings_.AlertMethod == AlertMethods::MusicAndMonitorOff))
+    if (Cycle.MonitorOffDue() && AlertChoice::StepsFor(settings_.AlertMethod).monitorOff)
         TurnMonitorOff();
 }
 
@@ -275,17 +243,26 @@ void TMainForm::WMHotKey() {
 
 // ---- Tray icon and menu ----------------------------------------------------------------------
 
+std::wstring TMainForm::TimeLeftBalloon() const {
+    return TimeLeftText(Cycle.WorkLeft(), texts_.Msg().TimeLeft);
+}
+
+std::wstring TMainForm::TimeLeftHint() const {
+    return TrayHint::TimeLeft(texts_.Msg().TarvelTitle, FormatSeconds(Cycle.WorkLeft()),
+                              texts_.Msg().TimeLeft)
+        .Text();
+}
+
 void TMainForm::TrayIconMouseMove() {
     if (Cycle.RestHeld()) {
-        TrayIcon.SetHint(texts_.Msg().TarvelTitle + L" - " + texts_.Msg().RestWaits);
+        TrayIcon.SetHint(TrayHint::State(texts_.Msg().TarvelTitle, texts_.Msg().RestWaits).Text());
         return;
     }
-    TrayIcon.SetHint(texts_.Msg().TarvelTitle + L" - " + FormatSeconds(Cycle.WorkLeft()) + L" " + texts_.Msg().TimeLeft);
+    TrayIcon.SetHint(TimeLeftHint());
 }
 
 void TMainForm::TrayIconClick() {
-    TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, FormatSeconds(Cycle.WorkLeft()) + L" " + texts_.Msg().TimeLeft,
-                             ::TrayIcon::BalloonIcon::Info, 10);
+    TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, TimeLeftBalloon(), ::TrayIcon::BalloonIcon::Info, 10);
 }
 
 void TMainForm::TrayIconRightClick(POINT at) {
@@ -298,10 +275,8 @@ void TMainForm::UpdatePostponeItem() {
     PopupPostpone.SetVisible(offered);
     N0.SetVisible(offered);
     PopupPostpone.SetEnabled(Cycle.PostponesLeft() > 0);
-    std::wstring left = texts_.Msg().PostponesLeft;
-    if (const size_t at = left.find(L"%d"); at != std::wstring::npos)
-        left.replace(at, 2, std::to_wstring(Cycle.PostponesLeft()));
-    PopupPostpone.SetCaption(ActionPostpone.Caption() + L" (" + left + L")");
+    PopupPostpone.SetCaption(
+        PostponeCaption(ActionPostpone.Caption(), texts_.Msg().PostponesLeft, Cycle.PostponesLeft()));
 }
 
 void TMainForm::ActionPostponeExecute() {
@@ -390,13 +365,10 @@ void TMainForm::TimerCheckTimer() {
 
 void TMainForm::ActionPlayMusicExecute() {
     if (OptionFormShowing && OptionDialogPlayer) OptionDialogPlayer->Close();
-    if (settings_.PlayMethod == PlayMethods::Random) {
-        PickRandomMusic();
-    } else if (FileExists(GetMusicDir() + settings_.MusicFile)) {
-        MediaPlayer.SetFileName(GetMusicDir() + settings_.MusicFile);
-    } else {
-        PickRandomMusic();
-    }
+    const AlertChoice::Music music = Alerts.ChooseMusic(settings_);
+    MediaPlayer.SetFileName(music.file);
+    if (music.folderMissing)
+        TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, texts_.Msg().NoMusicFile, ::TrayIcon::BalloonIcon::Error, 10);
     if (MediaPlayer.FileName().empty()) return;
     try {
         MediaPlayer.Open();
@@ -410,38 +382,11 @@ void TMainForm::ActionPlayMusicExecute() {
     }
 }
 
-void TMainForm::PickRandomMusic() {
-    MediaPlayer.SetFileName(L"");
-    const std::wstring folder = GetMusicDir();
-    if (!DirectoryExists(folder)) {
-        TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, texts_.Msg().NoMusicFile, ::TrayIcon::BalloonIcon::Error, 10);
-        return;
-    }
-    StringList files;
-    ListFiles(folder, files, L"*.*");
-    if (!files.empty()) MediaPlayer.SetFileName(folder + files[RandomIndex(files.size())]);
-}
-
-std::wstring TMainForm::PickRandomScreenSaver() {
-    const StringList files = ListScreenSavers();
-    return files.empty() ? L"" : files[RandomIndex(files.size())];
-}
-
 void TMainForm::ActionPlayScreenSaverExecute() {
     // Handlers re-enter during the wait below: one screen saver at a time.
     if (screenSaverRunning_) return;
     ScreenSaverEnded = false;
-    const std::wstring folder = GetScreenSaverDir();
-    const std::wstring& selected = settings_.ScreenSaver;
-    // A bare name (the system's own screen saver) lives in the screen-saver folder.
-    const std::wstring selectedPath =
-        ExtractFilePath(selected).empty() && !selected.empty() ? folder + selected : selected;
-    std::wstring choice;
-    if (settings_.SSMethod != SSMethods::Random && !selected.empty() &&
-        FileExists(selectedPath))
-        choice = selectedPath;
-    else
-        choice = PickRandomScreenSaver();
+    const std::wstring choice = Alerts.ChooseScreenSaver(settings_);
     // Nothing to run: never hand the shell an empty name.
     if (choice.empty()) return;
     screenSaverRunning_ = true;

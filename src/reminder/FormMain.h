@@ -11,6 +11,7 @@
 #include "foundation/Messages.h"
 #include "foundation/Presence.h"
 #include "foundation/Settings.h"
+#include "reminder/AlertChoice.h"
 #include "reminder/RestCycle.h"
 #include "ui/Action.h"
 #include "ui/Form.h"
@@ -21,10 +22,6 @@
 #include "ui/Menu.h"
 #include "ui/Timer.h"
 #include "ui/TrayIcon.h"
-
-// Whole seconds as "hh:nn:ss" with the user's time separator; a negative count
-// shows as 00:00:00.
-std::wstring FormatSeconds(int seconds);
 
 class TMainForm : public Form {
 public:
@@ -83,6 +80,9 @@ public:
     ::MediaPlayer* OptionDialogPlayer = nullptr;
     // Sleep, idle input and the shell's state; tests stand in for them before Create().
     PresenceSource Presence = PresenceSource::System();
+    // Which alert, music and screen saver a rest runs; tests may stand in for its
+    // disk and random pick.
+    AlertChoice Alerts;
 
     // ---- Events -----------------------------------------------------------------------
     void FormCreate() override;
@@ -114,9 +114,7 @@ public:
     void UpdatePostponeItem();
     void TimerCheckTimer();
     void ActionPlayMusicExecute();
-    void PickRandomMusic();
     void ActionPlayScreenSaverExecute();
-    std::wstring PickRandomScreenSaver();
 
     std::wstring HelpFileName() const;
     bool HotKeyRegistered() const { return hotKey_.Registered(); }
@@ -137,6 +135,10 @@ private:
     // What the user and the machine did since the last tick.
     RestCycle::Presence MeasurePresence();
     void KeepAlert();
+    // The hint of a work period: the time left.
+    std::wstring TimeLeftHint() const;
+    // The time left as the balloons say it.
+    std::wstring TimeLeftBalloon() const;
     // The tray and timers of a work period that begins now.
     void ResumeWork();
     // Key and mouse events the hooks have seen so far.

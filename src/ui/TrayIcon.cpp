@@ -2,17 +2,11 @@
 
 #include <algorithm>
 
+#include "base/Text.h"
+
 namespace {
 
 const wchar_t* const WindowClass = L"TarvelTrayIconWindow";
-
-// Cuts to at most max characters without splitting a surrogate pair.
-std::wstring CutText(const std::wstring& text, size_t max) {
-    if (text.size() <= max) return text;
-    size_t n = max;
-    if (n > 0 && IS_HIGH_SURROGATE(text[n - 1])) --n;
-    return text.substr(0, n);
-}
 
 void CopyText(wchar_t* target, size_t capacity, const std::wstring& text) {
     size_t n = std::min(text.size(), capacity - 1);

@@ -49,6 +49,26 @@ TEST_F(AlertTest, RandomPieceComesFromTheWholeFolder) {
     EXPECT_EQ(picked, (std::set<std::wstring>{L"a.wav", L"b.wav"}));
 }
 
+// The form plays what its alert choice answers: the random pick decides.
+TEST_F(AlertTest, ThePickOfTheAlertChoiceIsThePiecePlayed) {
+    Music(L"a.wav", test::WavTone(2));
+    Music(L"b.wav", test::WavTone(2));
+    WriteSettings("WorkPeriod=0\r\nAlertMethod=1\r\nPlayMethod=1\r\n");
+    for (const size_t index : {size_t{0}, size_t{1}}) {
+        form.reset();
+        Start();
+        AlertChoice::Disk disk = AlertChoice::Disk::System();
+        disk.filesIn = [](const std::wstring&) { return StringList{L"a.wav", L"b.wav"}; };
+        form->Alerts = AlertChoice(disk, [index](size_t count) {
+            EXPECT_EQ(count, 2u);
+            return index;
+        });
+        Tick();
+        EXPECT_EQ(Playing(), index == 0 ? L"a.wav" : L"b.wav") << index;
+        EXPECT_EQ(form->MediaPlayer.Mode(), MediaMode::Playing) << index;
+    }
+}
+
 TEST_F(AlertTest, EmptyFolderPlaysNothingAndSaysNothing) {
     WriteSettings("WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=1\r\n");
     Start();

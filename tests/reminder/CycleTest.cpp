@@ -160,14 +160,6 @@ TEST_F(MainFormTest, NegativePeriodEndsAtTheFirstTickAndShowsZero) {
     EXPECT_TRUE(form->Cycle.RestFinished());
 }
 
-TEST(FormatSeconds, TwoDigitsEach) {
-    EXPECT_EQ(FormatSeconds(0), L"00:00:00");
-    EXPECT_EQ(FormatSeconds(90), L"00:01:30");
-    EXPECT_EQ(FormatSeconds(3600 + 61), L"01:01:01");
-    EXPECT_EQ(FormatSeconds(86399), L"23:59:59");
-    EXPECT_EQ(FormatSeconds(-5), L"00:00:00");
-}
-
 TEST_F(MainFormTest, ActivityDuringTheRestIsIgnoredAfterItStartsWork) {
     WriteSettings("WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=9\r\n");
     Start();

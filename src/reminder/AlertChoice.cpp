@@ -1,0 +1,62 @@
+#include "reminder/AlertChoice.h"
+
+#include "foundation/Shell.h"
+
+AlertChoice::Disk AlertChoice::Disk::System() {
+    return {.musicFolder = GetMusicDir,
+            .screenSaverFolder = GetScreenSaverDir,
+            .fileExists = FileExists,
+            .folderExists = DirectoryExists,
+            .filesIn =
+                [](const std::wstring& folder) {
+                    StringList files;
+                    ListFiles(folder, files, L"*.*");
+                    return files;
+                },
+            .screenSavers = ListScreenSavers};
+}
+
+AlertChoice::Pick AlertChoice::SystemPick() {
+    return [](size_t count) { return static_cast<size_t>(RandomIndex(count)); };
+}
+
+AlertChoice::Steps AlertChoice::StepsFor(int alertMethod) {
+    switch (alertMethod) {
+        case AlertMethods::MonitorOff:
+            return {.monitorOff = true};
+        case AlertMethods::Music:
+            return {.music = true};
+        case AlertMethods::MusicAndMonitorOff:
+            return {.music = true, .monitorOff = true};
+        case AlertMethods::ScreenSaver:
+            return {.screenSaver = true};
+        default:
+            return {};
+    }
+}
+
+AlertChoice::Music AlertChoice::ChooseMusic(const TTarvelSettings& settings) const {
+    if (settings.PlayMethod == PlayMethods::Random) return RandomMusic();
+    const std::wstring selected = disk_.musicFolder() + settings.MusicFile;
+    if (disk_.fileExists(selected)) return {.file = selected};
+    return RandomMusic();
+}
+
+AlertChoice::Music AlertChoice::RandomMusic() const {
+    const std::wstring folder = disk_.musicFolder();
+    if (!disk_.folderExists(folder)) return {.file = L"", .folderMissing = true};
+    const StringList files = disk_.filesIn(folder);
+    if (files.empty()) return {};
+    return {.file = folder + files[pick_(files.size())]};
+}
+
+std::wstring AlertChoice::ChooseScreenSaver(const TTarvelSettings& settings) const {
+    const std::wstring& selected = settings.ScreenSaver;
+    if (settings.SSMethod != SSMethods::Random && !selected.empty()) {
+        const std::wstring path =
+            ExtractFilePath(selected).empty() ? disk_.screenSaverFolder() + selected : selected;
+        if (disk_.fileExists(path)) return path;
+    }
+    const StringList savers = disk_.screenSavers();
+    return savers.empty() ? L"" : savers[pick_(savers.size())];
+}

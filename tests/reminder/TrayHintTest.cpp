@@ -1,0 +1,120 @@
+// The tray hint: today's texts in every shipped language, and texts too long for
+// the shell cut without losing the time left.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "foundation/Messages.h"
+#include "foundation/Paths.h"
+#include "reminder/TrayHint.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// What every hint must be: short enough for szTip, whole characters only.
+void ExpectFitsTheShell(const std::wstring& hint, const std::string& name) {
+    EXPECT_LE(hint.size(), TrayHint::MaxLength) << name;
+    ASSERT_FALSE(hint.empty()) << name;
+    EXPECT_FALSE(IS_HIGH_SURROGATE(hint.back())) << name << ": ends inside a surrogate pair";
+}
+
+TEST(TrayHint, EveryShippedLanguageReadsAsBefore) {
+    ASSERT_FALSE(test::EnvVar(L"TARVEL_SOURCE").empty()) << "run through ctest";
+    // The source's data folder stands in for an installation folder.
+    SetAppDirOverride(test::UnixToWindowsPath(test::EnvVar(L"TARVEL_SOURCE")) + L"\\data\\");
+    const StringList languages = ListLanguages();
+    SetAppDirOverride(L"");
+    ASSERT_GE(languages.size(), 7u) << "the shipped language files were not found";
+    for (const std::wstring& language : languages) {
+        SetAppDirOverride(test::UnixToWindowsPath(test::EnvVar(L"TARVEL_SOURCE")) + L"\\data\\");
+        Texts texts;
+        texts.Switch(language);
+        SetAppDirOverride(L"");
+        const std::string name = test::Narrow(language);
+        ASSERT_TRUE(texts.MessagesLoaded()) << name;
+        const MessageTable& m = texts.Msg();
+        for (const wchar_t* time : {L"00:00:00", L"23:59:59"}) {
+            const std::wstring hint = TrayHint::TimeLeft(m.TarvelTitle, time, m.TimeLeft).Text();
+            EXPECT_EQ(hint, m.TarvelTitle + L" - " + time + L" " + m.TimeLeft) << name;
+            ExpectFitsTheShell(hint, name);
+        }
+        for (const std::wstring& state : {m.TimeOut, m.RestWaits}) {
+            const std::wstring hint = TrayHint::State(m.TarvelTitle, state).Text();
+            EXPECT_EQ(hint, m.TarvelTitle + L" - " + state) << name;
+            ExpectFitsTheShell(hint, name);
+        }
+        // Reasons as long as any shipped text, more than fit: cut, the time kept.
+        const std::wstring hint = TrayHint::TimeLeft(m.TarvelTitle, L"23:59:59", m.TimeLeft)
+                                      .Add(m.RestWaits)
+                                      .Add(m.RestWaits)
+                                      .Add(m.RestWaits)
+                                      .Text();
+        EXPECT_EQ(hint.rfind(m.TarvelTitle + L" - 23:59:59 " + m.TimeLeft + L" - ", 0), 0u) << name;
+        EXPECT_GT(hint.size(), (m.TarvelTitle + L" - 23:59:59 " + m.TimeLeft).size()) << name;
+        ExpectFitsTheShell(hint, name);
+    }
+}
+
+std::wstring Repeat(const std::wstring& piece, size_t times) {
+    std::wstring text;
+    for (size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+TEST(TrayHint, TooLongTextsAreCutAtTheEndAndTheTimeStays) {
+    const std::wstring smile = L"\xD83D\xDE00";  // one character, two UTF-16 units
+    const std::wstring t200(200, L'T');
+    const struct {
+        const char* name;
+        std::function<TrayHint()> hint;
+        std::wstring expected;
+    } cases[] = {
+        {"parts in the order added",
+         [] { return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", L" left").Add(L"Paused").Add(L"3 short breaks"); },
+         L"Tarvel - 00:10:00  left - Paused - 3 short breaks"},
+        {"a state with a part",
+         [] { return TrayHint::State(L"Tarvel", L"Have a rest!").Add(L"Meeting"); },
+         L"Tarvel - Have a rest! - Meeting"},
+        {"exactly full",
+         [] { return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", std::wstring(109, L'x')); },
+         L"Tarvel - 00:10:00 " + std::wstring(109, L'x')},
+        {"a long label is cut",
+         [] { return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", std::wstring(300, L'x')); },
+         L"Tarvel - 00:10:00 " + std::wstring(109, L'x')},
+        {"the part that does not fit is cut, those after it dropped",
+         [&] { return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", L"left").Add(t200).Add(L"Paused"); },
+         L"Tarvel - 00:10:00 left - " + std::wstring(102, L'T')},
+        {"a part with room for its separator alone is dropped",
+         [] { return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", std::wstring(106, L'x')).Add(L"Paused"); },
+         L"Tarvel - 00:10:00 " + std::wstring(106, L'x')},
+        {"a part with room for one character",
+         [] { return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", std::wstring(105, L'x')).Add(L"Paused"); },
+         L"Tarvel - 00:10:00 " + std::wstring(105, L'x') + L" - P"},
+        {"a long title gives way to the time",
+         [] { return TrayHint::TimeLeft(std::wstring(200, L'T'), L"23:59:59", L" left").Add(L"Paused"); },
+         std::wstring(116, L'T') + L" - 23:59:59"},
+        {"a cut never splits a pair in the title",
+         [&] { return TrayHint::TimeLeft(L"a" + Repeat(smile, 100), L"23:59:59", L" left"); },
+         L"a" + Repeat(smile, 57) + L" - 23:59:59"},
+        {"a cut never splits a pair in the label",
+         [&] { return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", Repeat(smile, 100)); },
+         L"Tarvel - 00:10:00 " + Repeat(smile, 54)},
+        {"a cut never splits a pair in a part",
+         [&] { return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", L"left").Add(Repeat(smile, 100)); },
+         L"Tarvel - 00:10:00 left - " + Repeat(smile, 51)},
+        {"a long state is cut",
+         [] { return TrayHint::State(L"Tarvel", std::wstring(300, L's')); },
+         L"Tarvel - " + std::wstring(118, L's')},
+        {"a time too long for the hint is all there is",
+         [] { return TrayHint::TimeLeft(L"Tarvel", std::wstring(130, L'9'), L" left"); },
+         std::wstring(127, L'9')},
+    };
+    for (const auto& c : cases) {
+        const std::wstring hint = c.hint().Text();
+        EXPECT_EQ(hint, c.expected) << c.name;
+        ExpectFitsTheShell(hint, c.name);
+    }
+}
+
+}  // namespace
