@@ -1,5 +1,7 @@
 #include "reminder/AlertChoice.h"
 
+#include "foundation/FileSystem.h"
+#include "foundation/RandomPick.h"
 #include "foundation/Shell.h"
 
 AlertChoice::Disk AlertChoice::Disk::System() {
