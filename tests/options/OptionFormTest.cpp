@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -672,16 +673,28 @@ TEST_F(OptionFormTest, TheListsHintFollowsTheEntryUnderTheMouse) {
 
 // ---- Screen saver page ------------------------------------------------------------------
 
-class PreviewTest : public OptionFormTest {
+// How the stand-in saver starts: at once, or reading its messages only after a
+// close sent at once would have timed out.
+struct PreviewStart {
+    const char* name;
+    const wchar_t* slow;  // TARVEL_FAKESAVER_SLOW
+    UINT closeTimeout;
+};
+
+void PrintTo(const PreviewStart& start, std::ostream* out) { *out << start.name; }
+
+class PreviewTest : public OptionFormTest, public testing::WithParamInterface<PreviewStart> {
 protected:
     void SetUp() override {
         OptionFormTest::SetUp();
         log = dir / L"saver.log";
         SetEnvironmentVariableW(L"TARVEL_FAKESAVER_LOG", log.c_str());
         SetEnvironmentVariableW(L"TARVEL_FAKESAVER_HANG", nullptr);
+        SetEnvironmentVariableW(L"TARVEL_FAKESAVER_SLOW", GetParam().slow);
         InstallSaver(L"TarvelTestSaver.scr");
         WriteSettings("ScreenSaver=TarvelTestSaver.scr\r\n");
         Open();
+        form->ScreenSaver.SetCloseTimeout(GetParam().closeTimeout);
         form->Show();
         test::PumpUntil([&] { return form->Visible(); }, 5000);
     }
@@ -696,6 +709,7 @@ protected:
         ThreadsEnded();
         SetEnvironmentVariableW(L"TARVEL_FAKESAVER_LOG", nullptr);
         SetEnvironmentVariableW(L"TARVEL_FAKESAVER_HANG", nullptr);
+        SetEnvironmentVariableW(L"TARVEL_FAKESAVER_SLOW", nullptr);
         OptionFormTest::TearDown();
     }
     std::vector<HWND> Previews() const {
@@ -707,14 +721,20 @@ protected:
             found.push_back(w);
         return found;
     }
-    // Shown previews: a window counts once its creation has finished and it is visible.
-    bool WaitForPreviews(size_t count) {
+    // Shown previews: visible windows, the first `answering` of them (all unless
+    // told) reading their messages. A visible window may not read them yet, and a
+    // close sent to it then is dropped when its wait ends.
+    bool WaitForPreviews(size_t count, size_t answering = SIZE_MAX) {
         return test::PumpUntil([&] {
             const auto previews = Previews();
-            return previews.size() == count &&
-                   std::all_of(previews.begin(), previews.end(), [](HWND w) {
-                       return (GetWindowLongPtrW(w, GWL_STYLE) & WS_VISIBLE) != 0;
-                   });
+            if (previews.size() != count) return false;
+            size_t answered = 0;
+            for (HWND w : previews) {
+                if (!(GetWindowLongPtrW(w, GWL_STYLE) & WS_VISIBLE)) return false;
+                DWORD_PTR result = 0;
+                if (SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 100, &result)) ++answered;
+            }
+            return answered >= std::min(answering, count);
         }, 30000);
     }
     // The preview starts create windows in our panel: wait with the messages flowing.
@@ -726,7 +746,7 @@ protected:
     std::wstring log;
 };
 
-TEST_F(PreviewTest, PreviewRunsInThePaneAndANewOneReplacesIt) {
+TEST_P(PreviewTest, PreviewRunsInThePaneAndANewOneReplacesIt) {
     ScreenSaverPage& s = form->ScreenSaver;
     ASSERT_EQ(s.CBScreenSaver.Text(), L"TarvelTestSaver.scr");
     s.ActionSSPreviewExecute();
@@ -751,7 +771,7 @@ TEST_F(PreviewTest, PreviewRunsInThePaneAndANewOneReplacesIt) {
     EXPECT_NE(Previews()[0], first);
 }
 
-TEST_F(PreviewTest, SettingsAndClosingTheDialogStopThePreview) {
+TEST_P(PreviewTest, SettingsAndClosingTheDialogStopThePreview) {
     ScreenSaverPage& s = form->ScreenSaver;
     s.ActionSSPreviewExecute();
     ASSERT_TRUE(WaitForPreviews(1));
@@ -767,17 +787,17 @@ TEST_F(PreviewTest, SettingsAndClosingTheDialogStopThePreview) {
     EXPECT_TRUE(test::PumpUntil([&] { return !IsWindow(preview); }, 30000));
 }
 
-TEST_F(PreviewTest, APreviewThatNeverAnswersIsLeftAloneAndTheOthersClose) {
+TEST_P(PreviewTest, APreviewThatNeverAnswersIsLeftAloneAndTheOthersClose) {
     ScreenSaverPage& s = form->ScreenSaver;
     s.SetCloseTimeout(500);
     SetEnvironmentVariableW(L"TARVEL_FAKESAVER_HANG", L"1");
     s.ActionSSPreviewExecute();
-    ASSERT_TRUE(WaitForPreviews(1));
+    ASSERT_TRUE(WaitForPreviews(1, 0));
     HWND hung = Previews()[0];
     SetEnvironmentVariableW(L"TARVEL_FAKESAVER_HANG", nullptr);
     // The hung preview does not hold the dialog: the next one starts beside it.
     s.ActionSSPreviewExecute();
-    ASSERT_TRUE(WaitForPreviews(2));
+    ASSERT_TRUE(WaitForPreviews(2, 1));
     HWND answering = Previews()[0] == hung ? Previews()[1] : Previews()[0];
 
     s.StopPreview();
@@ -786,7 +806,7 @@ TEST_F(PreviewTest, APreviewThatNeverAnswersIsLeftAloneAndTheOthersClose) {
     EXPECT_TRUE(IsWindow(hung));
 }
 
-TEST_F(PreviewTest, FinishedThreadsAreReleasedAndAClosedDialogLeavesNoneBehind) {
+TEST_P(PreviewTest, FinishedThreadsAreReleasedAndAClosedDialogLeavesNoneBehind) {
     ScreenSaverPage& s = form->ScreenSaver;
     for (int i = 0; i < 4; ++i) {
         s.ActionSSPreviewExecute();
@@ -801,6 +821,11 @@ TEST_F(PreviewTest, FinishedThreadsAreReleasedAndAClosedDialogLeavesNoneBehind) 
     form.reset();
     EXPECT_TRUE(ThreadsEnded());
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, PreviewTest,
+                         testing::Values(PreviewStart{"Prompt", nullptr, 3000},
+                                         PreviewStart{"SlowToReadItsMessages", L"1000", 500}),
+                         [](const testing::TestParamInfo<PreviewStart>& info) { return info.param.name; });
 
 TEST(PreviewCommandLine, QuotesThePathAndGivesTheWindowInDecimal) {
     EXPECT_EQ(TSSThread::PreviewCommandLine(L"C:\\Windows\\system32\\My Saver.scr",
