@@ -22,11 +22,14 @@ TOptionForm::TOptionForm(Texts& texts)
 
 void TOptionForm::FormCreate() {
     ApplyLanguage(*this, LanguageFile(texts_.Language()));
+    // The pages are laid out under one row of tabs: the rows longer captions
+    // take make the dialog as much taller, so each page keeps its whole area.
+    SetClientSize(ClientWidth(), ClientHeight() + PageControl.ExtraRowsHeight());
     General.LayOutPeriodLines();
     if (DirectoryExists(GetMusicDir())) Music.RefillMusicList();
     ScreenSaver.FillScreenSavers();
     Music.MusicInfoList = LoadMusicInfo(texts_.Language());
-    PageControl.SetActivePageIndex(0);
+    PageControl.SetActivePage(&General.Sheet);
     TTarvelSettings settings;
     LoadSettings(settings);
     texts_.Switch(settings.Language);
@@ -111,7 +114,7 @@ void TOptionForm::ActionRestoreDefaultExecute() {
     Music.ActionSelectMusic.Execute();
 }
 
-void TOptionForm::PageControlChange() { Music.PageControlChange(PageControl.ActivePageIndex()); }
+void TOptionForm::PageControlChange() { Music.PageControlChange(PageControl.ActivePage()); }
 
 void ShowOptionForm(Texts& texts, MediaPlayer*& player) {
     TOptionForm dialog(texts);

@@ -1,5 +1,5 @@
-// The options dialog: four pages on a page control and a bar with Default, OK
-// and Cancel. It reads its own copy of the settings from the settings file when
+// The options dialog: its pages on a page control (their tabs wrap to more rows
+// when their captions need them) and a bar with Default, OK and Cancel. It reads its own copy of the settings from the settings file when
 // it is made and writes the file only on OK; the program's settings in memory
 // are never touched.
 #pragma once
@@ -13,9 +13,10 @@
 #include "ui/Action.h"
 #include "ui/Controls.h"
 
-class LanguagePage : OptionPage {
+class LanguagePage : public OptionPage {
 public:
-    LanguagePage(Form& form, TabSheet& sheet) : OptionPage(form, sheet) {}
+    LanguagePage(Form& form, PageControl& pages, const wchar_t* sheetName, const wchar_t* caption)
+        : OptionPage(form, pages, sheetName, caption) {}
 
     ListBox LBLanguage{form_, L"LBLanguage",
                        {.parent = sheet_, .left = 16, .top = 10, .width = 352, .height = 280,
@@ -34,14 +35,12 @@ public:
     ::PageControl PageControl{this, L"PageControl",
                               {.tabOrder = 0, .align = Align::Client,
                                .font = {.name = L"Microsoft Sans Serif", .height = -13}}};
-    TabSheet TabSheet0{this, L"TabSheet0", {.parent = &PageControl, .text = L"General"}};
-    TabSheet TabSheet1{this, L"TabSheet1", {.parent = &PageControl, .text = L"Music"}};
-    TabSheet TabSheet2{this, L"TabSheet2", {.parent = &PageControl, .text = L"Screen saver"}};
-    TabSheet TabSheet3{this, L"TabSheet3", {.parent = &PageControl, .text = L"Language"}};
-    GeneralPage General{*this, TabSheet0};
-    MusicPage Music{*this, TabSheet1, texts_};
-    ScreenSaverPage ScreenSaver{*this, TabSheet2};
-    LanguagePage Language{*this, TabSheet3};
+    // The pages in the order of their tabs, each with its sheet's name and caption.
+    // A new page is one more line here, with the next name (TabSheet4, ...).
+    GeneralPage General{*this, PageControl, L"TabSheet0", L"General"};
+    MusicPage Music{*this, PageControl, L"TabSheet1", L"Music", texts_};
+    ScreenSaverPage ScreenSaver{*this, PageControl, L"TabSheet2", L"Screen saver"};
+    LanguagePage Language{*this, PageControl, L"TabSheet3", L"Language"};
     ::Panel Panel{this, L"Panel", {.height = 32, .tabOrder = 1, .align = Align::Bottom}};
     Button BDefault{this, L"BDefault",
                     {.parent = &Panel, .left = 16, .top = 4, .width = 75, .height = 25, .tabOrder = 2},

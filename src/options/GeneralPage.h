@@ -5,9 +5,10 @@
 #include "options/OptionPage.h"
 #include "ui/Controls.h"
 
-class GeneralPage : OptionPage {
+class GeneralPage : public OptionPage {
 public:
-    GeneralPage(Form& form, TabSheet& sheet) : OptionPage(form, sheet) {}
+    GeneralPage(Form& form, PageControl& pages, const wchar_t* sheetName, const wchar_t* caption)
+        : OptionPage(form, pages, sheetName, caption) {}
 
     Label LWorkPeriodPrefix{form_, L"LWorkPeriodPrefix",
                             {.parent = sheet_, .left = 20, .top = 12, .text = L"Alert me to have a rest in"}};

@@ -44,8 +44,9 @@ std::wstring WithExtension(const std::wstring& name, const std::wstring& extensi
 
 }  // namespace
 
-MusicPage::MusicPage(Form& form, TabSheet& sheet, Texts& texts)
-    : OptionPage(form, sheet), texts_(texts) {
+MusicPage::MusicPage(Form& form, PageControl& pages, const wchar_t* sheetName, const wchar_t* caption,
+                     Texts& texts)
+    : OptionPage(form, pages, sheetName, caption), texts_(texts) {
     LBMusic.OnClick = [this] { ActionSelectMusic.Execute(); };
     LBMusic.OnEnter = [this] { LBMusicEnter(); };
     LBMusic.OnMouseMove = [this](int x, int y) { LBMusicMouseMove(x, y); };
@@ -151,8 +152,8 @@ void MusicPage::ActionDeleteMusicExecute() {
     ActionSelectMusic.Execute();
 }
 
-void MusicPage::PageControlChange(int activePageIndex) {
-    if (activePageIndex == 1 && MediaPlayer.FileName().empty()) ActionSelectMusic.Execute();
+void MusicPage::PageControlChange(const TabSheet* activePage) {
+    if (activePage == sheet_ && MediaPlayer.FileName().empty()) ActionSelectMusic.Execute();
 }
 
 void MusicPage::LBMusicEnter() { hoverIndex_ = -1; }

@@ -11,9 +11,9 @@
 #include "ui/Action.h"
 #include "ui/Controls.h"
 
-class MusicPage : OptionPage {
+class MusicPage : public OptionPage {
 public:
-    MusicPage(Form& form, TabSheet& sheet, Texts& texts);
+    MusicPage(Form& form, PageControl& pages, const wchar_t* sheetName, const wchar_t* caption, Texts& texts);
 
     ListBox LBMusic{form_, L"LBMusic",
                     {.parent = sheet_, .left = 16, .top = 10, .width = 140, .height = 280,
@@ -50,7 +50,7 @@ public:
     void ActionAddMusicExecute();
     void ActionDeleteMusicExecute();
     // The page control's change: the first visit to this page opens the selection.
-    void PageControlChange(int activePageIndex);
+    void PageControlChange(const TabSheet* activePage);
     void LBMusicMouseMove(int x, int y);
     void LBMusicEnter();
     void ShowItemHint(ListBox& list, POINT at);

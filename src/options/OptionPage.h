@@ -1,13 +1,19 @@
 // What every page of the options dialog starts from: the form that owns its
 // components and the tab sheet they stand on. A base, so both exist before the
-// page's component members are made.
+// page's component members are made. The sheet's name is what language files
+// address ("TabSheet0.Caption"): a new page takes the next free name, so the
+// files written for the pages before it keep working.
 #pragma once
 
 #include "ui/Controls.h"
 
 class OptionPage {
+public:
+    TabSheet Sheet;
+
 protected:
-    OptionPage(Form& form, TabSheet& sheet) : form_(&form), sheet_(&sheet) {}
+    OptionPage(Form& form, PageControl& pages, const wchar_t* sheetName, const wchar_t* caption)
+        : Sheet(&form, sheetName, {.parent = &pages, .text = caption}), form_(&form), sheet_(&Sheet) {}
 
     Form* form_;
     TabSheet* sheet_;

@@ -11,9 +11,10 @@
 #include "ui/Action.h"
 #include "ui/Controls.h"
 
-class ScreenSaverPage : OptionPage {
+class ScreenSaverPage : public OptionPage {
 public:
-    ScreenSaverPage(Form& form, TabSheet& sheet) : OptionPage(form, sheet) {}
+    ScreenSaverPage(Form& form, PageControl& pages, const wchar_t* sheetName, const wchar_t* caption)
+        : OptionPage(form, pages, sheetName, caption) {}
     ~ScreenSaverPage();
 
     Panel PScreenSaverPreview{form_, L"PScreenSaverPreview",

@@ -82,7 +82,8 @@ PageControl::PageControl(Form* owner, std::wstring name, ControlDesc desc)
 const wchar_t* PageControl::WindowClassName() const { return WC_TABCONTROLW; }
 
 DWORD PageControl::WindowStyle() const {
-    return Control::WindowStyle() | WS_CLIPCHILDREN | TCS_TABS;
+    // More pages than one row holds wrap to a second row, never scroll out of sight.
+    return Control::WindowStyle() | WS_CLIPCHILDREN | TCS_TABS | TCS_MULTILINE;
 }
 
 TabSheet* PageControl::ActivePage() const {
@@ -160,6 +161,14 @@ bool PageControl::CtrlTab(bool forward) {
     if (!Showing()) return false;
     SelectNextPage(forward);
     return true;
+}
+
+int PageControl::ExtraRowsHeight() const {
+    if (!Handle()) return 0;
+    const int rows = static_cast<int>(SendMessageW(Handle(), TCM_GETROWCOUNT, 0, 0));
+    RECT item{};
+    if (rows < 2 || !SendMessageW(Handle(), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item))) return 0;
+    return UnscaleUp((rows - 1) * (item.bottom - item.top));
 }
 
 void PageControl::ShowActivePage() {

@@ -45,7 +45,8 @@ private:
 
 class TabSheet;
 
-// Tabs along the top; the active tab sheet fills the rest.
+// Tabs along the top, on as many rows as their captions need; the active tab
+// sheet fills the rest.
 class PageControl : public Control {
 public:
     PageControl(Form* owner, std::wstring name, ControlDesc desc);
@@ -60,6 +61,9 @@ public:
     // as the user's choice (OnChange runs).
     void SelectNextPage(bool forward);
     bool CtrlTab(bool forward) override;
+    // What the rows of tabs after the first take from the pages' height, in
+    // 96-DPI units (0 while the captions take one row).
+    int ExtraRowsHeight() const;
 
     std::function<void()> OnChange;  // the user chose another page
 

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +26,7 @@
 #include "foundation/Paths.h"
 #include "foundation/Settings.h"
 #include "options/FormOption.h"
+#include "options/OptionPage.h"
 #include "options/SSThread.h"
 #include "tests/support/AppFolderTest.h"
 #include "tests/support/TestSupport.h"
@@ -138,6 +143,11 @@ protected:
         EXPECT_TRUE(CopyFileW(fake.c_str(), path.c_str(), FALSE)) << Narrow(path);
         savers.push_back(path);
         return path;
+    }
+
+    // Where the shipped language files are: the source tree, as ctest names it.
+    static std::wstring ShippedLanguageDir() {
+        return test::UnixToWindowsPath(test::EnvVar(L"TARVEL_SOURCE")) + L"\\data\\Language\\";
     }
 
     Texts texts;  // the program's, which the dialog switches
@@ -674,16 +684,28 @@ TEST_F(OptionFormTest, TheListsHintFollowsTheEntryUnderTheMouse) {
 
 // ---- Screen saver page ------------------------------------------------------------------
 
-class PreviewTest : public OptionFormTest {
+// How the stand-in saver starts: at once, or reading its messages only after a
+// close sent at once would have timed out.
+struct PreviewStart {
+    const char* name;
+    const wchar_t* slow;  // TARVEL_FAKESAVER_SLOW
+    UINT closeTimeout;
+};
+
+void PrintTo(const PreviewStart& start, std::ostream* out) { *out << start.name; }
+
+class PreviewTest : public OptionFormTest, public testing::WithParamInterface<PreviewStart> {
 protected:
     void SetUp() override {
         OptionFormTest::SetUp();
         log = dir / L"saver.log";
         SetEnvironmentVariableW(L"TARVEL_FAKESAVER_LOG", log.c_str());
         SetEnvironmentVariableW(L"TARVEL_FAKESAVER_HANG", nullptr);
+        SetEnvironmentVariableW(L"TARVEL_FAKESAVER_SLOW", GetParam().slow);
         InstallSaver(L"TarvelTestSaver.scr");
         WriteSettings("ScreenSaver=TarvelTestSaver.scr\r\n");
         Open();
+        form->ScreenSaver.SetCloseTimeout(GetParam().closeTimeout);
         form->Show();
         test::PumpUntil([&] { return form->Visible(); }, 5000);
     }
@@ -698,6 +720,7 @@ protected:
         ThreadsEnded();
         SetEnvironmentVariableW(L"TARVEL_FAKESAVER_LOG", nullptr);
         SetEnvironmentVariableW(L"TARVEL_FAKESAVER_HANG", nullptr);
+        SetEnvironmentVariableW(L"TARVEL_FAKESAVER_SLOW", nullptr);
         OptionFormTest::TearDown();
     }
     std::vector<HWND> Previews() const {
@@ -709,14 +732,20 @@ protected:
             found.push_back(w);
         return found;
     }
-    // Shown previews: a window counts once its creation has finished and it is visible.
-    bool WaitForPreviews(size_t count) {
+    // Shown previews: visible windows, the first `answering` of them (all unless
+    // told) reading their messages. A visible window may not read them yet, and a
+    // close sent to it then is dropped when its wait ends.
+    bool WaitForPreviews(size_t count, size_t answering = SIZE_MAX) {
         return test::PumpUntil([&] {
             const auto previews = Previews();
-            return previews.size() == count &&
-                   std::all_of(previews.begin(), previews.end(), [](HWND w) {
-                       return (GetWindowLongPtrW(w, GWL_STYLE) & WS_VISIBLE) != 0;
-                   });
+            if (previews.size() != count) return false;
+            size_t answered = 0;
+            for (HWND w : previews) {
+                if (!(GetWindowLongPtrW(w, GWL_STYLE) & WS_VISIBLE)) return false;
+                DWORD_PTR result = 0;
+                if (SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 100, &result)) ++answered;
+            }
+            return answered >= std::min(answering, count);
         }, 30000);
     }
     // The preview starts create windows in our panel: wait with the messages flowing.
@@ -728,7 +757,7 @@ protected:
     std::wstring log;
 };
 
-TEST_F(PreviewTest, PreviewRunsInThePaneAndANewOneReplacesIt) {
+TEST_P(PreviewTest, PreviewRunsInThePaneAndANewOneReplacesIt) {
     ScreenSaverPage& s = form->ScreenSaver;
     ASSERT_EQ(s.CBScreenSaver.Text(), L"TarvelTestSaver.scr");
     s.ActionSSPreviewExecute();
@@ -753,7 +782,7 @@ TEST_F(PreviewTest, PreviewRunsInThePaneAndANewOneReplacesIt) {
     EXPECT_NE(Previews()[0], first);
 }
 
-TEST_F(PreviewTest, SettingsAndClosingTheDialogStopThePreview) {
+TEST_P(PreviewTest, SettingsAndClosingTheDialogStopThePreview) {
     ScreenSaverPage& s = form->ScreenSaver;
     s.ActionSSPreviewExecute();
     ASSERT_TRUE(WaitForPreviews(1));
@@ -769,17 +798,17 @@ TEST_F(PreviewTest, SettingsAndClosingTheDialogStopThePreview) {
     EXPECT_TRUE(test::PumpUntil([&] { return !IsWindow(preview); }, 30000));
 }
 
-TEST_F(PreviewTest, APreviewThatNeverAnswersIsLeftAloneAndTheOthersClose) {
+TEST_P(PreviewTest, APreviewThatNeverAnswersIsLeftAloneAndTheOthersClose) {
     ScreenSaverPage& s = form->ScreenSaver;
     s.SetCloseTimeout(500);
     SetEnvironmentVariableW(L"TARVEL_FAKESAVER_HANG", L"1");
     s.ActionSSPreviewExecute();
-    ASSERT_TRUE(WaitForPreviews(1));
+    ASSERT_TRUE(WaitForPreviews(1, 0));
     HWND hung = Previews()[0];
     SetEnvironmentVariableW(L"TARVEL_FAKESAVER_HANG", nullptr);
     // The hung preview does not hold the dialog: the next one starts beside it.
     s.ActionSSPreviewExecute();
-    ASSERT_TRUE(WaitForPreviews(2));
+    ASSERT_TRUE(WaitForPreviews(2, 1));
     HWND answering = Previews()[0] == hung ? Previews()[1] : Previews()[0];
 
     s.StopPreview();
@@ -788,7 +817,7 @@ TEST_F(PreviewTest, APreviewThatNeverAnswersIsLeftAloneAndTheOthersClose) {
     EXPECT_TRUE(IsWindow(hung));
 }
 
-TEST_F(PreviewTest, FinishedThreadsAreReleasedAndAClosedDialogLeavesNoneBehind) {
+TEST_P(PreviewTest, FinishedThreadsAreReleasedAndAClosedDialogLeavesNoneBehind) {
     ScreenSaverPage& s = form->ScreenSaver;
     for (int i = 0; i < 4; ++i) {
         s.ActionSSPreviewExecute();
@@ -803,6 +832,11 @@ TEST_F(PreviewTest, FinishedThreadsAreReleasedAndAClosedDialogLeavesNoneBehind) 
     form.reset();
     EXPECT_TRUE(ThreadsEnded());
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, PreviewTest,
+                         testing::Values(PreviewStart{"Prompt", nullptr, 3000},
+                                         PreviewStart{"SlowToReadItsMessages", L"1000", 500}),
+                         [](const testing::TestParamInfo<PreviewStart>& info) { return info.param.name; });
 
 TEST(PreviewCommandLine, QuotesThePathAndGivesTheWindowInDecimal) {
     EXPECT_EQ(TSSThread::PreviewCommandLine(L"C:\\Windows\\system32\\My Saver.scr",
@@ -836,6 +870,275 @@ TEST_F(OptionFormTest, ThePlayerSlotPointsAtTheOpenDialogsPlayerOnly) {
 
 namespace {
 
+// ---- Room for more pages ----------------------------------------------------------------
+
+// A page as one that follows would add it: one line in the dialog, with the next
+// sheet name, and a switch as long and as low as the General page's last.
+class ExtraPage : public OptionPage {
+public:
+    ExtraPage(Form& form, PageControl& pages, const wchar_t* sheetName, const wchar_t* boxName)
+        : OptionPage(form, pages, sheetName, sheetName),
+          CBExtra(form_, boxName, {.parent = sheet_, .left = 16, .top = 328, .width = 360, .height = 17,
+                                   .text = L"A switch at the foot of the page."}) {}
+    CheckBox CBExtra;
+};
+
+class SixPageForm : public TOptionForm {
+public:
+    using TOptionForm::TOptionForm;
+    ExtraPage Page4{*this, PageControl, L"TabSheet4", L"CBPage4"};
+    ExtraPage Page5{*this, PageControl, L"TabSheet5", L"CBPage5"};
+};
+
+// The dialog's tabs and pages with each shipped language and the long one of the
+// end-to-end tests, at the prefix's DPI: ctest runs these in the shared prefix
+// (96 DPI) and in one of their own at 144 DPI (TARVEL_PREFIX_DPI).
+class OptionPagesFitTest : public OptionFormTest {
+protected:
+    struct Language {
+        std::wstring name;
+        std::wstring text;  // the file's
+        std::vector<std::wstring> captions;  // of the four pages
+    };
+
+    void SetUp() override {
+        // As the programs' manifests declare: else Wine shows this process at 96 DPI
+        // whatever the prefix says.
+        using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+        auto setContext = reinterpret_cast<SetContext>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext"));
+        if (!setContext || !setContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) SetProcessDPIAware();
+        OptionFormTest::SetUp();
+        const std::wstring prefixDpi = test::EnvVar(L"TARVEL_PREFIX_DPI");
+        dpi = prefixDpi.empty() ? 96 : std::stoi(prefixDpi);
+    }
+
+    static std::vector<Language> Languages() {
+        std::vector<Language> languages;
+        const std::wstring shipped = ShippedLanguageDir();
+        StringList files;
+        ListFiles(shipped, files, L"*.ini");
+        EXPECT_EQ(files.size(), 7u) << "run through ctest";
+        for (const auto& file : files) {
+            Language language{file.substr(0, file.size() - 4), L"", {}};
+            const std::string bytes = test::ReadFileBytes(shipped + file);
+            EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE") << Narrow(file);
+            language.text.resize((bytes.size() - 2) / 2);
+            memcpy(language.text.data(), bytes.data() + 2, language.text.size() * 2);
+            for (int page = 0; page < 4; ++page) {
+                wchar_t caption[256] = L"";
+                const std::wstring key = L"TabSheet" + std::to_wstring(page) + L".Caption";
+                GetPrivateProfileStringW(L"OptionForm", key.c_str(), L"", caption, 256, (shipped + file).c_str());
+                EXPECT_NE(caption[0], 0) << Narrow(file) << " " << Narrow(key);
+                language.captions.push_back(caption);
+            }
+            languages.push_back(language);
+        }
+        languages.push_back(Language{L"Longwinded - 1033",
+                                     L"[OptionForm]\r\n"
+                                     L"LWorkPeriodPrefix.Caption=Please remind me to take a rest after\r\n"
+                                     L"LRestPeriodPrefix.Caption=And then let me rest for at least\r\n"
+                                     L"TabSheet0.Caption=General settings\r\n"
+                                     L"TabSheet1.Caption=Music to rest by\r\n"
+                                     L"TabSheet2.Caption=Screen saver choice\r\n"
+                                     L"TabSheet3.Caption=Language of texts\r\n",
+                                     {L"General settings", L"Music to rest by", L"Screen saver choice",
+                                      L"Language of texts"}});
+        return languages;
+    }
+
+    // The language in use, its file given the extra pages' captions after the
+    // dialog's section line.
+    void Use(const Language& language, const std::vector<std::wstring>& extra) {
+        std::wstring text = language.text;
+        const std::wstring section = L"[OptionForm]\r\n";
+        const size_t at = text.find(section);
+        ASSERT_NE(at, std::wstring::npos) << Narrow(language.name);
+        std::wstring rows;
+        for (size_t i = 0; i < extra.size(); ++i)
+            rows += L"TabSheet" + std::to_wstring(4 + i) + L".Caption=" + extra[i] + L"\r\n";
+        text.insert(at + section.size(), rows);
+        test::WriteFileBytes(GetLanguageDir() + language.name + L".ini", test::Utf16FileBytes(text));
+        WriteSettings("Language=" + Narrow(language.name) + "\r\n");
+        texts.Switch(language.name);
+    }
+
+    template <class DialogForm>
+    DialogForm& OpenShown() {
+        auto dialog = std::make_unique<DialogForm>(texts);
+        DialogForm& shown = *dialog;
+        form = std::move(dialog);
+        form->Create();
+        form->Show();
+        EXPECT_TRUE(test::PumpUntil([&] { return form->Visible(); }, 5000));
+        EXPECT_EQ(form->Dpi(), dpi) << "the dialog does not run at the prefix's DPI";
+        return shown;
+    }
+
+    static SIZE TextSize(HWND window, const std::wstring& text) {
+        HDC dc = GetDC(window);
+        HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(dc, before);
+        ReleaseDC(window, dc);
+        return size;
+    }
+
+    static bool Inside(const RECT& inner, const RECT& outer) {
+        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+               inner.bottom <= outer.bottom;
+    }
+
+    static std::string Describe(const RECT& r) {
+        return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
+               "," + std::to_string(r.bottom) + ")";
+    }
+
+    static bool OnPage(const Control* c, const TabSheet* page) {
+        for (const Control* p = c->Parent(); p; p = p->Parent())
+            if (p == page) return true;
+        return false;
+    }
+
+    struct Tabs {
+        int rows;
+        int itemsWidth;  // pixels, the items' widths added up
+        int textWidth;  // pixels, the captions' widths added up
+    };
+
+    // Every tab whole, inside the tab control and clear of the others; every page
+    // in the display area the tabs leave, with all its controls; the dialog on
+    // the screen.
+    Tabs CheckTabsAndPages(TOptionForm& f, const std::vector<std::wstring>& captions) {
+        HWND tabs = f.PageControl.Handle();
+        EXPECT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(captions.size()));
+        RECT client{};
+        GetClientRect(tabs, &client);
+        std::vector<RECT> items;
+        int itemsWidth = 0, textWidth = 0;
+        for (size_t i = 0; i < captions.size(); ++i) {
+            wchar_t text[256] = L"";
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = 256;
+            SendMessageW(tabs, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+            EXPECT_EQ(std::wstring(text), captions[i]) << "tab " << i;
+            RECT r{};
+            EXPECT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r))) << i;
+            EXPECT_TRUE(Inside(r, client)) << "tab " << i << " " << Describe(r) << " in " << Describe(client);
+            EXPECT_GE(r.right - r.left, TextSize(tabs, captions[i]).cx) << "tab " << i << " cuts its caption";
+            for (size_t j = 0; j < items.size(); ++j) {
+                RECT common{};
+                EXPECT_FALSE(IntersectRect(&common, &r, &items[j]))
+                    << "tabs " << j << " " << Describe(items[j]) << " and " << i << " " << Describe(r);
+            }
+            items.push_back(r);
+            itemsWidth += r.right - r.left;
+            textWidth += TextSize(tabs, captions[i]).cx;
+        }
+        RECT display = client;
+        SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+        MapWindowPoints(tabs, nullptr, reinterpret_cast<POINT*>(&display), 2);
+        for (TabSheet* page : f.PageControl.Pages()) {
+            f.PageControl.SetActivePage(page);
+            test::PumpFor(50);
+            const std::string name = Narrow(page->Name());
+            RECT sheet{};
+            GetWindowRect(page->Handle(), &sheet);
+            EXPECT_TRUE(Inside(sheet, display)) << name << " " << Describe(sheet) << " in " << Describe(display);
+            int looked = 0;
+            for (const Control* c : f.Controls()) {
+                if (!c || !c->Handle() || !IsWindowVisible(c->Handle()) || !OnPage(c, page)) continue;
+                ++looked;
+                for (HWND w : {c->Handle(), c->ExtraWindow()}) {
+                    RECT box{};
+                    if (!w || !GetWindowRect(w, &box)) continue;
+                    EXPECT_TRUE(Inside(box, display))
+                        << name << ": " << Narrow(c->Name()) << " " << Describe(box) << " outside the display area "
+                        << Describe(display);
+                }
+            }
+            EXPECT_GT(looked, 0) << name << ": no control of the page was looked at";
+        }
+        RECT whole{};
+        GetWindowRect(f.Handle(), &whole);
+        MONITORINFO mi{sizeof mi};
+        GetMonitorInfoW(MonitorFromWindow(f.Handle(), MONITOR_DEFAULTTOPRIMARY), &mi);
+        EXPECT_TRUE(Inside(whole, mi.rcWork)) << "the dialog " << Describe(whole) << " leaves the screen "
+                                              << Describe(mi.rcWork);
+        return Tabs{static_cast<int>(SendMessageW(tabs, TCM_GETROWCOUNT, 0, 0)), itemsWidth, textWidth};
+    }
+
+    int dpi = 96;
+};
+
+// With the dialog's four pages the shipped languages' captions take one row of
+// tabs and the dialog keeps its size (as the README's pictures show it); the
+// long language wraps, which shows the wrap is seen.
+TEST_F(OptionPagesFitTest, FourPagesTakeOneRowInEveryShippedLanguage) {
+    bool wrapped = false;
+    for (const Language& language : Languages()) {
+        SCOPED_TRACE(Narrow(language.name));
+        ASSERT_NO_FATAL_FAILURE(Use(language, {}));
+        TOptionForm& f = OpenShown<TOptionForm>();
+        const auto [rows, itemsWidth, textWidth] = CheckTabsAndPages(f, language.captions);
+        std::cout << dpi << " DPI, four pages, " << Narrow(language.name) << ": " << rows << " row(s), "
+                  << "items " << itemsWidth << " px, captions " << textWidth << " px, client " << f.ClientWidth() << "x" << f.ClientHeight() << "\n";
+        if (language.name.rfind(L"Longwinded", 0) == 0) {
+            wrapped = rows > 1;
+        } else {
+            EXPECT_EQ(rows, 1);
+            EXPECT_EQ(f.PageControl.ExtraRowsHeight(), 0);
+            EXPECT_EQ(f.ClientHeight(), 420);
+        }
+        f.ActionCancelExecute();
+        form.reset();
+    }
+    EXPECT_TRUE(wrapped) << "the long language's captions took one row: no wrap was seen";
+}
+
+// Six pages, the two new ones carrying the two widest captions of all the
+// languages: the tabs wrap, every caption stays whole and every page keeps the
+// room its controls need, the dialog growing by the rows the tabs take.
+TEST_F(OptionPagesFitTest, SixPagesWithTheLongestCaptionsShowEveryCaptionAndEveryPageWhole) {
+    const std::vector<Language> languages = Languages();
+    std::vector<std::pair<int, std::wstring>> widths;
+    {
+        TOptionForm& f = OpenShown<TOptionForm>();
+        for (const Language& language : languages)
+            for (const std::wstring& caption : language.captions)
+                widths.emplace_back(TextSize(f.PageControl.Handle(), caption).cx, caption);
+        f.ActionCancelExecute();
+        form.reset();
+    }
+    std::sort(widths.rbegin(), widths.rend());
+    const std::vector<std::wstring> extra = {widths[0].second, widths[1].second};
+    std::cout << dpi << " DPI, the widest captions: " << Narrow(extra[0]) << " (" << widths[0].first << " px), "
+              << Narrow(extra[1]) << " (" << widths[1].first << " px)\n";
+    int mostRows = 0;
+    for (const Language& language : languages) {
+        SCOPED_TRACE(Narrow(language.name));
+        ASSERT_NO_FATAL_FAILURE(Use(language, extra));
+        SixPageForm& f = OpenShown<SixPageForm>();
+        std::vector<std::wstring> captions = language.captions;
+        captions.insert(captions.end(), extra.begin(), extra.end());
+        const auto [rows, itemsWidth, textWidth] = CheckTabsAndPages(f, captions);
+        mostRows = std::max(mostRows, rows);
+        std::cout << dpi << " DPI, six pages, " << Narrow(language.name) << ": " << rows << " row(s), "
+                  << "items " << itemsWidth << " px, captions " << textWidth << " px, client " << f.ClientWidth() << "x" << f.ClientHeight() << "\n";
+        RECT whole{};
+        GetWindowRect(f.Handle(), &whole);
+        test::Screenshot("six-pages-" + std::to_string(dpi) + "-" +
+                             Narrow(language.name.substr(0, language.name.find(L" - "))),
+                         &whole);
+        f.ActionCancelExecute();
+        form.reset();
+    }
+    EXPECT_GT(mostRows, 1) << "the six tabs never wrapped: the display area after a wrap was not looked at";
+}
+
 // Each page as the user sees it, for a person to look at.
 TEST_F(OptionFormTest, EveryPageShowsItsControls) {
     AddWave(dir / L"Music\\Waves.wav");
@@ -862,8 +1165,7 @@ TEST_F(OptionFormTest, EveryPageShowsItsControls) {
 // The switches of time away and presentations fit their boxes in every shipped
 // language: the check mark, its gap and the text, measured with the page's font.
 TEST_F(OptionFormTest, TheNewSwitchesFitTheirBoxesInEveryShippedLanguage) {
-    const std::wstring shipped =
-        test::UnixToWindowsPath(test::EnvVar(L"TARVEL_SOURCE")) + L"\\data\\Language\\";
+    const std::wstring shipped = ShippedLanguageDir();
     StringList files;
     ListFiles(shipped, files, L"*.ini");
     ASSERT_EQ(files.size(), 7u) << "run through ctest";
