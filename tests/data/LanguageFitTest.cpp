@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,10 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
     // The Music page as users meet it: pieces in the list, one selected.
     test::WriteFileBytes(dir / L"Music\\Canon.mid", "MThd");
     test::WriteFileBytes(dir / L"Music\\Rain.wav", test::WavTone(0.5));
+    // The Screen saver page's list: Tarvel's own, and the longest name Windows' own
+    // savers have.
+    test::WriteFileBytes(dir / L"Tarvel.scr", "MZ");
+    test::WriteFileBytes(dir / L"PhotoScreensaver.scr", "MZ");
     const std::vector<std::wstring> languages = ShippedLanguages();
     ASSERT_EQ(languages.size(), 7u) << "run through ctest";
     const char* pages[] = {"general", "music", "screen-saver", "language"};
@@ -256,8 +261,13 @@ TEST_F(LanguageFitTest, TheMessageBoxesStayOnTheScreenWithTheirTextsWhole) {
     ASSERT_EQ(languages.size(), 7u) << "run through ctest";
     std::vector<std::string> faults;
     int looked = 0;
+    // Each language's longest box is left as a picture.
+    std::string language;
+    std::wstring longest;
+    std::mutex lock;  // the above, shared with the watcher's thread
     test::BoxWatcher watcher;
     watcher.WhileOpen([&](HWND box) {
+        std::lock_guard<std::mutex> guard(lock);
         ++looked;
         const std::wstring caption = test::WindowText(box);
         for (const auto& fault : test::ScreenFaults(box, "the box " + Narrow(caption))) faults.push_back(fault);
@@ -269,6 +279,12 @@ TEST_F(LanguageFitTest, TheMessageBoxesStayOnTheScreenWithTheirTextsWhole) {
             RECT client{};
             GetClientRect(child, &client);
             const SIZE need = test::DrawnTextSize(child, text, true, client.right);
+            if (text.size() > longest.size()) {
+                longest = text;
+                RECT area{};
+                GetWindowRect(box, &area);
+                test::Screenshot("fit-" + std::to_string(dpi) + "-" + language + "-message-box", &area);
+            }
             if (need.cx > client.right || need.cy > client.bottom)
                 faults.push_back("the box " + Narrow(caption) + ": \"" + Narrow(text) + "\" needs " +
                                  std::to_string(need.cx) + "x" + std::to_string(need.cy) + " px, has " +
@@ -276,8 +292,13 @@ TEST_F(LanguageFitTest, TheMessageBoxesStayOnTheScreenWithTheirTextsWhole) {
         }
     });
     int shown = 0;
-    for (const auto& language : languages) {
-        texts.Switch(language);
+    for (const auto& file : languages) {
+        texts.Switch(file);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            language = Narrow(file.substr(0, file.find(L" - ")));
+            longest.clear();
+        }
         const MessageTable& m = texts.Msg();
         const struct {
             const std::wstring& text;
@@ -298,6 +319,7 @@ TEST_F(LanguageFitTest, TheMessageBoxesStayOnTheScreenWithTheirTextsWhole) {
             ++shown;
         }
     }
+    std::lock_guard<std::mutex> guard(lock);
     EXPECT_EQ(looked, shown) << "every box was looked at while it was open";
     for (const auto& fault : faults) ADD_FAILURE() << fault;
 }
