@@ -269,12 +269,12 @@ TEST_F(LanguageFitTest, TheMessageBoxesStayOnTheScreenWithTheirTextsWhole) {
     watcher.WhileOpen([&](HWND box) {
         std::lock_guard<std::mutex> guard(lock);
         ++looked;
-        const std::wstring caption = test::WindowText(box);
+        const std::wstring caption = test::WindowTextOf(box);
         for (const auto& fault : test::ScreenFaults(box, "the box " + Narrow(caption))) faults.push_back(fault);
         for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             wchar_t kind[16] = L"";
             GetClassNameW(child, kind, 16);
-            const std::wstring text = test::WindowText(child);
+            const std::wstring text = test::WindowTextOf(child);
             if (std::wstring(kind) != L"Static" || text.empty()) continue;
             RECT client{};
             GetClientRect(child, &client);

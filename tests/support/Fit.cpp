@@ -4,6 +4,9 @@
 
 #include <sstream>
 
+#include "base/Handles.h"
+#include "tests/support/Processes.h"
+
 namespace test {
 
 namespace {
@@ -24,14 +27,13 @@ std::wstring ClassOf(HWND window) {
     return name;
 }
 
-// Runs measure with the window's own font selected into a screen DC of the window.
+// Runs measure with the window's own font selected into a screen DC.
 template <class Measure>
 void WithFont(HWND window, Measure measure) {
-    HDC dc = GetDC(window);
-    HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
-    measure(dc);
-    SelectObject(dc, before);
-    ReleaseDC(window, dc);
+    UniqueScreenDC dc(GetDC(nullptr));
+    HGDIOBJ before = SelectObject(dc.get(), reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    measure(dc.get());
+    SelectObject(dc.get(), before);
 }
 
 SIZE Extent(HWND window, const std::wstring& text) {
@@ -117,7 +119,7 @@ public:
 
     void Button(HWND window, SIZE room) {
         const LONG style = GetWindowLongW(window, GWL_STYLE);
-        const std::wstring text = WindowText(window);
+        const std::wstring text = WindowTextOf(window);
         if (text.empty()) return;
         switch (style & BS_TYPEMASK) {
             case BS_GROUPBOX: {
@@ -136,7 +138,7 @@ public:
     }
 
     void Drawn(HWND window, SIZE room) {
-        const std::wstring text = WindowText(window);
+        const std::wstring text = WindowTextOf(window);
         if (text.empty()) return;
         const bool wraps = name_ && name_(window).wraps;
         Need(window, text, DrawnTextSize(window, WithoutAccessMarks(text), wraps, room.cx), room, "the drawn text");
@@ -270,12 +272,6 @@ private:
 
 }  // namespace
 
-std::wstring WindowText(HWND window) {
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 std::wstring WithoutAccessMarks(const std::wstring& text) {
     std::wstring plain;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -340,9 +336,10 @@ std::vector<MenuItemFit> MenuItems(HMENU menu, int dpi) {
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SystemParametersInfoForDpi")));
     if (!forDpi || !forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi)))
         SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    HFONT font = CreateFontIndirectW(&metrics.lfMenuFont);
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ before = SelectObject(dc, font);
+    UniqueHFont font(CreateFontIndirectW(&metrics.lfMenuFont));
+    UniqueScreenDC screen(GetDC(nullptr));
+    HDC dc = screen.get();
+    HGDIOBJ before = SelectObject(dc, font.get());
     std::vector<MenuItemFit> items;
     const int count = GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i) {
@@ -360,8 +357,6 @@ std::vector<MenuItemFit> MenuItems(HMENU menu, int dpi) {
         items.push_back(MenuItemFit{text, r.right - r.left});
     }
     SelectObject(dc, before);
-    ReleaseDC(nullptr, dc);
-    DeleteObject(font);
     return items;
 }
 

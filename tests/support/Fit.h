@@ -12,7 +12,6 @@
 
 namespace test {
 
-std::wstring WindowText(HWND window);
 std::wstring WithoutAccessMarks(const std::wstring& text);
 
 // The text's extent on one line in the window's own font (WM_GETFONT).
