@@ -243,9 +243,14 @@ TEST_F(LanguageFitTest, TheTrayTextsFitTheirLimitsInEveryLanguage) {
         form.PopupPostpone.SetVisible(true);
         UniqueHMenu menu(form.PopupMenu.BuildMenu());
         const std::vector<test::MenuItemFit> items = test::MenuItems(menu.get(), dpi);
-        EXPECT_EQ(items.size(), 6u) << name;
-        for (const auto& item : items) {
+        std::vector<std::wstring> captions;
+        for (const MenuItem* item : form.PopupMenu.Items())
+            if (item->Visible() && !item->IsSeparator()) captions.push_back(item->Caption());
+        ASSERT_EQ(items.size(), captions.size()) << name;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const auto& item = items[i];
             EXPECT_FALSE(item.text.empty()) << name << ": a menu item without a text";
+            EXPECT_EQ(Narrow(item.text), Narrow(captions[i])) << name << ": the menu shows its item cut";
             if (item.width + 2 * GetSystemMetrics(SM_CXMENUCHECK) > 1024)
                 ADD_FAILURE() << name << ": the menu item \"" << Narrow(item.text) << "\" is " << item.width
                               << " px wide: the menu leaves a 1024 px screen";
