@@ -108,7 +108,8 @@ protected:
             if (c && c->Handle() && IsWindowVisible(c->Handle())) ++looked;
         EXPECT_GT(looked, 0) << view << ": nothing shown was looked at";
         const test::FitNamer names = NamesOf(form);
-        for (const auto& fault : test::TextFaults(form.Handle(), names)) ADD_FAILURE() << view << ": " << fault;
+        for (const auto& fault : test::TextFaults(form.Handle(), names, &measured))
+            ADD_FAILURE() << view << ": " << fault;
         for (const auto& fault : test::LayoutFaults(form.Handle(), names, kDesignedOverlaps))
             ADD_FAILURE() << view << ": " << fault;
         for (const auto& fault : test::ScreenFaults(form.Handle(), view)) ADD_FAILURE() << fault;
@@ -121,6 +122,7 @@ protected:
     const std::vector<test::DesignedOverlap> kDesignedOverlaps{};
 
     int dpi = 96;
+    test::FitTally measured;  // what the windows' checks measured, by kind
     Texts texts;  // the language in use, as a program's
 };
 
@@ -182,6 +184,10 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
             update.Hide();
         }
     }
+    // Each kind of check met what it checks.
+    for (const char* kind : {"button, check or radio box", "group box", "owner-drawn button", "label", "tab",
+                             "combo box item", "list box item"})
+        EXPECT_GT(measured[kind], 0) << "no " << kind << " was measured";
 }
 
 // Every text the Updater's status bar can show, the download's with the longest
@@ -205,11 +211,12 @@ TEST_F(LanguageFitTest, DISABLED_TheUpdaterStatusTextsFitTheirPart) {
              {m.NoCatalogueKey, m.CheckingNew, m.CatalogueNotTrusted, m.CatalogueOutdated, m.Finished,
               m.NoNewVersion, m.CertificateRefused, m.NetworkError, m.Downloading + L"Chinese (Simplified) - 2052.ini..."}) {
             update.StatusBar.SetPanelText(0, status);
-            for (const auto& fault : test::TextFaults(update.Handle(), NamesOf(update)))
+            for (const auto& fault : test::TextFaults(update.Handle(), NamesOf(update), &measured))
                 ADD_FAILURE() << name << "-updater: " << fault;
         }
         update.Hide();
     }
+    EXPECT_GT(measured["status part"], 0) << "no status text was measured";
 }
 
 // The tray icon's hint and balloon at the longest time left a setting allows, and

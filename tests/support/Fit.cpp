@@ -79,7 +79,12 @@ std::string Rect(const RECT& r) {
 
 class Checker {
 public:
-    Checker(const FitNamer& name, std::vector<std::string>& faults) : name_(name), faults_(faults) {}
+    Checker(const FitNamer& name, std::vector<std::string>& faults, FitTally* tally = nullptr)
+        : name_(name), faults_(faults), tally_(tally) {}
+
+    void Count(const char* kind, int n = 1) {
+        if (tally_) (*tally_)[kind] += n;
+    }
 
     std::string Name(HWND window) const {
         std::string name = name_ ? name_(window).name : std::string();
@@ -108,10 +113,10 @@ public:
         if (kind == L"Button") Button(window, room);
         else if (kind == WC_TABCONTROLW) Tabs(window, client);
         else if (kind == STATUSCLASSNAMEW) Parts(window, client);
-        else if (kind == L"ComboBox") Items(window, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT,
-                                            client.right - GetSystemMetrics(SM_CXVSCROLL) -
-                                                2 * GetSystemMetrics(SM_CXEDGE),
-                                            "the arrow");
+        else if (kind == L"ComboBox") Count("combo box item", Items(window, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT,
+                                                                    client.right - GetSystemMetrics(SM_CXVSCROLL) -
+                                                                        2 * GetSystemMetrics(SM_CXEDGE),
+                                                                    "the arrow"));
         else if (kind == L"ListBox") List(window);
         else if (kind == L"TarvelLabel" || kind == L"TarvelPanel") Drawn(window, room);
         for (HWND child : VisibleChildren(window)) Text(child);
@@ -126,14 +131,23 @@ public:
                 // The caption stands in the frame's top line, set in from both corners.
                 SIZE need = Extent(window, WithoutAccessMarks(text));
                 need.cx += 2 * AverageCharWidth(window);
+                Count("group box");
                 Need(window, text, need, room, "the frame's caption");
                 break;
             }
             case BS_OWNERDRAW:
+                Count("owner-drawn button");
                 Need(window, text, DrawnTextSize(window, WithoutAccessMarks(text), false, 0), room, "the drawn text");
                 break;
-            default:
-                Need(window, text, IdealSize(window, (style & BS_MULTILINE) ? room.cx : 0), room, "its ideal size");
+            default: {
+                const SIZE ideal = IdealSize(window, (style & BS_MULTILINE) ? room.cx : 0);
+                if (ideal.cx <= 0) {
+                    Fault(window, text, "gives no ideal size: not a common controls 6 button");
+                    break;
+                }
+                Count("button, check or radio box");
+                Need(window, text, ideal, room, "its ideal size");
+            }
         }
     }
 
@@ -141,6 +155,7 @@ public:
         const std::wstring text = WindowTextOf(window);
         if (text.empty()) return;
         const bool wraps = name_ && name_(window).wraps;
+        Count("label");
         Need(window, text, DrawnTextSize(window, WithoutAccessMarks(text), wraps, room.cx), room, "the drawn text");
     }
 
@@ -156,6 +171,7 @@ public:
             RECT r{};
             SendMessageW(tabs, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
             const std::wstring text = caption;
+            Count("tab");
             if (r.left < client.left || r.right > client.right)
                 Fault(tabs, text, "tab " + std::to_string(i) + " at " + Rect(r) + " is cut by the control's width " +
                                       std::to_string(client.right));
@@ -182,6 +198,7 @@ public:
                 Fault(bar, text, "part " + std::to_string(i) + " at " + Rect(r) + " is cut by the bar's width " +
                                      std::to_string(client.right));
             if (text.empty()) continue;
+            Count("status part");
             // The part's text stands inside its sunken edges.
             SIZE need = Extent(bar, text);
             need.cx += 2 * GetSystemMetrics(SM_CXEDGE);
@@ -200,11 +217,12 @@ public:
         int room = box.right - box.left - 2 * GetSystemMetrics(SM_CXEDGE) - GetSystemMetrics(SM_CXVSCROLL);
         // An owner-drawn list here draws a square box as high as its item before the text.
         if (ownerDrawn) room -= static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
-        Items(list, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, room, ownerDrawn ? "the scroll bar and the check box"
-                                                                             : "the scroll bar");
+        Count("list box item", Items(list, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, room, ownerDrawn ? "the scroll bar and the check box"
+                                                                             : "the scroll bar"));
     }
 
-    void Items(HWND window, UINT countMessage, UINT lengthMessage, UINT textMessage, int room, const char* less) {
+    // Returns how many items it measured.
+    int Items(HWND window, UINT countMessage, UINT lengthMessage, UINT textMessage, int room, const char* less) {
         const int count = static_cast<int>(SendMessageW(window, countMessage, 0, 0));
         int widest = 0;
         std::wstring widestText;
@@ -220,6 +238,7 @@ public:
         if (widest > room)
             Fault(window, widestText, "the widest item is " + std::to_string(widest) + " px, the control has " +
                                           std::to_string(room) + " px beside " + less);
+        return count;
     }
 
     void Layout(HWND parent, const std::vector<DesignedOverlap>& designed) {
@@ -268,6 +287,7 @@ public:
 private:
     const FitNamer& name_;
     std::vector<std::string>& faults_;
+    FitTally* tally_;
 };
 
 }  // namespace
@@ -299,9 +319,9 @@ SIZE IdealSize(HWND button, int width) {
     return size;
 }
 
-std::vector<std::string> TextFaults(HWND top, const FitNamer& name) {
+std::vector<std::string> TextFaults(HWND top, const FitNamer& name, FitTally* tally) {
     std::vector<std::string> faults;
-    Checker checker(name, faults);
+    Checker checker(name, faults, tally);
     for (HWND child : VisibleChildren(top)) checker.Text(child);
     return faults;
 }

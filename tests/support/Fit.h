@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,9 @@ struct DesignedOverlap {
 // Every visible window under top whose text is its own: push buttons, check and
 // radio boxes (their ideal size), group boxes, owner-drawn buttons and labels
 // (DrawText), tab captions (item rectangles), status bar parts, combo and list
-// box items.
-std::vector<std::string> TextFaults(HWND top, const FitNamer& name);
+// box items; with a tally, it counts by kind what it measured.
+using FitTally = std::map<std::string, int>;
+std::vector<std::string> TextFaults(HWND top, const FitNamer& name, FitTally* tally = nullptr);
 // Every visible window under top lies inside its parent's client area and clear
 // of its visible siblings. Allowed: a group box around what it holds, up-down
 // arrows on their buddy's edge (at most two edges wide), and the overlaps named.
