@@ -1,5 +1,7 @@
 #include "ui/TextFit.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -175,6 +177,11 @@ SIZE CaptionNeed(const Control& control) {
         // The glyph, the gap after it and the focus rectangle's pixel.
         need.cx += GetSystemMetrics(SM_CXMENUCHECK) + form.Scale(6) + form.Scale(2);
         need.cy = std::max<LONG>(need.cy, GetSystemMetrics(SM_CYMENUCHECK));
+        // The box's own answer (common controls 6) also counts the focus frame around
+        // the text, which is taller than the glyph at high DPI.
+        SIZE ideal{0, 0};
+        if (control.Handle() && SendMessageW(control.Handle(), BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)))
+            need.cy = std::max(need.cy, ideal.cy);
     } else if (frame) {
         // The frame's line and the room it keeps before and after the caption.
         need.cx += form.Scale(20);

@@ -1,27 +1,34 @@
-// Every shipped language in the windows it translates, as they are shown: each
-// caption, measured in its control's own font with the access-key marks taken
-// out, must fit its control's client box together with the kind's frame (the
-// check glyph and its gap, the button's edges, the group's inset), and every
-// control must lie within its parent's client area. The DPI is the prefix's:
-// ctest runs this program in the shared prefix and in prefixes of their own set
-// to 120 and 144 DPI (TARVEL_PREFIX_DPI). Each page is left as a screenshot.
+// Every shipped language in the windows it translates, as they are shown, asked
+// of the controls themselves and measured with the system's text functions in
+// each control's font (tests/support/Fit.h), never with the product's layout
+// code: no text is cut, no control leaves its parent or lies on a sibling, and
+// the window fits a 1024x768 screen. The tray's menu, hint and balloons and the
+// message boxes are held to their limits too. The program carries the shipped
+// manifest, so the controls are the common controls 6 the programs use. The DPI
+// is the prefix's: ctest runs this program in the shared prefix and in prefixes
+// of their own set to 120 and 144 DPI (TARVEL_PREFIX_DPI). Each window is left
+// as a screenshot.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <functional>
+#include <map>
 #include <memory>
-#include <sstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "about/FormAbout.h"
+#include "base/Handles.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Messages.h"
 #include "foundation/Paths.h"
 #include "options/FormOption.h"
+#include "reminder/FormMain.h"
 #include "tests/support/AppFolderTest.h"
+#include "tests/support/Fit.h"
 #include "tests/support/TestSupport.h"
+#include "ui/Application.h"
 #include "ui/StdControls.h"
 #include "updater/FormUpdate.h"
 
@@ -29,33 +36,35 @@ namespace {
 
 using test::Narrow;
 
-std::wstring WithoutAccessMarks(const std::wstring& text) {
-    std::wstring plain;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'&' && i + 1 < text.size()) ++i;
-        else if (text[i] == L'&') continue;
-        plain += text[i];
-    }
-    return plain;
+// The window's name in the form, and whether it is a label that wraps.
+test::FitNamer NamesOf(const Form& form) {
+    auto names = std::make_shared<std::map<HWND, test::FitWindow>>();
+    for (const Control* c : form.Controls())
+        if (c && c->Handle())
+            (*names)[c->Handle()] = test::FitWindow{
+                Narrow(c->Name()), c->IsKindOf(ComponentKind::Label) && (c->Flags() & Flag::WordWrap)};
+    return [names](HWND window) {
+        const auto found = names->find(window);
+        return found == names->end() ? test::FitWindow{} : found->second;
+    };
 }
 
-std::wstring WindowText(HWND window) {
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
+UpdateEntry Entry(const std::wstring& tag, const std::wstring& name) {
+    UpdateEntry entry;
+    entry.tag = tag;
+    entry.name = name;
+    entry.text = tag + name;
+    return entry;
 }
 
-// The text's extent in the window's own font; a label that wraps is measured
-// at its width.
-SIZE TextSize(HWND window, const std::wstring& text, bool wraps, int width) {
-    HDC dc = GetDC(window);
-    HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
-    RECT r{0, 0, wraps ? width : 0, 0};
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
-              DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | (wraps ? DT_WORDBREAK : DT_SINGLELINE));
-    SelectObject(dc, before);
-    ReleaseDC(window, dc);
-    return SIZE{r.right - r.left, r.bottom - r.top};
+// A text the product shows whole: not cut, within the shell's limit.
+void ExpectWhole(const std::string& where, const std::wstring& shown, const std::wstring& start,
+                 const std::wstring& end, size_t limit) {
+    const bool whole = shown.size() >= start.size() + end.size() && shown.compare(0, start.size(), start) == 0 &&
+                       shown.compare(shown.size() - end.size(), end.size(), end) == 0;
+    if (!whole || shown.size() > limit)
+        ADD_FAILURE() << where << " \"" << Narrow(shown) << "\" (" << shown.size() << " characters, at most " << limit
+                      << ") is not the whole of \"" << Narrow(start) << "\" ... \"" << Narrow(end) << "\"";
 }
 
 class LanguageFitTest : public test::AppFolderTest {
@@ -96,62 +105,25 @@ protected:
         EXPECT_EQ(form.Dpi(), dpi) << view << ": the form does not run at the prefix's DPI";
         test::PumpFor(200);
         int looked = 0;
-        for (const Control* c : form.Controls()) {
-            HWND window = c ? c->Handle() : nullptr;
-            if (!window || !IsWindowVisible(window)) continue;
-            ++looked;
-            CheckCaption(*c, view);
-            CheckWithinParent(*c, view);
-        }
+        for (const Control* c : form.Controls())
+            if (c && c->Handle() && IsWindowVisible(c->Handle())) ++looked;
         EXPECT_GT(looked, 0) << view << ": nothing shown was looked at";
+        const test::FitNamer names = NamesOf(form);
+        for (const auto& fault : test::TextFaults(form.Handle(), names, &measured))
+            ADD_FAILURE() << view << ": " << fault;
+        for (const auto& fault : test::LayoutFaults(form.Handle(), names, kDesignedOverlaps))
+            ADD_FAILURE() << view << ": " << fault;
+        for (const auto& fault : test::ScreenFaults(form.Handle(), view)) ADD_FAILURE() << fault;
         RECT area{};
         GetWindowRect(form.Handle(), &area);
         test::Screenshot("fit-" + std::to_string(dpi) + "-" + view, &area);
     }
 
-    void CheckCaption(const Control& c, const std::string& view) {
-        HWND window = c.Handle();
-        const LONG style = GetWindowLongW(window, GWL_STYLE);
-        const bool button = c.IsKindOf(ComponentKind::Button) && (style & BS_TYPEMASK) != BS_OWNERDRAW;
-        const bool check = c.IsKindOf(ComponentKind::CheckBox) || c.IsKindOf(ComponentKind::RadioButton);
-        const bool group = c.IsKindOf(ComponentKind::RadioGroup);
-        const bool label = c.IsKindOf(ComponentKind::Label);
-        if (!button && !check && !group && !label) return;
-        const std::wstring text = WithoutAccessMarks(WindowText(window));
-        if (text.empty()) return;
-        RECT client{};
-        GetClientRect(window, &client);
-        const bool wraps = label && (c.Flags() & Flag::WordWrap);
-        SIZE need = TextSize(window, text, wraps, client.right);
-        if (button) {
-            need.cx += 4 * GetSystemMetrics(SM_CXEDGE);
-            need.cy += 2 * GetSystemMetrics(SM_CYEDGE);
-        } else if (check) {
-            need.cx += GetSystemMetrics(SM_CXMENUCHECK) + MulDiv(6, dpi, 96);
-        } else if (group) {
-            need.cx += MulDiv(16, dpi, 96);
-        }
-        if (need.cx > client.right || need.cy > client.bottom)
-            ADD_FAILURE() << view << ": " << Narrow(c.Name()) << " \"" << Narrow(text) << "\" needs "
-                          << need.cx << "x" << need.cy << " px, has " << client.right << "x"
-                          << client.bottom;
-    }
-
-    void CheckWithinParent(const Control& c, const std::string& view) {
-        HWND window = c.Handle();
-        HWND parent = GetParent(window);
-        RECT box{}, area{};
-        GetWindowRect(window, &box);
-        GetClientRect(parent, &area);
-        MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&area), 2);
-        if (box.left < area.left || box.top < area.top || box.right > area.right || box.bottom > area.bottom)
-            ADD_FAILURE() << view << ": " << Narrow(c.Name()) << " reaches outside its parent: ("
-                          << box.left - area.left << "," << box.top - area.top << ")-("
-                          << box.right - area.left << "," << box.bottom - area.top << ") in "
-                          << area.right - area.left << "x" << area.bottom - area.top;
-    }
+    // Siblings that lie on each other by design.
+    const std::vector<test::DesignedOverlap> kDesignedOverlaps{};
 
     int dpi = 96;
+    test::FitTally measured;  // what the windows' checks measured, by kind
     Texts texts;  // the language in use, as a program's
 };
 
@@ -161,6 +133,10 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
     // The Music page as users meet it: pieces in the list, one selected.
     test::WriteFileBytes(dir / L"Music\\Canon.mid", "MThd");
     test::WriteFileBytes(dir / L"Music\\Rain.wav", test::WavTone(0.5));
+    // The Screen saver page's list: Tarvel's own, and the longest name Windows' own
+    // savers have.
+    test::WriteFileBytes(dir / L"Tarvel.scr", "MZ");
+    test::WriteFileBytes(dir / L"PhotoScreensaver.scr", "MZ");
     const std::vector<std::wstring> languages = ShippedLanguages();
     ASSERT_EQ(languages.size(), 7u) << "run through ctest";
     const char* pages[] = {"general", "music", "screen-saver", "language"};
@@ -193,10 +169,172 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
             update.Create();
             update.Show();
             ASSERT_TRUE(test::PumpUntil([&] { return update.Visible(); }, 5000));
+            // The list as a check that offers every shipped language and piece of music.
+            for (const auto& file : languages) update.AddEntry(Entry(UpdateTag::Language, file + L".ini"));
+            for (const wchar_t* file : {L"Canon in D.mid", L"Gentle Rain.wav"})
+                update.AddEntry(Entry(UpdateTag::Music, file));
             CheckShown(update, name + "-updater");
+            // Each entry as an Update run leaves it, the longer outcome after it.
+            const MessageTable& m = texts.Msg();
+            const std::wstring& outcome =
+                m.UpdateFailure.size() > m.UpdateSuccess.size() ? m.UpdateFailure : m.UpdateSuccess;
+            for (int i = 0; i < update.CLBUpdateList.Count(); ++i)
+                update.CLBUpdateList.SetItemText(i, update.Entries()[static_cast<size_t>(i)].text + L" -> " + outcome);
+            for (const auto& fault : test::TextFaults(update.Handle(), NamesOf(update)))
+                ADD_FAILURE() << name << "-updater, updated: " << fault;
             update.Hide();
         }
     }
+    // Each kind of check met what it checks.
+    for (const char* kind : {"button, check or radio box", "group box", "owner-drawn button", "label", "tab",
+                             "combo box item", "list box item"})
+        EXPECT_GT(measured[kind], 0) << "no " << kind << " was measured";
+}
+
+// Every text the Updater's status bar can show, the download's with the longest
+// file name it fetches, in the bar's first part. Disabled while it fails: the
+// part is 250 px at 96 DPI (the progress bar has the rest of the 392 px window),
+// and the catalogue's error texts need up to 383 px in French, German, Russian,
+// Spanish and Japanese. Mending it changes the window users see.
+TEST_F(LanguageFitTest, DISABLED_TheUpdaterStatusTextsFitTheirPart) {
+    const std::vector<std::wstring> languages = ShippedLanguages();
+    ASSERT_EQ(languages.size(), 7u) << "run through ctest";
+    for (const auto& language : languages) {
+        const std::string name = Narrow(language.substr(0, language.find(L" - ")));
+        test::WriteFileBytes(GetSettingsFileName(), "[Settings]\r\nLanguage=" + Narrow(language) + "\r\n");
+        texts.Switch(language);
+        TUpdateForm update(texts);
+        update.Create();
+        update.Show();
+        ASSERT_TRUE(test::PumpUntil([&] { return update.Visible(); }, 5000));
+        const MessageTable& m = texts.Msg();
+        for (const std::wstring& status :
+             {m.NoCatalogueKey, m.CheckingNew, m.CatalogueNotTrusted, m.CatalogueOutdated, m.Finished,
+              m.NoNewVersion, m.CertificateRefused, m.NetworkError, m.Downloading + L"Chinese (Simplified) - 2052.ini..."}) {
+            update.StatusBar.SetPanelText(0, status);
+            for (const auto& fault : test::TextFaults(update.Handle(), NamesOf(update), &measured))
+                ADD_FAILURE() << name << "-updater: " << fault;
+        }
+        update.Hide();
+    }
+    EXPECT_GT(measured["status part"], 0) << "no status text was measured";
+}
+
+// The tray icon's hint and balloon at the longest time left a setting allows, and
+// the pop-up menu, as the main form builds them in every shipped language.
+TEST_F(LanguageFitTest, TheTrayTextsFitTheirLimitsInEveryLanguage) {
+    Application::Instance().Initialize({identity::ApplicationClass, identity::TarvelTitle, identity::FormClass});
+    const std::vector<std::wstring> languages = ShippedLanguages();
+    ASSERT_EQ(languages.size(), 7u) << "run through ctest";
+    for (const auto& language : languages) {
+        const std::string name = Narrow(language.substr(0, language.find(L" - ")));
+        test::WriteFileBytes(GetSettingsFileName(), "[Settings]\r\nWorkPeriod=1440\r\nAutoUpdate=0\r\nLanguage=" +
+                                                        Narrow(language) + "\r\n");
+        texts.Switch(language);
+        TMainForm form(texts);
+        form.Create();
+        const MessageTable& m = texts.Msg();
+        form.TrayIconMouseMove();
+        ExpectWhole(name + ": the hint", form.TrayIcon.Hint(), m.TarvelTitle, m.TimeLeft, TrayIcon::MaxHint);
+        form.TrayIconClick();
+        const TrayIcon::Balloon& balloon = form.TrayIcon.LastBalloon();
+        ExpectWhole(name + ": the balloon's title", balloon.title, m.TarvelTitle, L"", TrayIcon::MaxBalloonTitle);
+        ExpectWhole(name + ": the balloon", balloon.text, L"", m.TimeLeft, TrayIcon::MaxBalloonText);
+        // The other balloons say one message each.
+        for (const std::wstring& text : {m.AwayCounted, m.NoMusicFile})
+            ExpectWhole(name + ": a balloon", text, text, L"", TrayIcon::MaxBalloonText);
+        // A menu is as wide as its longest item, and the system never cuts one: each
+        // item shows its whole caption, and the longest fits the screen with the
+        // check column and the submenu arrow beside it.
+        // The menu of the warning minutes, whose Postpone item says how many are left.
+        form.UpdatePostponeItem();
+        form.PopupPostpone.SetVisible(true);
+        UniqueHMenu menu(form.PopupMenu.BuildMenu());
+        const std::vector<test::MenuItemFit> items = test::MenuItems(menu.get(), dpi);
+        std::vector<std::wstring> captions;
+        for (const MenuItem* item : form.PopupMenu.Items())
+            if (item->Visible() && !item->IsSeparator()) captions.push_back(item->Caption());
+        ASSERT_EQ(items.size(), captions.size()) << name;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const auto& item = items[i];
+            EXPECT_FALSE(item.text.empty()) << name << ": a menu item without a text";
+            EXPECT_EQ(Narrow(item.text), Narrow(captions[i])) << name << ": the menu shows its item cut";
+            if (item.width + 2 * GetSystemMetrics(SM_CXMENUCHECK) > 1024)
+                ADD_FAILURE() << name << ": the menu item \"" << Narrow(item.text) << "\" is " << item.width
+                              << " px wide: the menu leaves a 1024 px screen";
+        }
+        form.Close();
+    }
+}
+
+// The message boxes Tarvel and the Updater show, with their texts in every shipped
+// language: a box sizes itself, so each must stay on the screen with its text whole.
+TEST_F(LanguageFitTest, TheMessageBoxesStayOnTheScreenWithTheirTextsWhole) {
+    const std::vector<std::wstring> languages = ShippedLanguages();
+    ASSERT_EQ(languages.size(), 7u) << "run through ctest";
+    std::vector<std::string> faults;
+    int looked = 0;
+    // Each language's longest box is left as a picture.
+    std::string language;
+    std::wstring longest;
+    std::mutex lock;  // the above, shared with the watcher's thread
+    test::BoxWatcher watcher;
+    watcher.WhileOpen([&](HWND box) {
+        std::lock_guard<std::mutex> guard(lock);
+        ++looked;
+        const std::wstring caption = test::WindowTextOf(box);
+        for (const auto& fault : test::ScreenFaults(box, "the box " + Narrow(caption))) faults.push_back(fault);
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t kind[16] = L"";
+            GetClassNameW(child, kind, 16);
+            const std::wstring text = test::WindowTextOf(child);
+            if (std::wstring(kind) != L"Static" || text.empty()) continue;
+            RECT client{};
+            GetClientRect(child, &client);
+            const SIZE need = test::DrawnTextSize(child, text, true, client.right);
+            if (text.size() > longest.size()) {
+                longest = text;
+                RECT area{};
+                GetWindowRect(box, &area);
+                test::Screenshot("fit-" + std::to_string(dpi) + "-" + language + "-message-box", &area);
+            }
+            if (need.cx > client.right || need.cy > client.bottom)
+                faults.push_back("the box " + Narrow(caption) + ": \"" + Narrow(text) + "\" needs " +
+                                 std::to_string(need.cx) + "x" + std::to_string(need.cy) + " px, has " +
+                                 std::to_string(client.right) + "x" + std::to_string(client.bottom));
+        }
+    });
+    int shown = 0;
+    for (const auto& file : languages) {
+        texts.Switch(file);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            language = Narrow(file.substr(0, file.find(L" - ")));
+            longest.clear();
+        }
+        const MessageTable& m = texts.Msg();
+        const struct {
+            const std::wstring& text;
+            const std::wstring& caption;
+            UINT flags;
+        } boxes[] = {
+            {m.MusicExists, m.Error, MB_OK | MB_ICONERROR},
+            {m.DeleteMusic, m.Alert, MB_YESNO | MB_ICONQUESTION},
+            {m.RestoreDefault, m.Alert, MB_YESNO | MB_ICONQUESTION},
+            {m.HotKeyRegisterFailed, m.Alert, MB_OK | MB_ICONINFORMATION},
+            {m.NoHelpFile, m.Error, MB_OK | MB_ICONERROR},
+            {m.NoUpdater, m.Error, MB_OK | MB_ICONERROR},
+            {m.UpdateUpdaterFirst, m.UpdaterTitle, MB_OK | MB_ICONINFORMATION},
+            {m.RestartTarvel, m.UpdaterTitle, MB_OK | MB_ICONINFORMATION},
+        };
+        for (const auto& box : boxes) {
+            MessageBoxW(nullptr, box.text.c_str(), box.caption.c_str(), box.flags);
+            ++shown;
+        }
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(looked, shown) << "every box was looked at while it was open";
+    for (const auto& fault : faults) ADD_FAILURE() << fault;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/Fit.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Controls.h"
 #include "ui/TextFit.h"
@@ -43,8 +44,13 @@ TEST(TextFit, ShortTextsKeepTheDesignAndALongOneGrowsItsButtonAndMovesItsNeighbo
         SCOPED_TRACE(test::Narrow(c.first));
         FitForm form(c.first);
         form.Create();
-        const int need = (CaptionNeed(form.BFirst).cx * 96 + form.Dpi() - 1) / form.Dpi();
-        EXPECT_GE(form.BFirst.Width(), need);
+        // As wide as the button itself says it needs (the program carries the manifest).
+        const SIZE ideal = test::IdealSize(form.BFirst.Handle());
+        ASSERT_GT(ideal.cx, 0) << "the button gives no ideal size";
+        RECT client{};
+        GetClientRect(form.BFirst.Handle(), &client);
+        EXPECT_GE(client.right, ideal.cx);
+        EXPECT_GE(client.bottom, ideal.cy);
         EXPECT_EQ(form.BFirst.Width() > 60, c.grows);
         // The neighbour on the line keeps its size and stays to the right, clear of it.
         EXPECT_EQ(form.BSecond.Width(), 60);
