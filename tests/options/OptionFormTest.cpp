@@ -689,6 +689,8 @@ TEST_F(OptionFormTest, TheListsHintFollowsTheEntryUnderTheMouse) {
 struct PreviewStart {
     const char* name;
     const wchar_t* slow;  // TARVEL_FAKESAVER_SLOW
+    // Below the delay, so a close sent before the saver reads its messages is lost,
+    // yet long enough that a busy machine answers one sent after.
     UINT closeTimeout;
 };
 
@@ -835,7 +837,7 @@ TEST_P(PreviewTest, FinishedThreadsAreReleasedAndAClosedDialogLeavesNoneBehind) 
 
 INSTANTIATE_TEST_SUITE_P(Starts, PreviewTest,
                          testing::Values(PreviewStart{"Prompt", nullptr, 3000},
-                                         PreviewStart{"SlowToReadItsMessages", L"1000", 500}),
+                                         PreviewStart{"SlowToReadItsMessages", L"2000", 1500}),
                          [](const testing::TestParamInfo<PreviewStart>& info) { return info.param.name; });
 
 TEST(PreviewCommandLine, QuotesThePathAndGivesTheWindowInDecimal) {
