@@ -233,7 +233,7 @@ TEST_F(SettingsFile, UnwritableFileReportsItsPath) {
         SaveSettings(s);
         FAIL() << "no error";
     } catch (const TarvelError& e) {
-        EXPECT_EQ(e.Message(), L"Unable to write to " + path);
+        EXPECT_EQ(e.Message(), SystemErrorMessage(L"Unable to write to " + path, ERROR_ACCESS_DENIED));
     }
     std::wstring data;
     EXPECT_FALSE(RunValue(data));

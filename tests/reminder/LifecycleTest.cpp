@@ -2,6 +2,8 @@
 // then must not restart the cycle.
 #include "tests/reminder/MainFormFixture.h"
 
+#include "base/Errors.h"
+
 #include <atomic>
 
 namespace {
@@ -46,7 +48,8 @@ TEST_F(WhileABoxWaits, ClosingWithAnUnwritableSettingsFileStartsNothing) {
             form->Close();
         }
         ASSERT_EQ(boxes.Boxes().size(), boxesBefore + 1) << inRest;
-        EXPECT_EQ(boxes.Boxes().back().text, L"Unable to write to " + GetSettingsFileName());
+        EXPECT_EQ(boxes.Boxes().back().text,
+                  SystemErrorMessage(L"Unable to write to " + GetSettingsFileName(), ERROR_SHARING_VIOLATION));
         EXPECT_NE(RegGetValueW(HKEY_CURRENT_USER, RunKeyPath, ExtractFileName(GetExeFileName()).c_str(),
                                RRF_RT_REG_SZ, nullptr, nullptr, nullptr),
                   ERROR_SUCCESS)
