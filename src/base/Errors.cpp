@@ -64,13 +64,17 @@ void TraceSwallowedError(const wchar_t* context) noexcept {
     }
 }
 
-void TraceLastError(const wchar_t* context) noexcept {
-    const DWORD code = GetLastError();
+void TraceSystemError(const wchar_t* context, DWORD code) noexcept {
     try {
         const std::wstring line = std::wstring(L"Tarvel: ") + context + L": " + SystemErrorText(code) + L"\n";
         OutputDebugStringW(line.c_str());
     } catch (...) {
         OutputDebugStringW(L"Tarvel: an error was dropped\n");
     }
+}
+
+void TraceLastError(const wchar_t* context) noexcept {
+    const DWORD code = GetLastError();
+    TraceSystemError(context, code);
     SetLastError(code);
 }

@@ -54,9 +54,13 @@ std::wstring CurrentExceptionText() noexcept;
 void TraceSwallowedError(const wchar_t* context) noexcept;
 
 // The same line for a failed call whose failure is ignored on purpose where no
-// exception is raised: "Tarvel: <context>: <system text of the last error>".
-// The last error is left as it was.
+// exception is raised: "Tarvel: <context>: <system text of the code>", for the
+// last error (which is left as it was) or a returned code (ERROR_SUCCESS passes).
+void TraceSystemError(const wchar_t* context, DWORD code) noexcept;
 void TraceLastError(const wchar_t* context) noexcept;
 inline void TraceLastErrorIf(bool failed, const wchar_t* context) noexcept {
     if (failed) TraceLastError(context);
+}
+inline void TraceIfWin32Error(DWORD code, const wchar_t* context) noexcept {
+    if (code != ERROR_SUCCESS) TraceSystemError(context, code);
 }

@@ -109,20 +109,26 @@ TEST(SwallowedErrors, LeaveOneDebugLineWithTheirContextAndText) {
 }
 
 // A failed call ignored on purpose, without an exception: one line with the system
-// text of the last error, which stays as it was for whoever looks next.
+// text of the last error, which stays as it was for whoever looks next, or of the
+// code the call returned.
 TEST(SwallowedErrors, AFailedCallLeavesOneDebugLineAndKeepsTheLastError) {
     DebugLines debug;
     ASSERT_TRUE(debug.Listening());
     for (const DWORD code : {DWORD{ERROR_ACCESS_DENIED}, DWORD{ERROR_FILE_NOT_FOUND}}) {
+        SCOPED_TRACE(code);
+        const std::string expected = "Tarvel: music deletion: " + Ascii(SystemErrorText(code)) + "\n";
         SetLastError(code);
         TraceLastErrorIf(true, L"music deletion");
         EXPECT_EQ(GetLastError(), code);
         ASSERT_FALSE(debug.lines.empty());
-        EXPECT_EQ(debug.lines.back(), "Tarvel: music deletion: " + Ascii(SystemErrorText(code)) + "\n");
+        EXPECT_EQ(debug.lines.back(), expected);
+        TraceIfWin32Error(code, L"music deletion");
+        EXPECT_EQ(debug.lines.back(), expected);
     }
-    ASSERT_EQ(debug.lines.size(), 2u);
+    ASSERT_EQ(debug.lines.size(), 4u);
     TraceLastErrorIf(false, L"music deletion");
-    EXPECT_EQ(debug.lines.size(), 2u) << "a call that did not fail left a line";
+    TraceIfWin32Error(ERROR_SUCCESS, L"music deletion");
+    EXPECT_EQ(debug.lines.size(), 4u) << "a call that did not fail left a line";
 }
 
 }  // namespace
