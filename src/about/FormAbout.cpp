@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "base/Errors.h"
 #include "foundation/LanguageFile.h"
 #include "foundation/Locations.h"
 #include "foundation/Messages.h"
@@ -65,7 +66,8 @@ void TAboutForm::Open(const std::wstring& address) {
     }
     // Wide, so an address outside the ANSI code page arrives intact. Whether a
     // program took it is not our concern: without one nothing happens.
-    ShellExecuteW(Handle(), L"open", address.c_str(), L"", L"", SW_SHOWNORMAL);
+    const auto result = ShellExecuteW(Handle(), L"open", address.c_str(), L"", L"", SW_SHOWNORMAL);
+    TraceLastErrorIf(reinterpret_cast<INT_PTR>(result) <= 32, L"opening an address");
 }
 
 void ShowAboutForm(const Texts& texts) {

@@ -28,8 +28,12 @@ std::wstring SystemErrorText(DWORD code) {
     return text;
 }
 
+std::wstring SystemErrorMessage(const std::wstring& context, DWORD code) {
+    return context + L". " + SystemErrorText(code);
+}
+
 void ThrowSystemError(const std::wstring& context, DWORD code) {
-    throw TarvelError(context + L". " + SystemErrorText(code));
+    throw TarvelError(SystemErrorMessage(context, code));
 }
 
 void ThrowLastError(const std::wstring& context) { ThrowSystemError(context, GetLastError()); }
@@ -58,4 +62,19 @@ void TraceSwallowedError(const wchar_t* context) noexcept {
     } catch (...) {
         OutputDebugStringW(L"Tarvel: an error was dropped\n");
     }
+}
+
+void TraceSystemError(const wchar_t* context, DWORD code) noexcept {
+    try {
+        const std::wstring line = std::wstring(L"Tarvel: ") + context + L": " + SystemErrorText(code) + L"\n";
+        OutputDebugStringW(line.c_str());
+    } catch (...) {
+        OutputDebugStringW(L"Tarvel: an error was dropped\n");
+    }
+}
+
+void TraceLastError(const wchar_t* context) noexcept {
+    const DWORD code = GetLastError();
+    TraceSystemError(context, code);
+    SetLastError(code);
 }

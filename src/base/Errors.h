@@ -20,6 +20,10 @@ private:
 // The system's text for an error code (GetLastError), without the line break.
 std::wstring SystemErrorText(DWORD code);
 
+// "<context>. <system text>": the one form a failed system call is told in, thrown
+// below or returned where a caller hands out a text instead of throwing.
+std::wstring SystemErrorMessage(const std::wstring& context, DWORD code);
+
 // Throws TarvelError "<context>. <system text>" for the given code, or for the
 // calling thread's last error; the one way a failed system call becomes an error.
 [[noreturn]] void ThrowSystemError(const std::wstring& context, DWORD code);
@@ -48,3 +52,15 @@ std::wstring CurrentExceptionText() noexcept;
 // "Tarvel: <context>: <text of the exception being handled>". Call only inside a
 // catch block.
 void TraceSwallowedError(const wchar_t* context) noexcept;
+
+// The same line for a failed call whose failure is ignored on purpose where no
+// exception is raised: "Tarvel: <context>: <system text of the code>", for the
+// last error (which is left as it was) or a returned code (ERROR_SUCCESS passes).
+void TraceSystemError(const wchar_t* context, DWORD code) noexcept;
+void TraceLastError(const wchar_t* context) noexcept;
+inline void TraceLastErrorIf(bool failed, const wchar_t* context) noexcept {
+    if (failed) TraceLastError(context);
+}
+inline void TraceIfWin32Error(DWORD code, const wchar_t* context) noexcept {
+    if (code != ERROR_SUCCESS) TraceSystemError(context, code);
+}

@@ -1,6 +1,7 @@
 #include "base/Window.h"
 
 #include "base/Barrier.h"
+#include "base/Errors.h"
 #include "base/WindowSubclass.h"
 
 namespace {
@@ -45,7 +46,9 @@ void Window::RegisterWindowClass(const wchar_t* className, UINT style, HBRUSH ba
     wc.hbrBackground = background;
     wc.hIcon = icon ? icon : LoadIconW(instance, MAKEINTRESOURCEW(1));
     wc.lpszClassName = className;
-    RegisterClassExW(&wc);
+    // Another thread may have registered it since the lookup above.
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        ThrowLastError(std::wstring(L"Cannot register the window class ") + className);
 }
 
 bool Window::CreateHandle(const wchar_t* className, const wchar_t* title, DWORD style,
@@ -63,7 +66,10 @@ bool Window::CreateSubclassedHandle(const wchar_t* className, const wchar_t* tit
                              menuOrId, GetModuleHandleW(nullptr), nullptr);
     if (!h) return false;
     if (!WindowSubclass::Set(h, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this))) {
+        // The caller reports why the window is missing: the subclassing's reason.
+        const DWORD error = GetLastError();
         DestroyWindow(h);
+        SetLastError(error);
         return false;
     }
     handle_ = h;

@@ -17,11 +17,13 @@ public:
     // The object behind a window made by CreateHandle or CreateSubclassedHandle.
     static Window* FromHandle(HWND hwnd);
 
-    // Registers (once per process) a window class whose procedure is ours.
+    // Registers (once per process) a window class whose procedure is ours; throws
+    // TarvelError when the system refuses.
     static void RegisterWindowClass(const wchar_t* className, UINT style = 0,
                                     HBRUSH background = nullptr, HICON icon = nullptr);
 
 protected:
+    // False when the window could not be made, the last error telling why.
     bool CreateHandle(const wchar_t* className, const wchar_t* title, DWORD style, DWORD exStyle,
                       int x, int y, int width, int height, HWND parent = nullptr,
                       HMENU menuOrId = nullptr);

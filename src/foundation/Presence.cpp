@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/Errors.h"
 #include "base/Handles.h"
 #include "base/LazyImport.h"
 
@@ -81,7 +82,7 @@ bool SessionNotification::Register(HWND window) {
     static LazyImport<decltype(::WTSRegisterSessionNotification)> registerFn{
         L"wtsapi32.dll", "WTSRegisterSessionNotification"};
     if (!registerFn || !registerFn.get()(window, NOTIFY_FOR_THIS_SESSION)) {
-        OutputDebugStringW(L"Tarvel: no session notifications; a locked session is not seen\n");
+        TraceLastError(L"no session notifications; a locked session is not seen");
         return false;
     }
     window_ = window;

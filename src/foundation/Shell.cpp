@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/ApplicationWindow.h"
+#include "base/Errors.h"
 #include "base/MessagePump.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Paths.h"
@@ -32,7 +33,10 @@ bool ShellExecuteAndWait(const std::wstring& file, const std::wstring& parameter
     info.lpFile = file.c_str();
     info.lpParameters = parameters.c_str();
     info.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExW(&info)) return false;
+    if (!ShellExecuteExW(&info)) {
+        TraceLastError(L"program start");
+        return false;
+    }
     UniqueHandle process(info.hProcess);
     if (!process) return true;
     while (WaitForSingleObject(process.get(), 50) == WAIT_TIMEOUT) {
@@ -53,7 +57,8 @@ std::wstring ConfigureScreenSaverCommand(const std::wstring& file, HWND parent) 
 }
 
 void ConfigureScreenSaver(const std::wstring& file, HWND parent) {
-    StartProgram(ConfigureScreenSaverCommand(file, parent), {.show = SW_SHOW});
+    TraceLastErrorIf(!StartProgram(ConfigureScreenSaverCommand(file, parent), {.show = SW_SHOW}),
+                     L"screen saver settings");
 }
 
 std::wstring GetFileDisplayName(const std::wstring& path) {

@@ -139,7 +139,8 @@ void MusicPage::ActionDeleteMusicExecute() {
                     MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     MediaPlayer.Close();
-    DeleteFileW((GetMusicDir() + LBMusic.SelectedText()).c_str());
+    // As before, a file that stays is only seen in the refilled list.
+    TraceLastErrorIf(!DeleteFileW((GetMusicDir() + LBMusic.SelectedText()).c_str()), L"music deletion");
     RefillMusicList();
     TTarvelSettings settings;
     LoadSettings(settings);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/Barrier.h"
+#include "base/Errors.h"
 #include "foundation/Shell.h"
 
 namespace {
@@ -20,6 +21,7 @@ TSSThread::TSSThread(bool createSuspended, std::wstring fileName, HWND parentWnd
     thread_.reset(CreateThread(nullptr, 0, ThreadMain, fields.get(),
                                createSuspended ? CREATE_SUSPENDED : 0, nullptr));
     if (!thread_) {
+        TraceLastError(L"screen saver preview");
         --running;
         return;
     }
@@ -56,5 +58,8 @@ void TSSThread::Execute(const Fields& fields) {
     // command line start another one. A failed start is not reported.
     const UniqueProcess started =
         StartProgram(PreviewCommandLine(fields.FFileName, fields.FParentWnd), {.program = fields.FFileName});
-    if (started) WaitForInputIdle(started.process.get(), kInputIdleWait);
+    if (started)
+        WaitForInputIdle(started.process.get(), kInputIdleWait);
+    else
+        TraceLastError(L"screen saver preview");
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "about/FormAbout.h"
+#include "base/Barrier.h"
 #include "base/Handles.h"
 #include "foundation/Identity.h"
 #include "foundation/Messages.h"
@@ -15,18 +16,26 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
 
     Application& app = Application::Instance();
-    app.Initialize({identity::ApplicationClass, identity::TarvelTitle, identity::FormClass});
-    {
-        Texts texts;
-        TMainForm mainForm(texts);
-        mainForm.SetMainForm(true);
-        app.SetCloseHandler([&mainForm] { mainForm.Close(); });
-        mainForm.ShowOptionDialog = [&mainForm, &texts] { ShowOptionForm(texts, mainForm.OptionDialogPlayer); };
-        mainForm.ShowAboutDialog = [&texts] { ShowAboutForm(texts); };
-        mainForm.Create();
-        app.Run();
-        app.SetCloseHandler(nullptr);
-    }
-    app.DestroyHandle();
-    return 0;
+    // A program whose windows cannot be made says why in the error box and ends.
+    return Barrier(1, [&] {
+        app.Initialize({identity::ApplicationClass, identity::TarvelTitle, identity::FormClass});
+        {
+            Texts texts;
+            TMainForm mainForm(texts);
+            mainForm.SetMainForm(true);
+            app.SetCloseHandler([&mainForm] { mainForm.Close(); });
+            // Gone before the form, also when its creation fails: the error box pumps
+            // messages, and a close request then must not reach a form that is no more.
+            struct CloseHandlerReset {
+                Application& app;
+                ~CloseHandlerReset() { app.SetCloseHandler(nullptr); }
+            } closeHandlerReset{app};
+            mainForm.ShowOptionDialog = [&mainForm, &texts] { ShowOptionForm(texts, mainForm.OptionDialogPlayer); };
+            mainForm.ShowAboutDialog = [&texts] { ShowAboutForm(texts); };
+            mainForm.Create();
+            app.Run();
+        }
+        app.DestroyHandle();
+        return 0;
+    });
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "base/Errors.h"
+
 namespace {
 
 constexpr UINT_PTR FrameTimer = 1;
@@ -18,37 +20,34 @@ RECT VirtualScreen() {
 
 }  // namespace
 
-bool SaverWindow::CreateWindowIn(DWORD style, DWORD exStyle, const RECT& area, HWND parent) {
+void SaverWindow::CreateWindowIn(DWORD style, DWORD exStyle, const RECT& area, HWND parent) {
     RegisterWindowClass(ClassName);
-    return CreateHandle(ClassName, L"Tarvel", style, exStyle, area.left, area.top,
-                        area.right - area.left, area.bottom - area.top, parent);
+    ThrowLastErrorIf(!CreateHandle(ClassName, L"Tarvel", style, exStyle, area.left, area.top,
+                                   area.right - area.left, area.bottom - area.top, parent),
+                     L"Cannot create the screen saver's window");
 }
 
-bool SaverWindow::CreateFullScreen() {
+void SaverWindow::CreateFullScreen() {
     fullScreen_ = true;
     POINT cursor{};
     GetCursorPos(&cursor);
     mouse_.emplace(cursor);
-    if (!CreateWindowIn(WS_POPUP, WS_EX_TOPMOST, VirtualScreen(), nullptr)) return false;
+    CreateWindowIn(WS_POPUP, WS_EX_TOPMOST, VirtualScreen(), nullptr);
     Start();
     ShowCursor(FALSE);
     ShowWindow(Handle(), SW_SHOW);
     SetForegroundWindow(Handle());
     SetFocus(Handle());
-    return true;
 }
 
-bool SaverWindow::CreatePreview(HWND parent) {
+void SaverWindow::CreatePreview(HWND parent) {
     parent_ = parent;
     RECT area{};
     GetClientRect(parent, &area);
     // No parent notification: the parent belongs to another process that may be
     // busy, and creation must not wait for it.
-    if (!CreateWindowIn(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, WS_EX_NOPARENTNOTIFY, area,
-                        parent))
-        return false;
+    CreateWindowIn(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, WS_EX_NOPARENTNOTIFY, area, parent);
     Start();
-    return true;
 }
 
 void SaverWindow::Start() {

@@ -21,14 +21,15 @@ public:
     // The window goes before what it paints with.
     ~SaverWindow() override { DestroyHandle(); }
 
-    bool CreateFullScreen();
-    bool CreatePreview(HWND parent);
+    // Each throws TarvelError when the window cannot be made.
+    void CreateFullScreen();
+    void CreatePreview(HWND parent);
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    bool CreateWindowIn(DWORD style, DWORD exStyle, const RECT& area, HWND parent);
+    void CreateWindowIn(DWORD style, DWORD exStyle, const RECT& area, HWND parent);
     void Start();
     void End();
     void Tick();

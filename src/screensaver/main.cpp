@@ -2,6 +2,7 @@
 // start it with "/S" (full screen), "/P <hwnd>" (preview) or "/C" (settings).
 #include <windows.h>
 
+#include "base/Barrier.h"
 #include "base/Handles.h"
 #include "foundation/Identity.h"
 #include "screensaver/SaverCommandLine.h"
@@ -23,14 +24,14 @@ int RunFullScreen() {
     UniqueHandle mutex(CreateMutexW(nullptr, FALSE, identity::ScreenSaverMutex));
     if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
     SaverWindow window;
-    if (!window.CreateFullScreen()) return 1;
+    window.CreateFullScreen();
     return RunMessageLoop();
 }
 
 int RunPreview(HWND parent) {
     if (!IsWindow(parent)) return 0;
     SaverWindow window;
-    if (!window.CreatePreview(parent)) return 1;
+    window.CreatePreview(parent);
     return RunMessageLoop();
 }
 
@@ -39,10 +40,11 @@ int RunPreview(HWND parent) {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR arguments, int) {
     const SaverCommand command = ParseSaverCommandLine(arguments ? arguments : L"");
     switch (command.mode) {
+    // A window that cannot be made leaves its reason for the debugger and ends the saver.
     case SaverMode::FullScreen:
-        return RunFullScreen();
+        return Barrier(1, RunFullScreen);
     case SaverMode::Preview:
-        return RunPreview(command.window);
+        return Barrier(1, [&] { return RunPreview(command.window); });
     case SaverMode::Configure:
         ShowNoSettings(command.window);
         return 0;

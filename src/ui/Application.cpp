@@ -4,6 +4,7 @@
 
 #include "base/ApplicationWindow.h"
 #include "base/Barrier.h"
+#include "base/Errors.h"
 #include "base/MessagePump.h"
 #include "ui/Form.h"
 
@@ -31,9 +32,10 @@ void Application::Initialize(const Names& names) {
     // No taskbar button and no entry in the task switcher. Made so from the start:
     // other programs (the setup program, the Updater) find this window by its class
     // and title, and must never meet it half made.
-    CreateHandle(names.windowClass.c_str(), title_.c_str(),
-                 WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                 WS_EX_TOOLWINDOW, 0, 0, 0, 0);
+    ThrowLastErrorIf(!CreateHandle(names.windowClass.c_str(), title_.c_str(),
+                                   WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                                   WS_EX_TOOLWINDOW, 0, 0, 0, 0),
+                     L"Cannot create the application window");
     SetApplicationWindow(Handle());
 }
 
@@ -69,6 +71,8 @@ void Application::ReportError(const std::wstring& text) {
     auto owned = std::make_unique<std::wstring>(text);
     if (PostMessageW(Handle(), MsgWorkerError, 0, reinterpret_cast<LPARAM>(owned.get())))
         owned.release();
+    else
+        TraceLastError(L"a worker's error report was lost");
 }
 
 void Application::Guard(const std::function<void()>& handler) noexcept {

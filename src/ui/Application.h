@@ -19,7 +19,7 @@ public:
         std::wstring formClass;
     };
     // Creates the hidden application window with the given names and gives it the
-    // tool-window style.
+    // tool-window style; throws TarvelError when the window cannot be made.
     void Initialize(const Names& names);
     const std::wstring& Title() const { return title_; }
     // The class of every form: "TForm" until Initialize names the program's own.

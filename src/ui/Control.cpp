@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "base/Errors.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
 
@@ -267,13 +268,14 @@ void Control::CreateWindowTree() {
     RECT r = PixelBounds();
     HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_));
     std::wstring text = Caption();
-    if (OwnWindowClass())
-        CreateHandle(WindowClassName(), text.c_str(), WindowStyle(), WindowExStyle(), r.left,
-                     r.top, r.right - r.left, r.bottom - r.top, parentWnd, id);
-    else
-        CreateSubclassedHandle(WindowClassName(), text.c_str(), WindowStyle(), WindowExStyle(),
-                               r.left, r.top, r.right - r.left, r.bottom - r.top, parentWnd, id);
-    if (!Handle()) return;
+    const bool created =
+        OwnWindowClass()
+            ? CreateHandle(WindowClassName(), text.c_str(), WindowStyle(), WindowExStyle(), r.left,
+                           r.top, r.right - r.left, r.bottom - r.top, parentWnd, id)
+            : CreateSubclassedHandle(WindowClassName(), text.c_str(), WindowStyle(), WindowExStyle(),
+                                     r.left, r.top, r.right - r.left, r.bottom - r.top, parentWnd, id);
+    ThrowLastErrorIf(!created, L"Cannot create the window of " + Name());
+    toolAdded_ = false;  // a new window has no hint yet
     PushFont();
     AfterCreate();
     UpdateTooltip();

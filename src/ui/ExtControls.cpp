@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/Errors.h"
 #include "base/Numbers.h"
 #include "ui/Form.h"
 
@@ -323,10 +324,9 @@ void SpinEdit::AfterCreate() {
     arrows_.reset(CreateWindowExW(0, UPDOWN_CLASSW, nullptr, style, 0, 0, 0, 0, ParentHandle(),
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id() + 1)),
                                   GetModuleHandleW(nullptr), nullptr));
-    if (arrows_) {
-        SendMessageW(arrows_.get(), UDM_SETBUDDY, reinterpret_cast<WPARAM>(Handle()), 0);
-        SendMessageW(arrows_.get(), UDM_SETRANGE32, min_, max_);
-    }
+    ThrowLastErrorIf(!arrows_, L"Cannot create the arrows of " + Name());
+    SendMessageW(arrows_.get(), UDM_SETBUDDY, reinterpret_cast<WPARAM>(Handle()), 0);
+    SendMessageW(arrows_.get(), UDM_SETRANGE32, min_, max_);
     PushText(text_);
 }
 

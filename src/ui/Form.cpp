@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Barrier.h"
+#include "base/Errors.h"
 #include "base/MessagePump.h"
 #include "ui/Application.h"
 #include "ui/CommonControls.h"
@@ -64,11 +65,12 @@ std::vector<HWND> DisableThreadWindows(HWND except) {
 class Form::HintTooltip : public Window {
 public:
     explicit HintTooltip(Form& form) {
-        CreateSubclassedHandle(TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                               WS_EX_TOPMOST, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                               CW_USEDEFAULT, form.Handle(), nullptr);
+        ThrowLastErrorIf(!CreateSubclassedHandle(TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                                 WS_EX_TOPMOST, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                                 CW_USEDEFAULT, form.Handle(), nullptr),
+                         L"Cannot create the hint window of " + form.Name());
         // A maximum width makes the tooltip break long hints and honour line breaks.
-        if (Handle()) SendMessageW(Handle(), TTM_SETMAXTIPWIDTH, 0, form.Scale(400));
+        SendMessageW(Handle(), TTM_SETMAXTIPWIDTH, 0, form.Scale(400));
     }
 };
 
@@ -374,15 +376,21 @@ void Form::Create() {
     SetMessageFilter(&Form::IsDialogKeyMessage);
     const std::wstring& windowClass = Application::Instance().FormClass();
     RegisterWindowClass(windowClass.c_str(), CS_DBLCLKS, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-    CreateHandle(windowClass.c_str(), caption_.c_str(), Style(), ExStyle(), 0, 0, 0, 0,
-                 Application::Instance().Handle());
-    if (!Handle()) return;
+    ThrowLastErrorIf(!CreateHandle(windowClass.c_str(), caption_.c_str(), Style(), ExStyle(), 0, 0, 0, 0,
+                                   Application::Instance().Handle()),
+                     L"Cannot create the window of " + Name());
     dpi_ = static_cast<int>(WindowDpi(Handle()));
     PlaceWindow();
 
     Realign();
-    for (Control* c : std::vector<Control*>(controls_))
-        if (c) c->CreateWindowTree();
+    try {
+        for (Control* c : std::vector<Control*>(controls_))
+            if (c) c->CreateWindowTree();
+    } catch (...) {
+        // No half-made form: the next Create or Show tries again from the start.
+        DestroyHandle();
+        throw;
+    }
     // Pages know their size only now; their aligned children follow.
     Realign();
     ApplyTabOrder();

@@ -31,7 +31,8 @@ class SystemHook::Sink : public Window {
 public:
     explicit Sink(SystemHook& hook) : hook_(hook) {
         RegisterWindowClass(L"TarvelHookSink");
-        CreateHandle(L"TarvelHookSink", L"", 0, 0, 0, 0, 0, 0, HWND_MESSAGE);
+        ThrowLastErrorIf(!CreateHandle(L"TarvelHookSink", L"", 0, 0, 0, 0, 0, 0, HWND_MESSAGE),
+                         L"The hook's message window cannot be created");
     }
 
 private:
@@ -177,13 +178,18 @@ private:
 
 std::wstring SystemHook::Activate() {
     if (active_) return L"";
-    if (!sink_) sink_ = std::make_unique<Sink>(*this);
-    if (!sink_->Handle()) return L"The hook's message window cannot be created: " +
-                                 SystemErrorText(GetLastError());
+    // Activation answers with a text, not an error: its caller may go on without the hook.
+    if (!sink_) {
+        try {
+            sink_ = std::make_unique<Sink>(*this);
+        } catch (...) {
+            return CurrentExceptionText();
+        }
+    }
     if (const DWORD error = Host::Instance().Add(this))
-        return (hookType_ == WH_MOUSE_LL ? L"The mouse hook cannot be installed: "
-                                         : L"The keyboard hook cannot be installed: ") +
-               SystemErrorText(error);
+        return SystemErrorMessage(hookType_ == WH_MOUSE_LL ? L"The mouse hook cannot be installed"
+                                                           : L"The keyboard hook cannot be installed",
+                                  error);
     active_ = true;
     return L"";
 }

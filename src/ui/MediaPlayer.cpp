@@ -46,6 +46,7 @@ std::wstring FullPath(const std::wstring& path) {
     return full;
 }
 
+// False with the system's reason as the last error.
 bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
     UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -53,8 +54,11 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
     char chunk[4096];
     DWORD got = 0;
     bytes.clear();
-    while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got) bytes.append(chunk, got);
-    return true;
+    for (;;) {
+        if (!ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) return false;
+        if (got == 0) return true;
+        bytes.append(chunk, got);
+    }
 }
 
 // UTF-8 when the bytes are valid UTF-8 (always after a byte-order mark), else
@@ -108,7 +112,9 @@ class MediaPlayer::NotifyWindow : public Window {
 public:
     explicit NotifyWindow(MediaPlayer& player) : player_(player) {
         RegisterWindowClass(L"TarvelMediaNotify");
-        CreateHandle(L"TarvelMediaNotify", L"", 0, 0, 0, 0, 0, 0, HWND_MESSAGE);
+        // Without it no end of a piece would be reported.
+        ThrowLastErrorIf(!CreateHandle(L"TarvelMediaNotify", L"", 0, 0, 0, 0, 0, 0, HWND_MESSAGE),
+                         L"Cannot create the media player's window");
     }
 
 private:
@@ -151,7 +157,7 @@ std::wstring MediaPlayer::ResolvePlaylist(const std::wstring& fileName) {
     if (!IsPlaylist(fileName)) return fileName;
     const std::wstring quoted = L"\"" + fileName + L"\"";
     std::string bytes;
-    if (!ReadWholeFile(fileName, bytes)) Fail(L"The playlist " + quoted + L" cannot be read.");
+    ThrowLastErrorIf(!ReadWholeFile(fileName, bytes), L"The playlist " + quoted + L" cannot be read");
     std::wstring target = FirstEntry(DecodeText(std::move(bytes)));
     if (target.size() >= 2 && target.front() == L'"' && target.back() == L'"')
         target = target.substr(1, target.size() - 2);
@@ -178,8 +184,8 @@ std::wstring MediaPlayer::ResolvePlaylist(const std::wstring& fileName) {
     UniqueFile file(CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
-    if (!file || !GetFileSizeEx(file.get(), &size))
-        Fail(L"The playlist " + quoted + L" names \"" + target + L"\", which cannot be read.");
+    ThrowLastErrorIf(!file || !GetFileSizeEx(file.get(), &size),
+                     L"The playlist " + quoted + L" names \"" + target + L"\", which cannot be read");
     if (size.QuadPart == 0)
         Fail(L"The playlist " + quoted + L" names \"" + target + L"\", which is empty.");
     return target;

@@ -1,5 +1,6 @@
 #include "ui/MediaPlayerControl.h"
 
+#include "base/Errors.h"
 #include "ui/Application.h"
 #include "ui/Form.h"
 
@@ -45,9 +46,11 @@ void MediaPlayerControl::AfterCreate() {
     play_.reset(CreateWindowExW(0, L"BUTTON", L"Play", style, 0, 0, 0, 0, Handle(),
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPlayId)),
                                 GetModuleHandleW(nullptr), nullptr));
+    ThrowLastErrorIf(!play_, L"Cannot create the buttons of " + Name());
     stop_.reset(CreateWindowExW(0, L"BUTTON", L"Stop", style, 0, 0, 0, 0, Handle(),
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStopId)),
                                 GetModuleHandleW(nullptr), nullptr));
+    ThrowLastErrorIf(!stop_, L"Cannot create the buttons of " + Name());
     LayoutButtons();
     UpdateButtons();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Errors.h"
 #include "base/Handles.h"
 
 PopupMenu::PopupMenu(Component* owner, std::wstring name)
@@ -19,7 +20,7 @@ MenuItem* PopupMenu::DefaultItem() const {
 
 HMENU PopupMenu::BuildMenu() const {
     UniqueHMenu menu(CreatePopupMenu());
-    if (!menu) return nullptr;
+    ThrowLastErrorIf(!menu, L"Cannot create the menu " + Name());
     UINT position = 0;
     for (size_t i = 0; i < items_.size(); ++i) {
         const MenuItem& item = *items_[i];
@@ -37,14 +38,14 @@ HMENU PopupMenu::BuildMenu() const {
             info.fState = (item.Enabled() ? MFS_ENABLED : MFS_DISABLED) |
                           (item.IsDefault() ? MFS_DEFAULT : 0);
         }
-        InsertMenuItemW(menu.get(), position++, TRUE, &info);
+        ThrowLastErrorIf(!InsertMenuItemW(menu.get(), position++, TRUE, &info),
+                         L"Cannot create the menu " + Name());
     }
     return menu.release();
 }
 
 MenuItem* PopupMenu::Popup(HWND owner, POINT screenPoint) {
     UniqueHMenu menu(BuildMenu());
-    if (!menu) return nullptr;
     // Without the owner in front the menu stays open when the user clicks elsewhere.
     SetForegroundWindow(owner);
     UINT command = static_cast<UINT>(TrackPopupMenuEx(

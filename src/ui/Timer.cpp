@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "base/Errors.h"
 #include "base/Window.h"
 #include "ui/Application.h"
 
@@ -67,7 +68,9 @@ protected:
 private:
     Host() : threadId_(GetCurrentThreadId()) {
         RegisterWindowClass(L"TarvelTimerHost");
-        CreateHandle(L"TarvelTimerHost", L"", 0, 0, 0, 0, 0, 0, HWND_MESSAGE);
+        // Without it no timer of this thread would ever tick.
+        ThrowLastErrorIf(!CreateHandle(L"TarvelTimerHost", L"", 0, 0, 0, 0, 0, 0, HWND_MESSAGE),
+                         L"Cannot create the timers' window");
     }
 
     static thread_local Host* current;

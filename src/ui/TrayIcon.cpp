@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Errors.h"
 #include "base/Text.h"
 
 namespace {
@@ -29,10 +30,11 @@ TrayIcon::TrayIcon(Component* owner, std::wstring name)
     : Component(owner, std::move(name), ComponentKind::TrayIcon) {
     RegisterWindowClass(WindowClass);
     // Top-level (no parent), never shown: the shell's broadcasts reach it.
-    CreateHandle(WindowClass, L"", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 0, 0);
+    ThrowLastErrorIf(!CreateHandle(WindowClass, L"", WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 0, 0),
+                     L"Cannot create the tray icon's window");
     taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
     // An elevated process would otherwise never hear from a restarted shell.
-    if (Handle()) ChangeWindowMessageFilterEx(Handle(), taskbarCreated_, MSGFLT_ALLOW, nullptr);
+    ChangeWindowMessageFilterEx(Handle(), taskbarCreated_, MSGFLT_ALLOW, nullptr);
 }
 
 TrayIcon::~TrayIcon() {

@@ -17,7 +17,7 @@ namespace {
 // One level only: the folder above must exist.
 void EnsureFolder(const std::wstring& folder, const std::wstring& createError) {
     if (DirectoryExists(folder)) return;
-    if (!CreateDirectoryW(folder.c_str(), nullptr)) throw TarvelError(createError + folder);
+    ThrowLastErrorIf(!CreateDirectoryW(folder.c_str(), nullptr), createError + folder);
 }
 
 bool EndsWithText(const std::wstring& text, const std::wstring& end) {
@@ -64,7 +64,7 @@ public:
     // Lets go of the file and deletes it.
     void Discard() {
         held_.reset();
-        DeleteFileW(file_.c_str());
+        TraceLastErrorIf(!DeleteFileW(file_.c_str()), L"discarded download");
     }
     // Replaces target in one step; true when what stands there now is the file
     // held all along. Otherwise target is as it was (or, only if someone renamed
@@ -75,8 +75,10 @@ public:
         UniqueFile movable = Open(FILE_SHARE_READ | FILE_SHARE_DELETE);
         if (!movable || !SameFileObject(held_.get(), movable.get())) return false;
         held_ = std::move(movable);
-        if (!MoveFileExW(file_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (!MoveFileExW(file_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            TraceLastError(L"download put in place");
             return false;
+        }
         UniqueFile placed(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -96,7 +98,9 @@ private:
 namespace {
 
 bool StartHidden(const std::wstring& program) {
-    return static_cast<bool>(StartProgram(L"\"" + program + L"\"", {.show = SW_HIDE}));
+    const bool started = static_cast<bool>(StartProgram(L"\"" + program + L"\"", {.show = SW_HIDE}));
+    TraceLastErrorIf(!started, L"Tarvel start");
+    return started;
 }
 }  // namespace
 
@@ -133,9 +137,12 @@ bool Installer::DownloadFile(const std::wstring& remote, const std::wstring& tar
     }
     // On disk before it can be renamed into place: a power cut must not leave a
     // renamed but empty program.
-    if (received && !FlushFileBuffers(file.get())) received = false;
+    if (received && !FlushFileBuffers(file.get())) {
+        TraceLastError(L"component write");
+        received = false;
+    }
     file.reset();
-    if (!received) DeleteFileW(temporary.c_str());
+    if (!received) TraceLastErrorIf(!DeleteFileW(temporary.c_str()), L"failed download");
     return received;
 }
 
@@ -169,6 +176,7 @@ int Installer::ReplaceTarvel(const std::wstring& target, HeldDownload& download)
         DWORD processId = 0;
         GetWindowThreadProcessId(window, &processId);
         UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
+        TraceLastErrorIf(!process, L"waiting for Tarvel's end");
         // A Tarvel that hangs, or shows a box while it closes, must not hang us:
         // no answer in time counts as a refusal.
         DWORD_PTR answer = 1;

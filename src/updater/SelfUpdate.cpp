@@ -52,9 +52,10 @@ void WriteUpdateBatch(const std::wstring& folder) {
     WriteStringToStream(file.get(), text.data(), text.size());
 }
 
-bool StartUpdateBatch(const std::wstring& folder) {
-    return static_cast<bool>(StartProgram(L"\"" + GetSystemDir() + L"\\cmd.exe\" /c " + UpdateBatchName,
-                                          {.folder = folder, .show = SW_HIDE, .flags = CREATE_NO_WINDOW}));
+void StartUpdateBatch(const std::wstring& folder) {
+    ThrowLastErrorIf(!StartProgram(L"\"" + GetSystemDir() + L"\\cmd.exe\" /c " + UpdateBatchName,
+                                   {.folder = folder, .show = SW_HIDE, .flags = CREATE_NO_WINDOW}),
+                     L"Cannot start " + folder + UpdateBatchName);
 }
 
 std::vector<std::wstring> LeftoverTemporaries(const InstallationLayout& layout, const IniFile& lastCatalogue) {
@@ -90,5 +91,5 @@ std::vector<std::wstring> LeftoverTemporaries(const InstallationLayout& layout, 
 
 void RemoveLeftoverTemporaries(const InstallationLayout& layout) {
     for (const std::wstring& name : LeftoverTemporaries(layout, IniFile(layout.appDir + UpdateFileName)))
-        if (FileExists(name)) DeleteFileW(name.c_str());
+        if (FileExists(name)) TraceLastErrorIf(!DeleteFileW(name.c_str()), L"leftover temporary file");
 }

@@ -21,8 +21,9 @@ bool IsSilentRun(const std::wstring& commandLine);
 std::string UpdateBatchText();
 // Writes folder + Update.bat (folder ends with a backslash); throws TarvelError.
 void WriteUpdateBatch(const std::wstring& folder);
-// Starts Update.bat hidden with folder as the working directory, without waiting.
-bool StartUpdateBatch(const std::wstring& folder);
+// Starts Update.bat hidden with folder as the working directory, without waiting;
+// throws TarvelError when it cannot be started.
+void StartUpdateBatch(const std::wstring& folder);
 
 // The "<target>.tmp" files that a run ended before its files were in place leaves:
 // the programs' and those of every file the last verified catalogue names, by

@@ -42,14 +42,10 @@ constexpr size_t kPointSize = 32;  // one P-256 coordinate, and one of r and s
 
 using Digest = std::array<unsigned char, 32>;
 
-[[noreturn]] void ThrowReadError(const std::wstring& file, DWORD code) {
-    throw TarvelError(L"Cannot read " + file + L": " + SystemErrorText(code));
-}
-
 UniqueFile OpenForReading(const std::wstring& file) {
     UniqueFile handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!handle) ThrowReadError(file, GetLastError());
+    ThrowLastErrorIf(!handle, L"Cannot read " + file);
     return handle;
 }
 
@@ -65,8 +61,8 @@ Digest HashFile(const std::wstring& file) {
     std::vector<unsigned char> chunk(64 * 1024);
     for (;;) {
         DWORD read = 0;
-        if (!ReadFile(input.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &read, nullptr))
-            ThrowReadError(file, GetLastError());
+        ThrowLastErrorIf(!ReadFile(input.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &read, nullptr),
+                         L"Cannot read " + file);
         if (read == 0) break;
         if (BCryptHashData(hash.get(), chunk.data(), read, 0) != 0) throw TarvelError(L"SHA-256 failed");
     }

@@ -39,6 +39,8 @@ TEST(SystemErrors, CarryTheContextAndTheSystemTextOfTheCode) {
         SCOPED_TRACE(c.code);
         ASSERT_FALSE(SystemErrorText(c.code).empty());
         EXPECT_EQ(MessageOf(c.thrower), std::wstring(c.context) + L". " + SystemErrorText(c.code));
+        // The same text where a caller hands it out instead of throwing.
+        EXPECT_EQ(SystemErrorMessage(c.context, c.code), MessageOf(c.thrower));
     }
 }
 
@@ -76,20 +78,57 @@ LONG CALLBACK CatchDebugString(EXCEPTION_POINTERS* info) {
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-TEST(SwallowedErrors, LeaveOneDebugLineWithTheirContextAndText) {
+// Collects the debugger lines raised while it lives.
+class DebugLines {
+public:
+    DebugLines() : handler_(AddVectoredExceptionHandler(1, CatchDebugString)) { debugLines = &lines; }
+    ~DebugLines() {
+        if (handler_) RemoveVectoredExceptionHandler(handler_);
+        debugLines = nullptr;
+    }
+    bool Listening() const { return handler_ != nullptr; }
     std::vector<std::string> lines;
-    debugLines = &lines;
-    void* handler = AddVectoredExceptionHandler(1, CatchDebugString);
-    ASSERT_NE(handler, nullptr);
+
+private:
+    void* handler_;
+};
+
+// The system texts of these codes are plain ASCII, as the debugger line carries them.
+std::string Ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+TEST(SwallowedErrors, LeaveOneDebugLineWithTheirContextAndText) {
+    DebugLines debug;
+    ASSERT_TRUE(debug.Listening());
     try {
         throw TarvelError(L"Cannot read C:\\Update.ini");
     } catch (const TarvelError&) {
         TraceSwallowedError(L"catalogue hash");
     }
-    RemoveVectoredExceptionHandler(handler);
-    debugLines = nullptr;
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "Tarvel: catalogue hash: Cannot read C:\\Update.ini\n");
+    ASSERT_EQ(debug.lines.size(), 1u);
+    EXPECT_EQ(debug.lines[0], "Tarvel: catalogue hash: Cannot read C:\\Update.ini\n");
+}
+
+// A failed call ignored on purpose, without an exception: one line with the system
+// text of the last error, which stays as it was for whoever looks next, or of the
+// code the call returned.
+TEST(SwallowedErrors, AFailedCallLeavesOneDebugLineAndKeepsTheLastError) {
+    DebugLines debug;
+    ASSERT_TRUE(debug.Listening());
+    for (const DWORD code : {DWORD{ERROR_ACCESS_DENIED}, DWORD{ERROR_FILE_NOT_FOUND}}) {
+        SCOPED_TRACE(code);
+        const std::string expected = "Tarvel: music deletion: " + Ascii(SystemErrorText(code)) + "\n";
+        SetLastError(code);
+        TraceLastErrorIf(true, L"music deletion");
+        EXPECT_EQ(GetLastError(), code);
+        ASSERT_FALSE(debug.lines.empty());
+        EXPECT_EQ(debug.lines.back(), expected);
+        TraceIfWin32Error(code, L"music deletion");
+        EXPECT_EQ(debug.lines.back(), expected);
+    }
+    ASSERT_EQ(debug.lines.size(), 4u);
+    TraceLastErrorIf(false, L"music deletion");
+    TraceIfWin32Error(ERROR_SUCCESS, L"music deletion");
+    EXPECT_EQ(debug.lines.size(), 4u) << "a call that did not fail left a line";
 }
 
 }  // namespace

@@ -323,8 +323,7 @@ TEST_F(SettingsFile, UnwritableFileReportsItsPath) {
         SaveSettings(s);
         FAIL() << "no error";
     } catch (const TarvelError& e) {
-        // The system's reason follows (a folder cannot be written as a file).
-        EXPECT_EQ(e.Message(), L"Unable to write to " + path + L". " + SystemErrorText(ERROR_ACCESS_DENIED));
+        EXPECT_EQ(e.Message(), SystemErrorMessage(L"Unable to write to " + path, ERROR_ACCESS_DENIED));
     }
     std::wstring data;
     EXPECT_FALSE(RunValue(data));

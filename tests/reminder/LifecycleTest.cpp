@@ -51,7 +51,7 @@ TEST_F(WhileABoxWaits, ClosingWithAnUnwritableSettingsFileStartsNothing) {
         }
         ASSERT_EQ(boxes.Boxes().size(), boxesBefore + 1) << inRest;
         EXPECT_EQ(boxes.Boxes().back().text,
-                  L"Unable to write to " + GetSettingsFileName() + L". " + SystemErrorText(ERROR_SHARING_VIOLATION));
+                  SystemErrorMessage(L"Unable to write to " + GetSettingsFileName(), ERROR_SHARING_VIOLATION));
         EXPECT_NE(RegGetValueW(HKEY_CURRENT_USER, RunKeyPath, ExtractFileName(GetExeFileName()).c_str(),
                                RRF_RT_REG_SZ, nullptr, nullptr, nullptr),
                   ERROR_SUCCESS)

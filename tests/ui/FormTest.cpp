@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Errors.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Paths.h"
 #include "foundation/Shell.h"
@@ -294,6 +295,104 @@ TEST(HintWindow, GoesWithTheFormsWindowAndIsNotDestroyedTwice) {
     ASSERT_TRUE(IsWindow(tip));
     owned.reset();
     EXPECT_FALSE(IsWindow(tip));
+}
+
+// ---- A window that cannot be made --------------------------------------------------------
+
+// A control of a system window class that a case names; it notes what stood
+// when its window was asked for.
+class ClassNamedControl : public Control {
+public:
+    ClassNamedControl(Form* owner, std::wstring className, const Control& before)
+        : Control(owner, L"CWindowless", ComponentKind::Panel, {.width = 20, .height = 20}),
+          className_(std::move(className)),
+          before_(before) {}
+    bool formHadWindow = false, earlierControlHadWindow = false, hintHadWindow = false;
+
+protected:
+    const wchar_t* WindowClassName() const override {
+        auto* self = const_cast<ClassNamedControl*>(this);
+        self->formHadWindow = OwnerForm().Handle() != nullptr;
+        self->earlierControlHadWindow = before_.Handle() != nullptr;
+        self->hintHadWindow = OwnerForm().HintWindow() != nullptr;
+        return className_.c_str();
+    }
+
+private:
+    std::wstring className_;
+    const Control& before_;
+};
+
+class FormWithFailingControl : public Form {
+public:
+    explicit FormWithFailingControl(std::wstring className)
+        : Form(L"FailingForm", FormDesc{.caption = L"Failing", .clientWidth = 100, .clientHeight = 60}),
+          CFailing(this, std::move(className), LBefore) {}
+    Label LBefore{this, L"LBefore", {.left = 4, .top = 4, .text = L"Before", .flags = Flag::ShowHint,
+                                     .hint = L"a hint"}};
+    ClassNamedControl CFailing;
+};
+
+// A form whose window procedure refuses its window, giving a reason as Windows'
+// own procedures do.
+class RefusedForm : public Form {
+public:
+    RefusedForm() : Form(L"RefusedForm", FormDesc{.caption = L"Refused", .clientWidth = 100, .clientHeight = 60}) {}
+    int refusals = 0;
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_NCCREATE) {
+            ++refusals;
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return FALSE;
+        }
+        return Form::HandleMessage(message, wParam, lParam);
+    }
+};
+
+std::wstring CreateError(Form& form) {
+    try {
+        form.Create();
+    } catch (const TarvelError& e) {
+        return e.Message();
+    }
+    return L"nothing thrown";
+}
+
+// Creation raises "<what>. <system text>" and leaves no half-made form behind:
+// asked again, it starts over and fails the same way. (Windows says "cannot find
+// window class", Wine "class does not exist".)
+TEST(WindowCreation, AControlWhoseWindowCannotBeMadeFailsTheFormsCreation) {
+    FormWithFailingControl form(L"TarvelNoSuchClass");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const std::wstring error = CreateError(form);
+        const std::wstring context = L"Cannot create the window of CWindowless";
+        EXPECT_TRUE(error == SystemErrorMessage(context, ERROR_CANNOT_FIND_WND_CLASS) ||
+                    error == SystemErrorMessage(context, ERROR_CLASS_DOES_NOT_EXIST))
+            << test::Narrow(error);
+        // The form, the control before and the hint window stood when it failed ...
+        EXPECT_TRUE(form.CFailing.formHadWindow);
+        EXPECT_TRUE(form.CFailing.earlierControlHadWindow);
+        EXPECT_TRUE(form.CFailing.hintHadWindow);
+        // ... and none is left.
+        EXPECT_EQ(form.Handle(), nullptr);
+        EXPECT_EQ(form.LBefore.Handle(), nullptr);
+        EXPECT_EQ(form.HintWindow(), nullptr);
+    }
+    EXPECT_FALSE(form.Visible());
+}
+
+TEST(WindowCreation, AFormWhoseWindowIsRefusedRaisesTheReason) {
+    RefusedForm form;
+    EXPECT_EQ(CreateError(form), SystemErrorMessage(L"Cannot create the window of RefusedForm", ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(form.refusals, 1);
+    EXPECT_EQ(form.Handle(), nullptr);
+    // Show and ShowModal make the window first: they raise the same error.
+    EXPECT_THROW(form.Show(), TarvelError);
+    EXPECT_THROW(form.ShowModal(), TarvelError);
+    EXPECT_EQ(form.refusals, 3);
 }
 
 }  // namespace

@@ -215,6 +215,32 @@ TEST_F(Player, PlaylistsOpenTheFileTheyName) {
     }
 }
 
+// A playlist or its target held by someone else: the error names it and the
+// system's reason.
+TEST_F(Player, APlaylistThatCannotBeReadSaysWhy) {
+    const std::wstring playlist = music + L"held.m3u", target = music + L"short tone.wav";
+    test::WriteFileBytes(playlist, "short tone.wav\r\n");
+    const std::wstring quoted = L"\"" + playlist + L"\"";
+    const struct {
+        const char* name;
+        std::wstring held;
+        std::wstring context;
+    } cases[] = {
+        {"the playlist", playlist, L"The playlist " + quoted + L" cannot be read"},
+        {"its target", target, L"The playlist " + quoted + L" names \"" + target + L"\", which cannot be read"},
+    };
+    player.SetFileName(playlist);
+    ASSERT_EQ(OpenError(player), L"") << "the playlist plays while nobody holds a file";
+    player.Close();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UniqueFile held(CreateFileW(c.held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        EXPECT_EQ(OpenError(player), SystemErrorMessage(c.context, ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(player.Mode(), MediaMode::NotOpen);
+    }
+}
+
 TEST_F(Player, APlaylistPlaysItsTargetToTheEnd) {
     test::WriteFileBytes(music + L"Canon.m3u", "#EXTM3U\r\nshort tone.wav\r\n");
     player.SetFileName(music + L"Canon.m3u");

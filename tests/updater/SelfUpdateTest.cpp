@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/Errors.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Identity.h"
 #include "tests/support/TestSupport.h"
@@ -64,7 +65,7 @@ TEST(UpdateBatch, SwapsInTheNewUpdaterFromAnAwkwardFolderOnceTheOldOneLetsGo) {
                                OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(old);
     WriteUpdateBatch(folder);
-    ASSERT_TRUE(StartUpdateBatch(folder));
+    ASSERT_NO_THROW(StartUpdateBatch(folder));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(test::ReadFileBytes(folder + L"Updater.exe"), "old");
     old.reset();
@@ -79,6 +80,18 @@ TEST(UpdateBatch, SwapsInTheNewUpdaterFromAnAwkwardFolderOnceTheOldOneLetsGo) {
 }  // namespace
 
 namespace {
+
+// The working folder is gone: the start fails and says why.
+TEST(UpdateBatch, ABatchThatCannotBeStartedRaisesTheSystemsReason) {
+    test::TempDir base;
+    const std::wstring folder = base / L"gone\\";
+    try {
+        StartUpdateBatch(folder);
+        ADD_FAILURE() << "no error";
+    } catch (const TarvelError& e) {
+        EXPECT_EQ(e.Message(), SystemErrorMessage(L"Cannot start " + folder + L"Update.bat", ERROR_DIRECTORY));
+    }
+}
 
 TEST(UpdaterProgram, ASecondInstanceEndsAtOnceWithoutATrace) {
 #ifndef UPDATER_PROGRAM

@@ -175,15 +175,27 @@ TEST(FileSha256Test, KnownVectors) {
     }
 }
 
-TEST(FileSha256Test, ThrowsForAFileItCannotRead) {
+TEST(FileSha256Test, ThrowsForAFileItCannotReadWithTheSystemsReason) {
     test::TempDir dir;
     test::CreateFolders(dir / L"folder\\");
     test::WriteFileBytes(dir / L"locked", "abc");
     UniqueFile lock(CreateFileW((dir / L"locked").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                 0, nullptr));
     ASSERT_TRUE(lock);
-    for (const std::wstring& path : {dir / L"missing", dir / L"folder", dir / L"locked"})
-        EXPECT_THROW(FileSha256(path), TarvelError) << test::Narrow(path);
+    const struct {
+        std::wstring path;
+        DWORD code;
+    } cases[] = {{dir / L"missing", ERROR_FILE_NOT_FOUND},
+                 {dir / L"folder", ERROR_ACCESS_DENIED},
+                 {dir / L"locked", ERROR_SHARING_VIOLATION}};
+    for (const auto& c : cases) {
+        try {
+            FileSha256(c.path);
+            ADD_FAILURE() << "no error for " << test::Narrow(c.path);
+        } catch (const TarvelError& e) {
+            EXPECT_EQ(e.Message(), SystemErrorMessage(L"Cannot read " + c.path, c.code));
+        }
+    }
 }
 
 // The subject our throw-away code-signing certificates carry.

@@ -560,7 +560,7 @@ TEST_F(UpdateFormTest, AFolderThatCannotBeMadeStopsTheRunWithTheErrorReport) {
         form->ActionUpdate.Execute();
         FAIL() << "no error";
     } catch (const TarvelError& error) {
-        EXPECT_EQ(error.Message(), texts.Msg().CreateError + GetHelpDir() + L"1033");
+        EXPECT_EQ(error.Message(), SystemErrorMessage(texts.Msg().CreateError + GetHelpDir() + L"1033", ERROR_PATH_NOT_FOUND));
     }
     EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"[H]1033", L"[M]A.mid"}));
     EXPECT_TRUE(Enabled(1));
