@@ -328,8 +328,9 @@ std::wstring TMainForm::HelpFileName() const {
 void TMainForm::ActionHelpExecute() {
     const std::wstring path = HelpFileName();
     if (FileExists(path)) {
-        ShellExecuteW(GetApplicationWindow(), L"open", path.c_str(), nullptr, nullptr,
-                      SW_SHOWNORMAL);
+        const HINSTANCE opened =
+            ShellExecuteW(GetApplicationWindow(), L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        TraceLastErrorIf(reinterpret_cast<INT_PTR>(opened) <= 32, L"opening the help file");
         return;
     }
     MessageBoxW(GetApplicationWindow(), texts_.Msg().NoHelpFile.c_str(), texts_.Msg().Error.c_str(),
@@ -344,7 +345,7 @@ void TMainForm::StartUpdater(const std::wstring& parameters) {
     const std::wstring path = GetAppDir() + UpdaterFileName;
     std::wstring command = L"\"" + path + L"\"";
     if (!parameters.empty()) command += L" " + parameters;
-    StartProgram(command, {.program = path, .folder = GetAppDir()});
+    TraceLastErrorIf(!StartProgram(command, {.program = path, .folder = GetAppDir()}), L"Updater start");
 }
 
 void TMainForm::ActionUpdateExecute() {

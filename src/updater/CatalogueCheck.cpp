@@ -31,11 +31,11 @@ bool FetchSignedCatalogue(const FetchFunction& fetch, const std::wstring& siteUr
             valid = VerifyCatalogueSignature(localPath, signature);
         } catch (...) {
             sig.reset();
-            DeleteFileW(signature.c_str());
+            TraceLastErrorIf(!DeleteFileW(signature.c_str()), L"catalogue signature deletion");
             throw;
         }
     }
-    DeleteFileW(signature.c_str());
+    TraceLastErrorIf(!DeleteFileW(signature.c_str()), L"catalogue signature deletion");
     return valid;
 }
 
@@ -56,7 +56,7 @@ CatalogueCheck::Result CatalogueCheck::Run() {
     // What did not pass the signature check (or the serial's) must not feed a later Update run.
     const auto refuse = [&](Outcome outcome) {
         file.reset();
-        DeleteFileW(localPath_.c_str());
+        TraceLastErrorIf(!DeleteFileW(localPath_.c_str()), L"refused catalogue deletion");
         result.outcome = outcome;
         return result;
     };
@@ -91,7 +91,7 @@ CatalogueCheck::Result CatalogueCheck::Run() {
     } catch (const std::exception& error) {
         TraceSwallowedError(L"catalogue download");
         file.reset();
-        if (!trusted) DeleteFileW(localPath_.c_str());
+        if (!trusted) TraceLastErrorIf(!DeleteFileW(localPath_.c_str()), L"unchecked catalogue deletion");
         result.outcome = dynamic_cast<const CertificateRefused*>(&error) ? Outcome::CertificateRefused
                                                                           : Outcome::NetworkError;
         return result;

@@ -196,8 +196,9 @@ void WriteStringToStream(HANDLE file, const char* data, size_t size) {
     while (size > 0) {
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 20));
         DWORD written = 0;
-        if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0)
-            throw TarvelError(L"Stream write error: " + SystemErrorText(GetLastError()));
+        ThrowLastErrorIf(!WriteFile(file, data, chunk, &written, nullptr), L"Stream write error");
+        // A write that took nothing would loop for ever; it carries no system error.
+        if (written == 0) throw TarvelError(L"Stream write error");
         data += written;
         size -= written;
     }

@@ -164,8 +164,10 @@ void TUpdateForm::FormClose() {
     // A transfer under way stops at its next read; its caller removes what it wrote.
     IdHTTP.Cancel();
     const std::wstring catalogue = GetAppDir() + UpdateFileName;
-    DeleteFileW(catalogue.c_str());
-    DeleteFileW((catalogue + CatalogueSignatureSuffix).c_str());
+    // Gone already after most runs; anything else is worth a debugger line.
+    for (const std::wstring& name : {catalogue, catalogue + CatalogueSignatureSuffix})
+        TraceLastErrorIf(!DeleteFileW(name.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND,
+                         L"catalogue deletion at close");
     // The window closes whatever fails here: a settings file that cannot be written
     // costs only the record of this run, and a window that refused to close would
     // keep a silent Updater, and its mutex, alive unseen.

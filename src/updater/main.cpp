@@ -3,6 +3,7 @@
 // over to Update.bat when the Updater's own new file is waiting.
 #include <windows.h>
 
+#include "base/Barrier.h"
 #include "base/Errors.h"
 #include "base/Handles.h"
 #include "foundation/Identity.h"
@@ -20,24 +21,35 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     try {
         RemoveLeftoverTemporaries(InstallationLayout::Current());
     } catch (const std::exception&) {
+        TraceSwallowedError(L"removing leftover temporaries");
     }
     const bool silent = IsSilentRun(GetCommandLineW());
     bool updateSelf = false;
     Application& app = Application::Instance();
-    app.Initialize({identity::ApplicationClass, identity::UpdaterTitle, identity::FormClass});
-    {
-        Texts texts;
-        TUpdateForm form(texts);
-        form.SetMainForm(true);
-        form.SetSilentRun(silent);
-        app.SetCloseHandler([&form] { form.Close(); });
-        form.Create();
-        if (!silent) form.Show();
-        app.Run();
-        app.SetCloseHandler(nullptr);
-        updateSelf = form.UpdateSelf();
-    }
-    app.DestroyHandle();
+    // A window that cannot be made says why in the error box, and the run ends.
+    const int started = Barrier(1, [&] {
+        app.Initialize({identity::ApplicationClass, identity::UpdaterTitle, identity::FormClass});
+        {
+            Texts texts;
+            TUpdateForm form(texts);
+            form.SetMainForm(true);
+            form.SetSilentRun(silent);
+            app.SetCloseHandler([&form] { form.Close(); });
+            // Gone before the form, also when its creation fails: the error box pumps
+            // messages, and a close request then must not reach a form that is no more.
+            struct CloseHandlerReset {
+                Application& app;
+                ~CloseHandlerReset() { app.SetCloseHandler(nullptr); }
+            } closeHandlerReset{app};
+            form.Create();
+            if (!silent) form.Show();
+            app.Run();
+            updateSelf = form.UpdateSelf();
+        }
+        app.DestroyHandle();
+        return 0;
+    });
+    if (started != 0) return started;
     // Released first, so the new Updater that the batch starts can take it.
     mutex.reset();
     if (updateSelf) {
