@@ -167,6 +167,12 @@ TEST_F(SystemPresence, AnAwakeMachineSleepsNoTimeOverSeconds) {
     const ULONGLONG last = source.sleptMs();
     EXPECT_LT(first, 1000u);
     EXPECT_LT(last, 1000u);
+    // The call itself, in the unit the answer takes (100 ns): an awake machine's
+    // unbiased time keeps up with the tick count. Else a unit too large would be
+    // cut to "no sleep" above.
+    ULONGLONG unbiased = 0;
+    ASSERT_TRUE(QueryUnbiasedInterruptTime(&unbiased));
+    EXPECT_LT(std::llabs(static_cast<long long>(unbiased / 10000) - static_cast<long long>(GetTickCount64())), 1000);
     EXPECT_LT(std::llabs(static_cast<long long>(last) - static_cast<long long>(first)), 100) << first << " " << last;
 }
 
