@@ -15,7 +15,10 @@ ULONGLONG SleptSinceStart() {
     // The tick count goes on while the machine sleeps, the unbiased interrupt time
     // does not: their difference grows by the time asleep.
     ULONGLONG unbiased = 0;
-    if (!QueryUnbiasedInterruptTime(&unbiased)) return 0;
+    if (!QueryUnbiasedInterruptTime(&unbiased)) {
+        OutputDebugStringW(L"Tarvel: no unbiased interrupt time; time asleep is not seen\n");
+        return 0;
+    }
     const ULONGLONG ticks = GetTickCount64();
     const ULONGLONG awake = unbiased / 10000;
     return ticks > awake ? ticks - awake : 0;
@@ -33,8 +36,19 @@ int ShellState() {
     // Vista and later; looked up rather than imported.
     static LazyImport<decltype(::SHQueryUserNotificationState)> query{
         L"shell32.dll", "SHQueryUserNotificationState"};
+    // Said once: a shell that cannot be asked holds no rest, which is easy to miss.
+    static const bool found = [] {
+        if (query) return true;
+        OutputDebugStringW(L"Tarvel: the shell's notification state cannot be asked; presentations do not "
+                           L"hold rests\n");
+        return false;
+    }();
+    if (!found) return PresenceSource::NoShellState;
     QUERY_USER_NOTIFICATION_STATE state{};
-    if (!query || FAILED(query.get()(&state))) return 0;
+    if (FAILED(query.get()(&state))) {
+        OutputDebugStringW(L"Tarvel: the shell did not tell its notification state\n");
+        return PresenceSource::NoShellState;
+    }
     return static_cast<int>(state);
 }
 

@@ -13,8 +13,10 @@ struct PresenceSource {
     std::function<ULONGLONG()> sleptMs;
     // Milliseconds since the last keyboard or mouse input of the session.
     std::function<ULONGLONG()> idleMs;
-    // The shell's notification state (QUNS_*), or 0 when it cannot be asked.
+    // The shell's notification state (QUNS_*), or NoShellState when it cannot be
+    // asked (which holds no rest, and leaves a line for a debugger).
     std::function<int()> notificationState;
+    static constexpr int NoShellState = 0;  // below every QUNS_* value
 
     // The real system. In a test build the notification state comes from the file
     // named by the environment variable TARVEL_NOTIFICATION_STATE_FILE when it is set

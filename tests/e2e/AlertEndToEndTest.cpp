@@ -78,8 +78,8 @@ protected:
         test::WriteFileBytes(SettingsPath(),
                              "[Settings]\r\nAutoRun=0\r\nAutoUpdate=0\r\nCanInterrupt=0\r\n" + keys);
     }
-    void Start() {
-        tarvel = test::StartProcess(dir / L"Tarvel.exe");
+    void Start(HANDLE job = nullptr) {
+        tarvel = test::StartProcess(dir / L"Tarvel.exe", L"", job);
         ASSERT_TRUE(tarvel.handle);
         app = test::WaitForTarvelWindow(tarvel.id);
         ASSERT_NE(app, nullptr);
@@ -236,16 +236,24 @@ TEST_F(AlertOnDesktop, AScreenSaverAlreadyRunningIsNotStartedAgainAndAgain) {
     // every one, also one that ends too soon for any look at the process list.
     UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
     ASSERT_TRUE(job);
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(AssignProcessToJobObject(job.get(), tarvel.handle.get())) << GetLastError();
+    ASSERT_NO_FATAL_FAILURE(Start(job.get()));
 
-    Sleep(12000);
-    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION jobInfo{};
-    ASSERT_TRUE(QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &jobInfo,
-                                          sizeof jobInfo, nullptr));
+    const auto started = [&] {
+        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION jobInfo{};
+        if (!QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &jobInfo, sizeof jobInfo,
+                                       nullptr)) {
+            ADD_FAILURE() << "could not observe: no job accounting (" << GetLastError() << ")";
+            return 0ul;
+        }
+        return static_cast<unsigned long>(jobInfo.TotalProcesses);
+    };
     // Tarvel, and one start at the rest's beginning, which ends at once beside the
-    // running one: no start would mean the rest never began.
-    EXPECT_EQ(jobInfo.TotalProcesses, 2u) << "programs started during 11 s of rest, Tarvel included";
+    // running one: the rest began, and the job sees what Tarvel starts.
+    ASSERT_TRUE(test::WaitUntil([&] { return started() >= 2; }, 20000)) << "no screen saver started";
+    EXPECT_EQ(started(), 2u) << "programs started, Tarvel included";
+    // None more during the next 11 s of the rest.
+    EXPECT_FALSE(test::WaitUntil([&] { return started() > 2; }, 11000))
+        << started() << " programs started during 11 s of rest, Tarvel included";
     EXPECT_TRUE(system.Running());
     ASSERT_TRUE(tarvel.Running());
     PostMessageW(app, WM_CLOSE, 0, 0);

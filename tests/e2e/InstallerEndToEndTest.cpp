@@ -103,7 +103,7 @@ protected:
 
     std::wstring setup, installDir, shortcut;
     test::Process tarvel;
-    std::string emptyTray = test::TrayPicture();
+    std::string emptyTray = test::EmptyTrayPicture();
 };
 
 TEST_F(InstallerOnFreshMachine, InstallsRunsAndUninstallsWithoutATrace) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "foundation/Identity.h"
 #include "tests/support/DesktopTest.h"
@@ -15,6 +16,9 @@ constexpr int kIconX = test::TrayIconX, kIconY = test::TrayIconY;
 
 using test::TrayPicture;
 using test::Xdo;
+
+// The hint while the rest runs.
+const std::wstring kRestHint = L"Tarvel - Have a rest!";
 
 // Whether the tray picture changes within the given time.
 bool TrayChangesWithin(int ms) {
@@ -36,11 +40,32 @@ protected:
         test::WriteFileBytes(SettingsPath(), SettingsFile(settings));
     }
     void Run(const std::string& settings) { Launch(SettingsFile(settings)); }
-    // Tarvel runs and rests: its icon is in the tray and stands still.
+    // Tarvel runs and rests: its icon is in the tray, its hint says so and the icon
+    // stands still. Waits for the rest to start.
     void ExpectResting() {
         ASSERT_TRUE(tarvel.Running()) << "Tarvel ended";
         ASSERT_NE(TrayPicture(), emptyTray) << "no tray icon";
-        ASSERT_FALSE(TrayChangesWithin(2500)) << "the rest did not start";
+        const std::wstring hint = test::HoverTrayHint(kRestHint, 15000);
+        ASSERT_EQ(hint, kRestHint) << "the rest did not start";
+        ASSERT_TRUE(test::PointerLeavesTray()) << "the hint stays";
+        ASSERT_FALSE(TrayChangesWithin(2500)) << "the icon moves during the rest";
+    }
+    // A rest of five minutes, then F4 with the next work period of five minutes in
+    // the settings: whether the icon moves again, as it does once work starts.
+    bool F4StartsWork(bool canInterrupt) {
+        const std::string interrupt = canInterrupt ? "CanInterrupt=1\r\n" : "CanInterrupt=0\r\n";
+        Run("WorkPeriod=0\r\nRestPeriod=5\r\nAlertMethod=9\r\n" + interrupt);
+        if (HasFatalFailure()) return false;
+        ExpectResting();
+        if (HasFatalFailure()) return false;
+        WriteSettings("WorkPeriod=5\r\nRestPeriod=5\r\nAlertMethod=9\r\n" + interrupt);
+        {
+            // Tarvel holds the key whatever the setting: another program cannot have it.
+            test::HeldHotKey other(VK_F4);
+            EXPECT_FALSE(other.Held()) << "Tarvel does not hold F4";
+        }
+        EXPECT_TRUE(Xdo("key F4"));
+        return TrayChangesWithin(4000);
     }
     bool MenuOpen() const { return test::VisibleMenu(tarvel.id) != nullptr; }
 };
@@ -85,13 +110,28 @@ TEST_F(TarvelOnDesktop, RestStillsTheIconAndTheNextMovementAfterItStartsWork) {
     ASSERT_NO_FATAL_FAILURE(Run("WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=9\r\n"));
     const ULONGLONG started = GetTickCount64();
     // The rest starts at the first tick: the icon stands still and answers no mouse.
-    Sleep(2500);
     ASSERT_NO_FATAL_FAILURE(ExpectResting());
-    ASSERT_TRUE(Xdo("mousemove " + std::to_string(kIconX) + " " + std::to_string(kIconY)));
+    // The pointer rests on the icon (its hint shows): the click arrives there.
+    ASSERT_EQ(test::HoverTrayHint(kRestHint), kRestHint);
+    LASTINPUTINFO before{};
+    before.cbSize = sizeof before;
+    ASSERT_TRUE(GetLastInputInfo(&before));
     ASSERT_TRUE(Xdo("click 3"));
-    Sleep(1000);
+    LASTINPUTINFO clicked{};
+    clicked.cbSize = sizeof clicked;
+    ASSERT_TRUE(test::WaitUntil([&] { return GetLastInputInfo(&clicked) && clicked.dwTime != before.dwTime; }, 5000))
+        << "the click did not arrive";
+    POINT at{};
+    ASSERT_TRUE(GetCursorPos(&at));
+    EXPECT_LE(std::abs(at.x - kIconX), 1);
+    EXPECT_EQ(at.y, kIconY);
+    wchar_t under[64] = L"";
+    GetClassNameW(WindowFromPoint(at), under, 64);
+    EXPECT_STREQ(under, L"Shell_TrayWnd") << "the click did not go to the notification area";
+    // The menu opens within a second of a click once work runs (shown below).
+    EXPECT_FALSE(test::WaitUntil([&] { return MenuOpen(); }, 1500)) << "a menu opened during the rest";
     test::Screenshot("tray-rest-click");
-    EXPECT_FALSE(MenuOpen()) << "a menu opened during the rest";
+    ASSERT_TRUE(test::PointerLeavesTray());
     EXPECT_FALSE(TrayChangesWithin(1500)) << "activity ended the rest";
     // The rest runs out a minute after it began; the next movement starts work.
     WriteSettings("WorkPeriod=5\r\nRestPeriod=1\r\nAlertMethod=9\r\n");
@@ -99,26 +139,28 @@ TEST_F(TarvelOnDesktop, RestStillsTheIconAndTheNextMovementAfterItStartsWork) {
     EXPECT_FALSE(TrayChangesWithin(1500));
     ASSERT_TRUE(Xdo("mousemove 300 300"));
     EXPECT_TRUE(TrayChangesWithin(4000)) << "work did not start after the movement";
+    // The same click on the icon, now at work, opens the menu.
+    const std::wstring hint = test::HoverTrayHint(L"Tarvel - 00:0");
+    ASSERT_EQ(hint.rfind(L"Tarvel - 00:0", 0), 0u) << test::Narrow(hint);
+    ASSERT_TRUE(Xdo("click 3"));
+    EXPECT_TRUE(test::WaitUntil([&] { return MenuOpen(); }, 1500)) << "a right click at work opens no menu";
 }
 
 TEST_F(TarvelOnDesktop, F4EndsTheRestAtOnce) {
-    ASSERT_NO_FATAL_FAILURE(Run("WorkPeriod=0\r\nRestPeriod=5\r\nAlertMethod=9\r\nCanInterrupt=1\r\n"));
-    Sleep(2500);
-    ASSERT_NO_FATAL_FAILURE(ExpectResting());
-    WriteSettings("WorkPeriod=5\r\nRestPeriod=5\r\nAlertMethod=9\r\n");
-    ASSERT_TRUE(Xdo("key F4"));
-    EXPECT_TRUE(TrayChangesWithin(4000)) << "F4 did not start work";
+    EXPECT_TRUE(F4StartsWork(true)) << "F4 did not start work";
 }
 
 TEST_F(TarvelOnDesktop, F4DoesNothingWhenInterruptionIsOff) {
-    ASSERT_NO_FATAL_FAILURE(Run("WorkPeriod=0\r\nRestPeriod=5\r\nAlertMethod=9\r\nCanInterrupt=0\r\n"));
-    Sleep(2500);
-    ASSERT_NO_FATAL_FAILURE(ExpectResting());
-    ASSERT_TRUE(Xdo("key F4"));
-    EXPECT_FALSE(TrayChangesWithin(3000)) << "F4 ended the rest";
+    EXPECT_FALSE(F4StartsWork(false)) << "F4 ended the rest";
+    ASSERT_FALSE(HasFatalFailure());
     // Still resting, not gone: a still picture of an empty tray proves nothing.
     EXPECT_TRUE(tarvel.Running());
     EXPECT_NE(TrayPicture(), emptyTray) << "the icon went";
+    EXPECT_EQ(test::HoverTrayHint(kRestHint), kRestHint) << "the rest ended";
+    // The same key, given the same way, ends the rest with interruption on.
+    tarvel.Kill();
+    emptyTray = test::EmptyTrayPicture();
+    EXPECT_TRUE(F4StartsWork(true)) << "F4 did not reach Tarvel";
 }
 
 TEST_F(TarvelOnDesktop, PostponeFromTheMenuInTheWarningMinutes) {
@@ -186,6 +228,11 @@ TEST_F(TarvelOnDesktop, NoInputForTheRestPeriodCountsAsTheRest) {
     const std::wstring balloon = WaitForTooltip(L"Your time away counted as a rest.", 10000);
     test::Screenshot("tray-away-counted");
     EXPECT_EQ(balloon, L"Your time away counted as a rest.");
+    // A full work period from the movement on, not what was left of the old one
+    // (about 00:03:55).
+    const std::wstring hint = test::HoverTrayHint(L"Tarvel - 00:0");
+    EXPECT_TRUE(hint == L"Tarvel - 00:05:00  left" || hint.rfind(L"Tarvel - 00:04:5", 0) == 0)
+        << test::Narrow(hint);
 }
 
 // Wine sends no session notifications: the test sends the real window what Windows
@@ -202,11 +249,10 @@ TEST_F(TarvelOnDesktop, ARestDueWhileTheSessionIsLockedWaitsForTheUnlock) {
     Xdo("mousemove " + std::to_string(kIconX + 1) + " " + std::to_string(kIconY));
     const std::wstring hint = WaitForTooltip(L"Tarvel - 00:00:00", 10000);
     EXPECT_EQ(hint.find(L"Tarvel - 00:00:00"), 0u) << test::Narrow(hint);
-    Xdo("mousemove 400 300");
+    ASSERT_TRUE(test::PointerLeavesTray());
     // ...and does not start while the session is locked.
     EXPECT_TRUE(TrayChangesWithin(3000)) << "the rest started in an empty room";
     ASSERT_TRUE(PostMessageW(form, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0));
-    Sleep(2500);
     ASSERT_NO_FATAL_FAILURE(ExpectResting());
     test::Screenshot("tray-rest-after-unlock");
 }
@@ -218,16 +264,14 @@ TEST_F(TarvelOnDesktop, APresentationHoldsTheRestUntilItEnds) {
     SetEnvironmentVariableW(L"TARVEL_NOTIFICATION_STATE_FILE", stateFile.c_str());
     ASSERT_NO_FATAL_FAILURE(Run("WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=9\r\n"));
     SetEnvironmentVariableW(L"TARVEL_NOTIFICATION_STATE_FILE", nullptr);
-    Sleep(2000);
-    EXPECT_TRUE(TrayChangesWithin(3000)) << "the rest started over the presentation";
-    Xdo("mousemove " + std::to_string(kIconX) + " " + std::to_string(kIconY));
-    Xdo("mousemove " + std::to_string(kIconX + 1) + " " + std::to_string(kIconY));
-    const std::wstring hint = WaitForTooltip(L"Tarvel - The rest waits", 10000);
+    // The rest is due and held...
+    const std::wstring hint = test::HoverTrayHint(L"Tarvel - The rest waits", 15000);
     test::Screenshot("tray-rest-held");
     EXPECT_EQ(hint, L"Tarvel - The rest waits for the presentation or full-screen program.");
-    Xdo("mousemove 400 300");
+    ASSERT_TRUE(test::PointerLeavesTray());
+    // ...and the icon goes on moving.
+    EXPECT_TRUE(TrayChangesWithin(3000)) << "the rest started over the presentation";
     test::WriteFileBytes(stateFile, "5");
-    Sleep(2000);
     ASSERT_NO_FATAL_FAILURE(ExpectResting());
 }
 

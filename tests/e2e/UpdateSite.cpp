@@ -62,10 +62,19 @@ HWND UpdaterWindow(DWORD pid) {
     return nullptr;
 }
 
+std::ostream& operator<<(std::ostream& out, ControlState state) {
+    static const char* const names[] = {"missing", "disabled", "enabled"};
+    return out << names[static_cast<int>(state)];
+}
+
 std::vector<std::wstring> Entries(HWND form) {
     std::vector<std::wstring> entries;
     HWND list = Child(form, L"ListBox");
-    if (!list) return entries;
+    if (!list) {
+        // Else "no entries" would hold for a window without its list.
+        ADD_FAILURE() << "could not observe: the Updater's window has no list";
+        return entries;
+    }
     const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         wchar_t text[512] = L"";

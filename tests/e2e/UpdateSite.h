@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,14 @@ HWND UpdaterWindow(DWORD pid);
 // A child window of the class and, when given, exactly that text, shown or not.
 inline HWND Child(HWND parent, const wchar_t* cls, const wchar_t* text = nullptr) {
     return FindChild(parent, cls, text ? text : L"", TextMatch::Exact, Seen::Any);
+}
+// A control as the user finds it: missing, greyed or ready. "Not enabled" alone
+// would also hold for a control that is not there.
+enum class ControlState { Missing, Disabled, Enabled };
+std::ostream& operator<<(std::ostream& out, ControlState state);
+inline ControlState StateOf(HWND parent, const wchar_t* cls, const wchar_t* text) {
+    HWND child = Child(parent, cls, text);
+    return !child ? ControlState::Missing : IsWindowEnabled(child) ? ControlState::Enabled : ControlState::Disabled;
 }
 // The entries the Updater's list shows; and them on one line, for messages.
 std::vector<std::wstring> Entries(HWND form);

@@ -22,6 +22,8 @@
 namespace {
 
 using test::Child;
+using test::ControlState;
+using test::StateOf;
 using test::Entries;
 using test::Joined;
 using test::Narrow;
@@ -194,7 +196,7 @@ TEST_F(UpdaterEndToEnd, SilentRunShowsWhatIsNewAndInstallsItOnUpdate) {
               test::ReadFileBytes(PublishedFile(L"Language\\" + language)));
     EXPECT_EQ(test::ReadFileBytes(install + L"Music\\" + music),
               test::ReadFileBytes(PublishedFile(L"Music\\" + music)));
-    EXPECT_FALSE(IsWindowEnabled(Child(form, L"Button", L"&Update")));
+    EXPECT_EQ(StateOf(form, L"Button", L"&Update"), ControlState::Disabled);
     EXPECT_FALSE(test::PathExists(install + L"Music\\" + music + L".tmp"));
 
     ClickButton(form, L"&Close");
@@ -430,13 +432,17 @@ TEST_F(UpdaterEndToEnd, ADrippingServerEndsASilentRunWithinTheDeadline) {
     const int before = CatalogueRequests();
 
     SetEnvironmentVariableW(L"TARVEL_DEADLINE_FLOOR_MS", L"3000");
+    const ULONGLONG started = GetTickCount64();
     test::Process updater = StartUpdater(L"/silent");
     SetEnvironmentVariableW(L"TARVEL_DEADLINE_FLOOR_MS", nullptr);
     bool seen = false;
     // The bound, and the time it takes to start and record the run.
     const bool ended = EndsWithin(updater, boundMs + 15000, seen);
+    const ULONGLONG took = GetTickCount64() - started;
     if (!ended) test::Screenshot("updater-held-by-drip");
     ASSERT_TRUE(ended) << "the silent run outlived its deadline of " << boundMs << " ms";
+    // It waited for the drip: a run that failed at once would also end unseen.
+    EXPECT_GE(took, 3000u) << "the silent run did not wait for the server";
     test::Screenshot("updater-drip-ended-unseen");
     EXPECT_FALSE(seen);
     // It had asked: nginx logs a request once its connection ends.
@@ -484,7 +490,7 @@ TEST_F(UpdaterEndToEnd, AnOlderSignedCatalogueAfterANewerOneIsRefusedAndInstalls
         << test::Narrow(test::WindowTextOf(status));
     test::Screenshot("updater-older-catalogue-refused");
     EXPECT_TRUE(Entries(form).empty()) << Joined(Entries(form));
-    EXPECT_FALSE(IsWindowEnabled(Child(form, L"Button", L"&Update")));
+    EXPECT_EQ(StateOf(form, L"Button", L"&Update"), ControlState::Disabled);
     EXPECT_EQ(FileRequests(), files);
     EXPECT_FALSE(test::PathExists(language));
     EXPECT_FALSE(test::PathExists(install + L"Update.ini"));
@@ -528,8 +534,8 @@ TEST_F(UpdaterEndToEnd, ASlowDownloadNeverFreezesTheWindowAndCloseStopsIt) {
         DWORD_PTR ignored = 0;
         ASSERT_NE(SendMessageTimeoutW(form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored), 0)
             << "the window did not answer at sample " << sample;
-        EXPECT_FALSE(IsWindowEnabled(Child(form, L"Button", L"Ch&eck"))) << sample;
-        EXPECT_FALSE(IsWindowEnabled(Child(form, L"Button", L"&Update"))) << sample;
+        EXPECT_EQ(StateOf(form, L"Button", L"Ch&eck"), ControlState::Disabled) << sample;
+        EXPECT_EQ(StateOf(form, L"Button", L"&Update"), ControlState::Disabled) << sample;
         positions.push_back(SendMessageW(bar, PBM_GETPOS, 0, 0));
         Sleep(250);
     }
@@ -550,6 +556,17 @@ TEST_F(UpdaterEndToEnd, ASlowDownloadNeverFreezesTheWindowAndCloseStopsIt) {
     }
 }
 
+// The box that asks to close Tarvel comes, if at all, between a file's checks and
+// its outcome in the list, and waits there; once the status says the run is over,
+// none came.
+void ExpectNoBoxOnceTheRunIsOver(HWND form, DWORD updaterId) {
+    HWND status = Child(form, L"msctls_statusbar32");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(test::WaitUntil([&] { return test::WindowTextOf(status) == L"Finished!"; }, 20000))
+        << "the Update run did not end: " << Narrow(test::WindowTextOf(status));
+    EXPECT_EQ(test::WaitForMessageBox(updaterId, 0), nullptr) << "asked to close Tarvel";
+}
+
 // Tarvel as the user has it: running, its settings in its file.
 class RunningTarvel : public UpdaterEndToEnd {
 protected:
@@ -559,13 +576,17 @@ protected:
         ASSERT_NE(test::WaitForTarvelWindow(tarvel.id), nullptr);
         ASSERT_TRUE(test::WaitUntil([&] { return test::TrayPicture() != emptyTray; }, 10000));
     }
+    void SetUp() override {
+        UpdaterEndToEnd::SetUp();
+        emptyTray = test::EmptyTrayPicture();
+    }
     // The user opens the Updater, presses Check, sees the new Tarvel and presses Update.
     HWND CheckAndUpdate(test::Process& updater) {
         updater = StartUpdater();
         HWND form = WaitForUpdaterWindow(updater.id);
         if (!form) return nullptr;
         EXPECT_TRUE(Entries(form).empty());
-        EXPECT_FALSE(IsWindowEnabled(Child(form, L"Button", L"&Update")));
+        EXPECT_EQ(StateOf(form, L"Button", L"&Update"), ControlState::Disabled);
         const int before = CatalogueRequests();
         ClickButton(form, L"Ch&eck");
         EXPECT_TRUE(WaitForEntries(form, 1, before + 1)) << Joined(Entries(form));
@@ -575,7 +596,7 @@ protected:
     }
 
     test::Process tarvel;
-    std::string emptyTray = test::TrayPicture();
+    std::string emptyTray;
 };
 
 TEST_F(RunningTarvel, NewTarvelReplacesTheRunningOneAndRunsHidden) {
@@ -627,7 +648,7 @@ TEST_F(RunningTarvel, TamperedTarvelIsRefusedAndTheOldOneKeepsRunning) {
     ASSERT_TRUE(test::WaitUntil([&] { return AllEnded(Entries(form), L" -> Failure!"); }, 20000))
         << Joined(Entries(form));
     test::Screenshot("updater-tampered");
-    EXPECT_EQ(test::WaitForMessageBox(updater.id, 1000), nullptr) << "asked to close Tarvel";
+    ExpectNoBoxOnceTheRunIsOver(form, updater.id);
     EXPECT_TRUE(tarvel.Running());
     EXPECT_EQ(FileVersion(install + L"Tarvel.exe"), L"" TARVEL_VERSION);
     EXPECT_FALSE(test::PathExists(install + L"Tarvel.exe.tmp"));
@@ -672,7 +693,7 @@ TEST_P(ExpiredSigner, OnlyAStampedSignatureOutlivesTheCertificate) {
     } else {
         ASSERT_TRUE(test::WaitUntil([&] { return AllEnded(Entries(form), L" -> Failure!"); }, 20000))
             << Joined(Entries(form));
-        EXPECT_EQ(test::WaitForMessageBox(updater.id, 1000), nullptr) << "asked to close Tarvel";
+        ExpectNoBoxOnceTheRunIsOver(form, updater.id);
         EXPECT_TRUE(tarvel.Running());
         EXPECT_EQ(FileVersion(install + L"Tarvel.exe"), L"" TARVEL_VERSION);
     }
@@ -754,8 +775,8 @@ protected:
 };
 
 TEST_F(TarvelStartsUpdater, TrayMenuUpdateOpensTheUpdatersWindow) {
+    const std::string emptyTray = test::EmptyTrayPicture();
     ASSERT_NO_FATAL_FAILURE(StartTarvel("[Settings]\r\nAutoUpdate=0\r\n"));
-    const std::string emptyTray = test::TrayPicture();
     ASSERT_TRUE(test::WaitUntil([&] { return test::TrayPicture() != emptyTray; }, 10000));
     HWND menu = test::OpenTrayMenu(tarvel.id);
     ASSERT_NE(menu, nullptr) << "a right click on the icon opens no menu";
@@ -808,6 +829,14 @@ TEST_F(TarvelStartsUpdater, NoSilentCheckWhenAutoUpdateIsOff) {
     ULONGLONG seenAt = 0;
     EXPECT_EQ(WaitForUpdaterProcess(15000, seenAt), 0u);
     EXPECT_TRUE(tarvel.Running());
+    // The same start with the setting on has its check within that time (no server:
+    // it ends unseen).
+    tarvel.Kill();
+    ASSERT_NO_FATAL_FAILURE(StopServer());
+    WriteSettings("[Settings]\r\nAutoUpdate=1\r\nAutoRun=0\r\n[Update]\r\nLastUpdate=" + DaysAgo(20) + "\r\n");
+    tarvel = test::StartProcess(install + L"Tarvel.exe");
+    ASSERT_NE(test::WaitForTarvelWindow(tarvel.id), nullptr);
+    EXPECT_NE(WaitForUpdaterProcess(15000, seenAt), 0u) << "no silent check with the setting on either";
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST_F(X86Program, TarvelShowsItsTrayIconAndSavesItsSettingsOnClose) {
     const std::wstring settings = test::UserSettingsFile(dir.Path());
     // No automatic update check: it would start a third 32-bit process.
     test::WriteFileBytes(settings, "[Settings]\r\nAutoUpdate=0\r\nAutoRun=0\r\nWorkPeriod=30\r\n");
-    const std::string emptyTray = test::TrayPicture();
+    const std::string emptyTray = test::EmptyTrayPicture();
 
     const ULONGLONG started = GetTickCount64();
     process = test::StartProcess(dir / L"Tarvel.exe");

@@ -18,6 +18,7 @@ build's installation folder unless asked for a test package.
 
 import hashlib
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -103,6 +104,34 @@ def check_refusals(root, work):
         check(not os.path.exists(os.path.join(out, "Tarvel3")), "%s: a server folder was written" % what)
 
 
+SEAMS_BEGIN = re.compile(r"#\s*(ifdef\s+TARVEL_TEST_SEAMS\b|if\s+defined\s*\(?\s*TARVEL_TEST_SEAMS\b)")
+
+
+def seam_names(root):
+    """The names a test build's seams read (environment variables): every upper-case
+    string in src/ between `#ifdef TARVEL_TEST_SEAMS` and its `#else` or `#endif`,
+    so that a new seam is looked for without being listed here."""
+    names = set()
+    for folder, _, files in os.walk(os.path.join(root, "src")):
+        for file_name in files:
+            if not file_name.endswith((".cpp", ".h")):
+                continue
+            inside, depth = False, 0
+            for line in open(os.path.join(folder, file_name), encoding="utf-8").read().splitlines():
+                directive = line.strip()
+                if not inside:
+                    inside, depth = bool(SEAMS_BEGIN.match(directive)), 0
+                elif re.match(r"#\s*if", directive):
+                    depth += 1
+                elif re.match(r"#\s*endif", directive):
+                    inside, depth = depth > 0, depth - 1
+                elif re.match(r"#\s*(else|elif)", directive) and depth == 0:
+                    inside = False
+                else:
+                    names.update(re.findall(r'"([A-Z][A-Z0-9_]{3,})"', line))
+    return sorted(names)
+
+
 def test_build_marks(signing, origin):
     """What only a test build compiles in: its catalogue key (X || Y, the end of the
     DER public key) and its loopback origin, as the programs may hold them."""
@@ -127,7 +156,7 @@ def check_package_guard(root, test_dist, work):
     check(kinds.startswith("tests "), "the test build's Tarvel.exe does not say it is one: %s" % kinds)
 
 
-def check_trial_release(root, version, work, marks):
+def check_trial_release(root, version, work, marks, seams):
     # What an earlier run left must not go into this one: the release builds from clean.
     stale = [os.path.join(root, "build", "release", "stale.txt"),
              os.path.join(root, "dist", "release", "stale.txt")]
@@ -176,8 +205,9 @@ def check_trial_release(root, version, work, marks):
             continue
         data = open(served, "rb").read()
         check(pe_machine(data) == 0x14C, "%s is not a 32-bit program" % program)
-        check("TARVEL_NOTIFICATION_STATE_FILE".encode("utf-16-le") not in data,
-              "%s carries the tests' stand-in for the shell's state" % program)
+        for name in seams:
+            check(name.encode("utf-16-le") not in data and name.encode() not in data,
+                  "%s carries the test build's seam %s" % (program, name))
         for what, mark in marks:
             check(mark not in data, "%s carries %s" % (program, what))
         marker = "TarvelBuild".encode("utf-16-le") + b"\0\0"
@@ -216,7 +246,9 @@ def main():
     root, version, signing, origin, test_dist = sys.argv[1:6]
     with tempfile.TemporaryDirectory() as work:
         check_package_guard(root, test_dist, work)
-        check_trial_release(root, version, work, test_build_marks(signing, origin))
+        seams = seam_names(root)
+        check(len(seams) >= 2, "found only these seams in src/, the search is broken: %s" % seams)
+        check_trial_release(root, version, work, test_build_marks(signing, origin), seams)
         check_refusals(root, work)
     for text in failures:
         print("FAIL: " + text)

@@ -5,6 +5,10 @@
 #include <shellapi.h>
 #include <wtsapi32.h>
 
+#include <cstdlib>
+
+#include "foundation/Presence.h"
+
 namespace {
 
 void SessionChange(TMainForm& form, WPARAM change) {
@@ -129,6 +133,57 @@ TEST_F(MainFormTest, BothSettingsOffKeepTheCycleAsItWas) {
     EXPECT_TRUE(form->RestTimer.Enabled());
     EXPECT_EQ(monitor.size(), 1u);
     EXPECT_EQ(shellAsked, 0);
+}
+
+// The real system behind the seam, as Wine answers: a machine that never sleeps, a
+// shell that always accepts notifications, and input from the X server.
+class SystemPresence : public ::testing::Test {
+protected:
+    void SetUp() override { SetEnvironmentVariableW(L"TARVEL_NOTIFICATION_STATE_FILE", nullptr); }
+    const PresenceSource source = PresenceSource::System();
+};
+
+TEST_F(SystemPresence, TheShellIsAskedAndAcceptsNotifications) {
+    ASSERT_TRUE(source.notificationState);
+    EXPECT_EQ(source.notificationState(), QUNS_ACCEPTS_NOTIFICATIONS) << "not the shell's answer";
+}
+
+TEST_F(SystemPresence, AStandInFileSpeaksForTheShellInATestBuild) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir / L"state.txt", "4");
+    SetEnvironmentVariableW(L"TARVEL_NOTIFICATION_STATE_FILE", (dir / L"state.txt").c_str());
+    const PresenceSource standIn = PresenceSource::System();
+    SetEnvironmentVariableW(L"TARVEL_NOTIFICATION_STATE_FILE", nullptr);
+    EXPECT_EQ(standIn.notificationState(), QUNS_PRESENTATION_MODE);
+    test::WriteFileBytes(dir / L"state.txt", "5");
+    EXPECT_EQ(standIn.notificationState(), QUNS_ACCEPTS_NOTIFICATIONS) << "read on every query";
+}
+
+TEST_F(SystemPresence, AnAwakeMachineSleepsNoTimeOverSeconds) {
+    ASSERT_TRUE(source.sleptMs);
+    const ULONGLONG first = source.sleptMs(), start = GetTickCount64();
+    // Seconds of waking time: the two clocks behind the answer go on together.
+    while (GetTickCount64() - start < 3000) Sleep(100);
+    const ULONGLONG last = source.sleptMs();
+    EXPECT_LT(first, 1000u);
+    EXPECT_LT(last, 1000u);
+    // The call itself, in the unit the answer takes (100 ns): an awake machine's
+    // unbiased time keeps up with the tick count. Else a unit too large would be
+    // cut to "no sleep" above.
+    ULONGLONG unbiased = 0;
+    ASSERT_TRUE(QueryUnbiasedInterruptTime(&unbiased));
+    EXPECT_LT(std::llabs(static_cast<long long>(unbiased / 10000) - static_cast<long long>(GetTickCount64())), 1000);
+    EXPECT_LT(std::llabs(static_cast<long long>(last) - static_cast<long long>(first)), 100) << first << " " << last;
+}
+
+TEST_F(SystemPresence, IdleTimeGrowsWithoutInputAndFallsAfterAMove) {
+    ASSERT_TRUE(source.idleMs);
+    ASSERT_TRUE(test::Xdo("mousemove 301 301"));
+    ASSERT_TRUE(test::WaitUntil([&] { return source.idleMs() < 1000; }, 5000)) << source.idleMs();
+    ULONGLONG idle = 0;
+    ASSERT_TRUE(test::WaitUntil([&] { return (idle = source.idleMs()) >= 2000; }, 5000)) << idle;
+    ASSERT_TRUE(test::Xdo("mousemove 305 305"));
+    EXPECT_TRUE(test::WaitUntil([&] { return source.idleMs() < 1000; }, 5000)) << source.idleMs();
 }
 
 }  // namespace

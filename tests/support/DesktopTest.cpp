@@ -1,5 +1,7 @@
 #include "tests/support/DesktopTest.h"
 
+#include <cstdlib>
+
 #include "foundation/Identity.h"
 #include "foundation/Paths.h"
 
@@ -25,6 +27,57 @@ HWND WaitForTarvelWindow(DWORD processId, int timeoutMs) {
 
 std::string TrayPicture() { return ScreenPicture(RECT{1002, 745, 1026, 769}); }
 
+bool TrayShowsNoIcon() {
+    // The part of the picture inside the taskbar, which ends 20 pixels above the
+    // screen's bottom.
+    const UnixResult r = RunUnixChecked(
+        "import -window root -crop 24x20+1002+748 +repage png:- | convert png:- -format '%k' info:", true);
+    return r.Ok() && std::atoi(r.output.c_str()) == 1;
+}
+
+std::string EmptyTrayPicture() {
+    const bool empty = WaitUntil(
+        [] {
+            return FindTopWindows(identity::ApplicationClass, identity::TarvelTitle).empty() &&
+                   TrayShowsNoIcon();
+        },
+        15000);
+    if (!empty) {
+        Screenshot("tray-not-empty");
+        ADD_FAILURE() << "could not observe: the notification area does not empty";
+    }
+    return TrayPicture();
+}
+
+std::wstring HoverTrayHint(const std::wstring& start, int timeoutMs) {
+    // The program sets its hint as the pointer moves on the icon: moved again each
+    // second, the hint follows a change of state.
+    std::wstring text;
+    int moves = 0;
+    WaitUntil(
+        [&] {
+            Xdo("mousemove " + std::to_string(TrayIconX + moves++ % 2) + " " + std::to_string(TrayIconY));
+            return WaitUntil(
+                [&] {
+                    // A balloon may show beside the hint.
+                    for (const std::wstring& shown : VisibleTooltips()) {
+                        text = shown;
+                        if (text.rfind(start, 0) == 0) return true;
+                    }
+                    return false;
+                },
+                1000);
+        },
+        timeoutMs);
+    return text;
+}
+
+bool PointerLeavesTray() {
+    Xdo("mousemove 400 300");
+    // A hint over the icon changes the tray's picture as it goes.
+    return WaitUntil([] { return VisibleTooltips().empty(); }, 10000);
+}
+
 HWND VisibleMenu(DWORD processId) {
     for (HWND w : FindTopWindows(L"#32768", L"", processId))
         if (IsWindowVisible(w)) return w;
@@ -45,16 +98,22 @@ HWND OpenTrayMenu(DWORD processId) {
     return menu;
 }
 
-std::wstring VisibleTooltip() {
+std::vector<std::wstring> VisibleTooltips() {
+    std::vector<std::wstring> texts;
     for (HWND w : FindTopWindows(L"tooltips_class32", L"")) {
         if (!IsWindowVisible(w)) continue;
         wchar_t text[256] = L"";
         DWORD_PTR n = 0;
         SendMessageTimeoutW(w, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
                             2000, &n);
-        if (text[0]) return text;
+        if (text[0]) texts.push_back(text);
     }
-    return L"";
+    return texts;
+}
+
+std::wstring VisibleTooltip() {
+    const std::vector<std::wstring> texts = VisibleTooltips();
+    return texts.empty() ? L"" : texts.front();
 }
 
 std::vector<DWORD> SaverProcesses() {

@@ -29,13 +29,26 @@ HWND WaitForTarvelWindow(DWORD processId, int timeoutMs = 15000);
 std::string TrayPicture();
 // Where that icon sits on the screen.
 inline constexpr int TrayIconX = 1013, TrayIconY = 757;
+// Whether the notification area shows no icon at all: the taskbar's one colour.
+bool TrayShowsNoIcon();
+// The picture of the empty notification area, once no Tarvel runs any more and its
+// icon has gone (that of an earlier test's Tarvel may linger a moment); a tray that
+// does not empty fails the test.
+std::string EmptyTrayPicture();
+// The tray icon's hint, shown by resting the pointer on the icon, once it begins
+// with the given text (or the last tooltip seen when none does in time).
+std::wstring HoverTrayHint(const std::wstring& start, int timeoutMs = 10000);
+// The pointer moved off the tray, once no tooltip shows any more.
+bool PointerLeavesTray();
 // The visible pop-up menu of a process, or nullptr.
 HWND VisibleMenu(DWORD processId);
 // The tray icon's menu opened by a right click on the icon, or nullptr. Clicks
 // again if no menu comes: Wine may miss a click that follows the pointer too soon.
 HWND OpenTrayMenu(DWORD processId);
-// The text of the tooltip shown now (a tray icon's hint, a balloon), or empty.
+// The text of the tooltip shown now (a tray icon's hint, a balloon), or empty; and
+// the texts of all shown.
 std::wstring VisibleTooltip();
+std::vector<std::wstring> VisibleTooltips();
 
 // Our screen saver's processes: by their window and by their file name, also one
 // still starting without a window.
@@ -63,7 +76,10 @@ POINT CentreOf(const RECT& r);
 
 class TarvelDesktopTest : public ::testing::Test {
 protected:
-    void SetUp() override { CopyInstallation(dir); }
+    void SetUp() override {
+        CopyInstallation(dir);
+        emptyTray = EmptyTrayPicture();
+    }
     void TearDown() override {
         tarvel.Kill();
         // Tarvel writes it as it ends; the next test starts without it.
@@ -82,7 +98,7 @@ protected:
 
     TempDir dir;
     Process tarvel;
-    std::string emptyTray = TrayPicture();
+    std::string emptyTray;
 };
 
 }  // namespace test

@@ -54,7 +54,7 @@ void Process::Kill() const {
     }
 }
 
-Process StartProcess(const std::wstring& exe, const std::wstring& arguments) {
+Process StartProcess(const std::wstring& exe, const std::wstring& arguments, HANDLE job) {
     std::wstring command = L"\"" + exe + L"\"";
     if (!arguments.empty()) command += L" " + arguments;
     STARTUPINFOW startup{};
@@ -62,11 +62,17 @@ Process StartProcess(const std::wstring& exe, const std::wstring& arguments) {
     PROCESS_INFORMATION info{};
     Process p;
     std::wstring folder = exe.substr(0, exe.find_last_of(L'\\') + 1);
-    if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                       folder.c_str(), &startup, &info)) {
-        CloseHandle(info.hThread);
-        p.handle.reset(info.hProcess);
-        p.id = info.dwProcessId;
+    // Into the job before its first instruction: nothing it starts can escape the job.
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, job ? CREATE_SUSPENDED : 0,
+                        nullptr, folder.c_str(), &startup, &info))
+        return p;
+    UniqueHandle thread(info.hThread);
+    p.handle.reset(info.hProcess);
+    p.id = info.dwProcessId;
+    if (job && (!AssignProcessToJobObject(job, info.hProcess) || ResumeThread(thread.get()) == DWORD(-1))) {
+        ADD_FAILURE() << "could not start the program in the job (" << GetLastError() << ")";
+        TerminateProcess(info.hProcess, 1);
+        return Process{};
     }
     return p;
 }
@@ -134,8 +140,16 @@ std::vector<DWORD> ProcessesNamed(const wchar_t* fileName) {
     UniqueHandle snapshot(raw);
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(raw, &entry); more; more = Process32NextW(raw, &entry))
+    // A snapshot holds this process at least: an empty one is a failure, not "none".
+    if (!Process32FirstW(raw, &entry)) {
+        ADD_FAILURE() << "could not observe: an empty process snapshot (" << GetLastError() << ")";
+        return ids;
+    }
+    do {
         if (_wcsicmp(entry.szExeFile, fileName) == 0) ids.push_back(entry.th32ProcessID);
+    } while (Process32NextW(raw, &entry));
+    if (GetLastError() != ERROR_NO_MORE_FILES)
+        ADD_FAILURE() << "could not observe: the process list broke off (" << GetLastError() << ")";
     return ids;
 }
 
