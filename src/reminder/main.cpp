@@ -23,13 +23,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             Texts texts;
             TMainForm mainForm(texts);
             mainForm.SetMainForm(true);
-            app.SetCloseHandler([&mainForm] { mainForm.Close(); });
-            // Gone before the form, also when its creation fails: the error box pumps
-            // messages, and a close request then must not reach a form that is no more.
-            struct CloseHandlerReset {
-                Application& app;
-                ~CloseHandlerReset() { app.SetCloseHandler(nullptr); }
-            } closeHandlerReset{app};
+            const Application::CloseHandlerScope closing(app, [&mainForm] { mainForm.Close(); });
             mainForm.ShowOptionDialog = [&mainForm, &texts] { ShowOptionForm(texts, mainForm.OptionDialogPlayer); };
             mainForm.ShowAboutDialog = [&texts] { ShowAboutForm(texts); };
             mainForm.Create();

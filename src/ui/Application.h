@@ -28,6 +28,21 @@ public:
     // What the close message (and the end of the Windows session) does: closes the
     // main form.
     void SetCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
+    // The close handler for as long as it lives. Declared after the form it closes,
+    // it is gone first, also when the form's creation fails: the error box pumps
+    // messages, and a close request then must not reach a form that is no more.
+    class CloseHandlerScope {
+    public:
+        CloseHandlerScope(Application& app, std::function<void()> handler) : app_(app) {
+            app_.SetCloseHandler(std::move(handler));
+        }
+        ~CloseHandlerScope() { app_.SetCloseHandler(nullptr); }
+        CloseHandlerScope(const CloseHandlerScope&) = delete;
+        CloseHandlerScope& operator=(const CloseHandlerScope&) = delete;
+
+    private:
+        Application& app_;
+    };
 
     int Run();
     void Terminate();

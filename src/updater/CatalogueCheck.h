@@ -31,7 +31,7 @@ bool FetchSignedCatalogue(const FetchFunction& fetch, const std::wstring& siteUr
 struct AcceptedSerialStore {
     std::function<uint64_t()> read;
     std::function<void(uint64_t serial)> record;
-    // Today's place: a section of the settings file.
+    // Its section of the settings file, through ProgramState.
     static AcceptedSerialStore SettingsFile();
 };
 

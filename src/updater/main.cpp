@@ -34,13 +34,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             TUpdateForm form(texts);
             form.SetMainForm(true);
             form.SetSilentRun(silent);
-            app.SetCloseHandler([&form] { form.Close(); });
-            // Gone before the form, also when its creation fails: the error box pumps
-            // messages, and a close request then must not reach a form that is no more.
-            struct CloseHandlerReset {
-                Application& app;
-                ~CloseHandlerReset() { app.SetCloseHandler(nullptr); }
-            } closeHandlerReset{app};
+            const Application::CloseHandlerScope closing(app, [&form] { form.Close(); });
             form.Create();
             if (!silent) form.Show();
             app.Run();

@@ -70,16 +70,10 @@ void ExpectWhole(const std::string& where, const std::wstring& shown, const std:
 class LanguageFitTest : public test::AppFolderTest {
 protected:
     void SetUp() override {
-        // As the programs' manifests declare: else Wine shows this process at 96 DPI
-        // whatever the prefix says.
-        using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
-        auto setContext = reinterpret_cast<SetContext>(
-            GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext"));
-        if (!setContext || !setContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) SetProcessDPIAware();
+        test::BecomeDpiAware();
         AppFolderTest::SetUp();
         test::CreateFolders(dir / L"Music\\Info\\");
-        const std::wstring prefixDpi = test::EnvVar(L"TARVEL_PREFIX_DPI");
-        dpi = prefixDpi.empty() ? 96 : std::stoi(prefixDpi);
+        dpi = test::PrefixDpi();
     }
     void TearDown() override {
         texts = Texts{};

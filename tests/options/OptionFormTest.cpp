@@ -29,6 +29,7 @@
 #include "options/OptionPage.h"
 #include "options/SSThread.h"
 #include "tests/support/AppFolderTest.h"
+#include "tests/support/Fit.h"
 #include "tests/support/TestSupport.h"
 #include "ui/Application.h"
 
@@ -904,15 +905,9 @@ protected:
     };
 
     void SetUp() override {
-        // As the programs' manifests declare: else Wine shows this process at 96 DPI
-        // whatever the prefix says.
-        using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
-        auto setContext = reinterpret_cast<SetContext>(
-            GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext"));
-        if (!setContext || !setContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) SetProcessDPIAware();
+        test::BecomeDpiAware();
         OptionFormTest::SetUp();
-        const std::wstring prefixDpi = test::EnvVar(L"TARVEL_PREFIX_DPI");
-        dpi = prefixDpi.empty() ? 96 : std::stoi(prefixDpi);
+        dpi = test::PrefixDpi();
     }
 
     static std::vector<Language> Languages() {
@@ -1020,13 +1015,7 @@ protected:
         std::vector<RECT> items;
         int itemsWidth = 0, textWidth = 0;
         for (size_t i = 0; i < captions.size(); ++i) {
-            wchar_t text[256] = L"";
-            TCITEMW item{};
-            item.mask = TCIF_TEXT;
-            item.pszText = text;
-            item.cchTextMax = 256;
-            SendMessageW(tabs, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
-            EXPECT_EQ(std::wstring(text), captions[i]) << "tab " << i;
+            EXPECT_EQ(test::TabCaption(tabs, static_cast<int>(i)), captions[i]) << "tab " << i;
             RECT r{};
             EXPECT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r))) << i;
             EXPECT_TRUE(Inside(r, client)) << "tab " << i << " " << Describe(r) << " in " << Describe(client);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "base/Handles.h"
+#include "tests/support/Files.h"
 #include "tests/support/Processes.h"
 
 namespace test {
@@ -162,15 +163,9 @@ public:
     void Tabs(HWND tabs, const RECT& client) {
         const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
         for (int i = 0; i < count; ++i) {
-            wchar_t caption[256] = L"";
-            TCITEMW item{};
-            item.mask = TCIF_TEXT;
-            item.pszText = caption;
-            item.cchTextMax = 256;
-            SendMessageW(tabs, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
             RECT r{};
             SendMessageW(tabs, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
-            const std::wstring text = caption;
+            const std::wstring text = TabCaption(tabs, i);
             Count("tab");
             if (r.left < client.left || r.right > client.right)
                 Fault(tabs, text, "tab " + std::to_string(i) + " at " + Rect(r) + " is cut by the control's width " +
@@ -378,6 +373,28 @@ std::vector<MenuItemFit> MenuItems(HMENU menu, int dpi) {
     }
     SelectObject(dc, before);
     return items;
+}
+
+void BecomeDpiAware() {
+    using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    auto setContext = reinterpret_cast<SetContext>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext"));
+    if (!setContext || !setContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) SetProcessDPIAware();
+}
+
+int PrefixDpi() {
+    const std::wstring dpi = EnvVar(L"TARVEL_PREFIX_DPI");
+    return dpi.empty() ? 96 : std::stoi(dpi);
+}
+
+std::wstring TabCaption(HWND tabs, int index) {
+    wchar_t caption[256] = L"";
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = caption;
+    item.cchTextMax = 256;
+    SendMessageW(tabs, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item));
+    return caption;
 }
 
 }  // namespace test

@@ -15,6 +15,14 @@ namespace test {
 
 std::wstring WithoutAccessMarks(const std::wstring& text);
 
+// Per-monitor DPI aware, as the programs' manifests declare: else Wine shows the
+// process at 96 DPI whatever the prefix says. Call before the first window.
+void BecomeDpiAware();
+// The DPI of the prefix the test runs in (TARVEL_PREFIX_DPI), 96 when not set.
+int PrefixDpi();
+// The caption of a tab control's item.
+std::wstring TabCaption(HWND tabs, int index);
+
 // The text's extent on one line in the window's own font (WM_GETFONT).
 SIZE TextExtent(HWND window, const std::wstring& text);
 // What DrawText DT_CALCRECT gives in the window's font: on one line, or broken
