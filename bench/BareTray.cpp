@@ -66,8 +66,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     wc.lpszClassName = L"BareTray";
     if (!RegisterClassW(&wc)) return 1;
     // A top-level window, never shown: the shell's callback target.
-    UniqueHWnd window(CreateWindowExW(WS_EX_TOOLWINDOW, L"BareTray", L"BareTray", WS_POPUP, 0, 0,
-                                      0, 0, nullptr, nullptr, instance, nullptr));
+    UniqueHWnd window(CreateWindowExW(WS_EX_TOOLWINDOW, L"BareTray", L"BareTray", WS_POPUP, 0, 0, 0,
+                                      0, nullptr, nullptr, instance, nullptr));
     if (!window) return 1;
     NOTIFYICONDATAW data = IconData(window.get(), NIF_ICON | NIF_MESSAGE | NIF_TIP);
     if (!Shell_NotifyIconW(NIM_ADD, &data)) return 1;

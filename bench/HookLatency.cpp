@@ -116,7 +116,8 @@ void PrintFigure(const char* name, std::vector<double> values) {
 int main(int argc, char** argv) {
     const int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
 
-    Application::Instance().Initialize({identity::ApplicationClass, identity::TarvelTitle, identity::FormClass});
+    Application::Instance().Initialize(
+        {identity::ApplicationClass, identity::TarvelTitle, identity::FormClass});
     test::TempDir dir;
     SetAppDirOverride(dir.Path());
     test::CreateFolders(dir / L"Language\\");

@@ -15,6 +15,8 @@ public:
     // Shown in the program's language in use.
     explicit TAboutForm(const Texts& texts);
 
+    // One component a line, as in the component table.
+    // clang-format off
     Panel PanelLeft{this, L"PanelLeft", {.width = 150, .flags = Flag::NoBevel, .align = Align::Left}};
     Image ILogo{this, L"ILogo",
                 {.parent = &PanelLeft, .left = 11, .top = 14, .width = 128, .height = 128},
@@ -48,6 +50,7 @@ public:
                   .flags = Flag::ReadOnly | Flag::NoBorder | Flag::VScroll | Flag::WordWrap |
                            Flag::NoTabStop,
                   .color = clr::BtnFace}};
+    // clang-format on
     TVersionInfo VersionInfo{this};
 
     void FormCreate() override;

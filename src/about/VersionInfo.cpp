@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-
 namespace {
 
 std::array<std::wstring, 4> NotAvailableParts() {
@@ -15,9 +14,12 @@ std::array<std::wstring, 4> NotAvailableParts() {
 
 std::array<std::wstring, 4> SplitFileVersion(const std::wstring& text) {
     wchar_t separator;
-    if (text.find(L'.') != std::wstring::npos) separator = L'.';
-    else if (text.find(L',') != std::wstring::npos) separator = L',';
-    else return NotAvailableParts();  // empty text included
+    if (text.find(L'.') != std::wstring::npos)
+        separator = L'.';
+    else if (text.find(L',') != std::wstring::npos)
+        separator = L',';
+    else
+        return NotAvailableParts();  // empty text included
     std::array<std::wstring, 4> parts;
     std::wstring rest = text;
     for (int i = 0; i < 3; ++i) {

@@ -18,9 +18,9 @@ std::wstring DecimalText(DWORD n) {
 
 std::wstring SystemErrorText(DWORD code) {
     wchar_t* buffer = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring text = n ? std::wstring(buffer, n) : L"error " + DecimalText(code);
     if (buffer) LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
@@ -57,7 +57,8 @@ std::wstring CurrentExceptionText() noexcept {
 
 void TraceSwallowedError(const wchar_t* context) noexcept {
     try {
-        const std::wstring line = std::wstring(L"Tarvel: ") + context + L": " + CurrentExceptionText() + L"\n";
+        const std::wstring line =
+            std::wstring(L"Tarvel: ") + context + L": " + CurrentExceptionText() + L"\n";
         OutputDebugStringW(line.c_str());
     } catch (...) {
         OutputDebugStringW(L"Tarvel: an error was dropped\n");
@@ -66,7 +67,8 @@ void TraceSwallowedError(const wchar_t* context) noexcept {
 
 void TraceSystemError(const wchar_t* context, DWORD code) noexcept {
     try {
-        const std::wstring line = std::wstring(L"Tarvel: ") + context + L": " + SystemErrorText(code) + L"\n";
+        const std::wstring line =
+            std::wstring(L"Tarvel: ") + context + L": " + SystemErrorText(code) + L"\n";
         OutputDebugStringW(line.c_str());
     } catch (...) {
         OutputDebugStringW(L"Tarvel: an error was dropped\n");

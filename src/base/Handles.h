@@ -10,8 +10,10 @@
 template <typename T, auto Close, intptr_t EmptyValue = 0>
 class UniqueResource {
     static T EmptyHandle() {
-        if constexpr (std::is_pointer_v<T>) return reinterpret_cast<T>(EmptyValue);
-        else return static_cast<T>(EmptyValue);
+        if constexpr (std::is_pointer_v<T>)
+            return reinterpret_cast<T>(EmptyValue);
+        else
+            return static_cast<T>(EmptyValue);
     }
 
 public:

@@ -14,10 +14,14 @@ bool ParseInteger(const std::wstring& text, int& value) {
     for (; i < text.size(); ++i) {
         wchar_t c = text[i];
         unsigned digit;
-        if (c >= L'0' && c <= L'9') digit = c - L'0';
-        else if (hex && c >= L'a' && c <= L'f') digit = c - L'a' + 10;
-        else if (hex && c >= L'A' && c <= L'F') digit = c - L'A' + 10;
-        else return false;
+        if (c >= L'0' && c <= L'9')
+            digit = c - L'0';
+        else if (hex && c >= L'a' && c <= L'f')
+            digit = c - L'a' + 10;
+        else if (hex && c >= L'A' && c <= L'F')
+            digit = c - L'A' + 10;
+        else
+            return false;
         acc = acc * (hex ? 16 : 10) + digit;
         if (acc > 0xFFFFFFFFull) return false;
     }

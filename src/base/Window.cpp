@@ -60,8 +60,8 @@ bool Window::CreateHandle(const wchar_t* className, const wchar_t* title, DWORD 
 }
 
 bool Window::CreateSubclassedHandle(const wchar_t* className, const wchar_t* title, DWORD style,
-                                    DWORD exStyle, int x, int y, int width, int height,
-                                    HWND parent, HMENU menuOrId) {
+                                    DWORD exStyle, int x, int y, int width, int height, HWND parent,
+                                    HMENU menuOrId) {
     HWND h = CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent,
                              menuOrId, GetModuleHandleW(nullptr), nullptr);
     if (!h) return false;
@@ -111,7 +111,8 @@ LRESULT CALLBACK Window::StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
 LRESULT CALLBACK Window::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR, DWORD_PTR refData) {
     auto* self = reinterpret_cast<Window*>(refData);
-    if (!self || self->handle_ != hwnd) return WindowSubclass::DefProc(hwnd, message, wParam, lParam);
+    if (!self || self->handle_ != hwnd)
+        return WindowSubclass::DefProc(hwnd, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         WindowSubclass::Remove(hwnd, SubclassProc, 0);
         RemovePropW(hwnd, kObjectProp);

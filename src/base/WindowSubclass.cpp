@@ -19,5 +19,6 @@ BOOL WindowSubclass::Remove(HWND hwnd, SUBCLASSPROC proc, UINT_PTR id) {
 LRESULT WindowSubclass::DefProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     static const LazyImport<decltype(::DefSubclassProc)> fn{kDll, "DefSubclassProc"};
     // Only a window that was subclassed gets here, so comctl32 is there.
-    return fn ? fn.get()(hwnd, message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+    return fn ? fn.get()(hwnd, message, wParam, lParam)
+              : DefWindowProcW(hwnd, message, wParam, lParam);
 }

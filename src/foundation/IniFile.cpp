@@ -58,9 +58,9 @@ std::vector<std::wstring> IniFile::ReadSectionKeys(const std::wstring& section) 
 
 void IniFile::WriteString(const std::wstring& section, const std::wstring& key,
                           const std::wstring& value) const {
-    ThrowLastErrorIf(!WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(),
-                                                 fileName_.c_str()),
-                     L"Unable to write to " + fileName_);
+    ThrowLastErrorIf(
+        !WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), fileName_.c_str()),
+        L"Unable to write to " + fileName_);
 }
 
 void IniFile::WriteInteger(const std::wstring& section, const std::wstring& key, int value) const {

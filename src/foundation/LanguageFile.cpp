@@ -1,7 +1,6 @@
 #include "foundation/LanguageFile.h"
 #include "foundation/Paths.h"
 
-
 LanguageFile::LanguageFile(const std::wstring& language)
     : file_(GetLanguageDir() + language + L".ini") {}
 

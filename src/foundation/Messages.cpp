@@ -68,10 +68,14 @@ const MessageEntry kMessages[] = {
     {L"MsgUpdateFailure", L"Failure!", &MessageTable::UpdateFailure},
     {L"MsgFinished", L"Finished!", &MessageTable::Finished},
     {L"MsgNetworkError", L"Network error! Please try again later.", &MessageTable::NetworkError},
-    {L"MsgCatalogueNotTrusted", L"Update list failed its authenticity check!", &MessageTable::CatalogueNotTrusted},
-    {L"MsgCertificateRefused", L"The server's certificate was refused!", &MessageTable::CertificateRefused},
-    {L"MsgCatalogueOutdated", L"Update list is older than one used before!", &MessageTable::CatalogueOutdated},
-    {L"MsgNoCatalogueKey", L"This Updater cannot verify update lists!", &MessageTable::NoCatalogueKey},
+    {L"MsgCatalogueNotTrusted", L"Update list failed its authenticity check!",
+     &MessageTable::CatalogueNotTrusted},
+    {L"MsgCertificateRefused", L"The server's certificate was refused!",
+     &MessageTable::CertificateRefused},
+    {L"MsgCatalogueOutdated", L"Update list is older than one used before!",
+     &MessageTable::CatalogueOutdated},
+    {L"MsgNoCatalogueKey", L"This Updater cannot verify update lists!",
+     &MessageTable::NoCatalogueKey},
     {L"MsgCreateError", L"Cannot create ", &MessageTable::CreateError},
 };
 

@@ -19,11 +19,12 @@ std::wstring GetDefaultLanguage();
 // One text per key of a language file's "Message" section (the key is "Msg" and
 // the member's name).
 struct MessageTable {
-    std::wstring TarvelTitle, Error, Alert, TimeLeft, TimeOut, PostponesLeft,
-        AwayCounted, RestWaits, Filter, MusicExists, DeleteMusic, RestoreDefault, HotKeyRegisterFailed,
-        NoHelpFile, NoMusicFile, NoUpdater, UpdaterTitle, NoNewVersion, CheckingNew, UpdateUpdaterFirst,
-        RestartTarvel, Downloading, UpdateSuccess, UpdateFailure, Finished, NetworkError, CatalogueNotTrusted,
-        CertificateRefused, CatalogueOutdated, NoCatalogueKey, CreateError;
+    std::wstring TarvelTitle, Error, Alert, TimeLeft, TimeOut, PostponesLeft, AwayCounted,
+        RestWaits, Filter, MusicExists, DeleteMusic, RestoreDefault, HotKeyRegisterFailed,
+        NoHelpFile, NoMusicFile, NoUpdater, UpdaterTitle, NoNewVersion, CheckingNew,
+        UpdateUpdaterFirst, RestartTarvel, Downloading, UpdateSuccess, UpdateFailure, Finished,
+        NetworkError, CatalogueNotTrusted, CertificateRefused, CatalogueOutdated, NoCatalogueKey,
+        CreateError;
 };
 
 // The texts a program shows beside its forms' own components: the language in use

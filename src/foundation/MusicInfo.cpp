@@ -9,8 +9,7 @@
 
 StringList LoadMusicInfo(const std::wstring& language) {
     StringList lines;
-    const std::wstring path =
-        GetMusicInfoDir() + L"MusicInfo-" + LanguageCode(language) + L".dat";
+    const std::wstring path = GetMusicInfoDir() + L"MusicInfo-" + LanguageCode(language) + L".dat";
     UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return lines;

@@ -39,8 +39,9 @@ int ShellState() {
     // Said once: a shell that cannot be asked holds no rest, which is easy to miss.
     static const bool found = [] {
         if (query) return true;
-        OutputDebugStringW(L"Tarvel: the shell's notification state cannot be asked; presentations do not "
-                           L"hold rests\n");
+        OutputDebugStringW(
+            L"Tarvel: the shell's notification state cannot be asked; presentations do not "
+            L"hold rests\n");
         return false;
     }();
     if (!found) return PresenceSource::NoShellState;
@@ -53,8 +54,9 @@ int ShellState() {
 }
 
 int StateFromFile(const std::wstring& path) {
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     char text[16] = "";
     DWORD read = 0;
     if (!file || !ReadFile(file.get(), text, sizeof text - 1, &read, nullptr)) return 0;

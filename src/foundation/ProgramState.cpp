@@ -16,10 +16,12 @@ uint64_t SerialFromText(const std::wstring& text) {
 ProgramState ProgramState::Current() { return ProgramState(GetSettingsFileName()); }
 
 uint64_t ProgramState::AcceptedCatalogueSerial() const {
-    return SerialFromText(IniFile(fileName_).ReadString(SectionAcceptedCatalogue, KeyAcceptedSerial, L""));
+    return SerialFromText(
+        IniFile(fileName_).ReadString(SectionAcceptedCatalogue, KeyAcceptedSerial, L""));
 }
 
 void ProgramState::RecordAcceptedCatalogueSerial(uint64_t serial) const {
     if (serial > AcceptedCatalogueSerial())
-        IniFile(fileName_).WriteString(SectionAcceptedCatalogue, KeyAcceptedSerial, std::to_wstring(serial));
+        IniFile(fileName_).WriteString(SectionAcceptedCatalogue, KeyAcceptedSerial,
+                                       std::to_wstring(serial));
 }

@@ -28,30 +28,33 @@ constexpr SettingRange kMinutes{1, 1440};
 // "before".
 const SettingRow kTable[] = {
     {L"AlertMethod",
-     IntegerSetting{&TTarvelSettings::AlertMethod, AlertMethods::ScreenSaver, AlertMethods::ScreenSaver,
+     IntegerSetting{&TTarvelSettings::AlertMethod, AlertMethods::ScreenSaver,
+                    AlertMethods::ScreenSaver,
                     SettingRange{AlertMethods::MonitorOff, AlertMethods::ScreenSaver}},
      true},
     {L"AutoRun", BoolSetting{&TTarvelSettings::AutoRun, true, true}, true},
     {L"AutoUpdate", BoolSetting{&TTarvelSettings::AutoUpdate, true, true}, true},
     {L"CanInterrupt", BoolSetting{&TTarvelSettings::CanInterrupt, true, true}, true},
-    {L"Language", TextSetting{&TTarvelSettings::Language, GetDefaultLanguage, GetDefaultLanguage, false},
-     true},
+    {L"Language",
+     TextSetting{&TTarvelSettings::Language, GetDefaultLanguage, GetDefaultLanguage, false}, true},
     // The music and the screen saver name files of the user's own machine.
-    {L"MusicFile", TextSetting{&TTarvelSettings::MusicFile, DefaultMusic, DefaultMusic, false}, false},
+    {L"MusicFile", TextSetting{&TTarvelSettings::MusicFile, DefaultMusic, DefaultMusic, false},
+     false},
     {L"PlayMethod",
      IntegerSetting{&TTarvelSettings::PlayMethod, PlayMethods::Random, PlayMethods::Random,
                     SettingRange{PlayMethods::Selected, PlayMethods::Random}},
      false},
     {L"RestPeriod", IntegerSetting{&TTarvelSettings::RestPeriod, 10, 10, kMinutes}, true},
-    {L"ScreenSaver", TextSetting{&TTarvelSettings::ScreenSaver, SystemScreenSaver, SystemScreenSaver, true},
-     false},
+    {L"ScreenSaver",
+     TextSetting{&TTarvelSettings::ScreenSaver, SystemScreenSaver, SystemScreenSaver, true}, false},
     {L"SSMethod",
      IntegerSetting{&TTarvelSettings::SSMethod, SSMethods::Selected, SSMethods::Selected,
                     SettingRange{SSMethods::Selected, SSMethods::Random}},
      false},
     {L"WorkPeriod", IntegerSetting{&TTarvelSettings::WorkPeriod, 50, 50, kMinutes}, true},
     {L"AwayCountsAsRest", BoolSetting{&TTarvelSettings::AwayCountsAsRest, true, true}, true},
-    {L"HoldForPresentations", BoolSetting{&TTarvelSettings::HoldForPresentations, true, true}, true},
+    {L"HoldForPresentations", BoolSetting{&TTarvelSettings::HoldForPresentations, true, true},
+     true},
 };
 
 template <class... Fs>
@@ -75,7 +78,9 @@ void SetRowDefaults(std::span<const SettingRow> rows, TTarvelSettings& s, bool f
 
 std::span<const SettingRow> SettingsTable() { return kTable; }
 
-void SetDefaultRows(std::span<const SettingRow> rows, TTarvelSettings& s) { SetRowDefaults(rows, s, true); }
+void SetDefaultRows(std::span<const SettingRow> rows, TTarvelSettings& s) {
+    SetRowDefaults(rows, s, true);
+}
 
 void LoadSettingRows(std::span<const SettingRow> rows, const IniFile& file, TTarvelSettings& s) {
     if (file.ReadSectionKeys(SectionSettings).empty()) {
@@ -85,12 +90,17 @@ void LoadSettingRows(std::span<const SettingRow> rows, const IniFile& file, TTar
     // Each default is made only when a value needs it: the screen saver's asks the shell.
     for (const SettingRow& row : rows)
         std::visit(Overloaded{
-                       [&](const IntegerSetting& v) { s.*v.member = file.ReadInteger(SectionSettings, row.key, v.before); },
-                       [&](const BoolSetting& v) { s.*v.member = file.ReadBool(SectionSettings, row.key, v.before); },
+                       [&](const IntegerSetting& v) {
+                           s.*v.member = file.ReadInteger(SectionSettings, row.key, v.before);
+                       },
+                       [&](const BoolSetting& v) {
+                           s.*v.member = file.ReadBool(SectionSettings, row.key, v.before);
+                       },
                        [&](const TextSetting& v) {
                            std::wstring value = file.ReadString(SectionSettings, row.key, L"");
                            const bool takesDefault =
-                               value.empty() && (v.emptyTakesDefault || !file.KeyExists(SectionSettings, row.key));
+                               value.empty() &&
+                               (v.emptyTakesDefault || !file.KeyExists(SectionSettings, row.key));
                            s.*v.member = takesDefault ? v.before() : std::move(value);
                        },
                    },
@@ -109,9 +119,15 @@ void SaveSettings(const TTarvelSettings& s) {
     const IniFile file(GetSettingsFileName());
     for (const SettingRow& row : kTable)
         std::visit(Overloaded{
-                       [&](const IntegerSetting& v) { file.WriteInteger(SectionSettings, row.key, s.*v.member); },
-                       [&](const BoolSetting& v) { file.WriteBool(SectionSettings, row.key, s.*v.member); },
-                       [&](const TextSetting& v) { file.WriteString(SectionSettings, row.key, s.*v.member); },
+                       [&](const IntegerSetting& v) {
+                           file.WriteInteger(SectionSettings, row.key, s.*v.member);
+                       },
+                       [&](const BoolSetting& v) {
+                           file.WriteBool(SectionSettings, row.key, s.*v.member);
+                       },
+                       [&](const TextSetting& v) {
+                           file.WriteString(SectionSettings, row.key, s.*v.member);
+                       },
                    },
                    row.value);
 }

@@ -33,7 +33,7 @@ struct TTarvelSettings {
     int WorkPeriod = 0;
     bool AwayCountsAsRest = false;      // time away as long as the rest counts as one
     bool HoldForPresentations = false;  // presentations and full-screen programs hold the alert
-    double LastUpdate = 0;  // days since 30 December 1899
+    double LastUpdate = 0;              // days since 30 December 1899
 
     bool operator==(const TTarvelSettings&) const = default;
 };
@@ -98,5 +98,6 @@ std::span<const SettingRow> SettingsTable();
 // The walks LoadSettings and SetDefaultSettings make, over any rows: tests give
 // rows whose two defaults differ.
 class IniFile;
-void LoadSettingRows(std::span<const SettingRow> rows, const IniFile& file, TTarvelSettings& settings);
+void LoadSettingRows(std::span<const SettingRow> rows, const IniFile& file,
+                     TTarvelSettings& settings);
 void SetDefaultRows(std::span<const SettingRow> rows, TTarvelSettings& settings);

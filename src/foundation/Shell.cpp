@@ -14,9 +14,7 @@ namespace {
 WaitSliceObserver waitSliceObserver = nullptr;
 }  // namespace
 
-void TurnMonitorOff() {
-    SendMessageW(GetApplicationWindow(), WM_SYSCOMMAND, SC_MONITORPOWER, 2);
-}
+void TurnMonitorOff() { SendMessageW(GetApplicationWindow(), WM_SYSCOMMAND, SC_MONITORPOWER, 2); }
 
 void TurnMonitorOn() {
     SendMessageW(GetApplicationWindow(), WM_SYSCOMMAND, SC_MONITORPOWER, static_cast<LPARAM>(-1));
@@ -74,7 +72,8 @@ StringList ListScreenSavers() {
     ListFiles(GetScreenSaverDir(), system, L"*.scr");
     for (const std::wstring& name : own) paths.push_back(GetAppDir() + name);
     for (const std::wstring& name : system)
-        if (std::none_of(own.begin(), own.end(), [&](const std::wstring& o) { return SameText(o, name); }))
+        if (std::none_of(own.begin(), own.end(),
+                         [&](const std::wstring& o) { return SameText(o, name); }))
             paths.push_back(GetScreenSaverDir() + name);
     return paths;
 }

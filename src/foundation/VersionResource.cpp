@@ -10,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-
 namespace {
 
 // ---- the resource tree ----------------------------------------------------------------
@@ -69,9 +68,10 @@ std::vector<Translation> StringTables(const std::vector<BYTE>& data) {
     for (size_t at = root.children; ReadNode(data, at, root.end, child); at = Align4(child.end)) {
         if (!SameText(child.key, L"StringFileInfo")) continue;
         Node table;
-        for (size_t t = child.children; ReadNode(data, t, child.end, table); t = Align4(table.end)) {
-            if (table.key.size() != 8 || table.key.find_first_not_of(L"0123456789abcdefABCDEF") !=
-                                             std::wstring::npos)
+        for (size_t t = child.children; ReadNode(data, t, child.end, table);
+             t = Align4(table.end)) {
+            if (table.key.size() != 8 ||
+                table.key.find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring::npos)
                 continue;
             const unsigned long name = std::wcstoul(table.key.c_str(), nullptr, 16);
             tables.push_back({unsigned(name >> 16), unsigned(name & 0xFFFF)});

@@ -11,9 +11,8 @@ inline constexpr wchar_t VersionInfoNotAvailable[] = L"<info not available>";
 
 // Names of the version resource's string values; entry n fills property n.
 inline constexpr const wchar_t* VersionInfoKeys[10] = {
-    L"CompanyName",    L"FileDescription",  L"FileVersion", L"InternalName",
-    L"LegalCopyright", L"LegalTradeMarks",  L"OriginalFilename",
-    L"ProductName",    L"ProductVersion",   L"Comments",
+    L"CompanyName",     L"FileDescription",  L"FileVersion", L"InternalName",   L"LegalCopyright",
+    L"LegalTradeMarks", L"OriginalFilename", L"ProductName", L"ProductVersion", L"Comments",
 };
 
 // The ten key properties of the file at path, in the order of VersionInfoKeys;

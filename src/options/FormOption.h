@@ -1,7 +1,7 @@
 // The options dialog: its pages on a page control (their tabs wrap to more rows
-// when their captions need them) and a bar with Default, OK and Cancel. It reads its own copy of the settings from the settings file when
-// it is made and writes the file only on OK; the program's settings in memory
-// are never touched.
+// when their captions need them) and a bar with Default, OK and Cancel. It reads its own copy of
+// the settings from the settings file when it is made and writes the file only on OK; the program's
+// settings in memory are never touched.
 #pragma once
 
 #include "foundation/Messages.h"
@@ -18,9 +18,12 @@ public:
     LanguagePage(Form& form, PageControl& pages, const wchar_t* sheetName, const wchar_t* caption)
         : OptionPage(form, pages, sheetName, caption) {}
 
+    // One component a line, as in the component table.
+    // clang-format off
     ListBox LBLanguage{form_, L"LBLanguage",
                        {.parent = sheet_, .left = 16, .top = 10, .width = 352, .height = 280,
                         .flags = Flag::Sorted, .itemHeight = 16}};
+    // clang-format on
 };
 
 class TOptionForm : public Form {
@@ -32,6 +35,8 @@ private:
     Texts& texts_;  // before the pages, which keep it too
 
 public:
+    // One component a line, as in the component table.
+    // clang-format off
     ::PageControl PageControl{this, L"PageControl",
                               {.tabOrder = 0, .align = Align::Client,
                                .font = {.name = L"Microsoft Sans Serif", .height = -13}}};
@@ -58,6 +63,7 @@ public:
                                 [this] { ActionRestoreDefaultExecute(); }};
     Action ActionOK{this, L"ActionOK", L"&OK", [this] { ActionOKExecute(); }};
     Action ActionCancel{this, L"ActionCancel", L"&Cancel", [this] { ActionCancelExecute(); }};
+    // clang-format on
 
     void FormCreate() override;
     void FormClose() override;

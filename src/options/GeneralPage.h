@@ -10,6 +10,8 @@ public:
     GeneralPage(Form& form, PageControl& pages, const wchar_t* sheetName, const wchar_t* caption)
         : OptionPage(form, pages, sheetName, caption) {}
 
+    // One component a line, as in the component table.
+    // clang-format off
     Label LWorkPeriodPrefix{form_, L"LWorkPeriodPrefix",
                             {.parent = sheet_, .left = 20, .top = 12, .text = L"Alert me to have a rest in"}};
     SpinEdit SEWorkPeriod{form_, L"SEWorkPeriod",
@@ -52,6 +54,7 @@ public:
                                     {.parent = sheet_, .left = 16, .top = 328, .width = 360, .height = 17,
                                      .text = L"Wait for presentations and full-screen programs.",
                                      .tabOrder = 11}};
+    // clang-format on
 
     // Translated captions change the labels' widths: each field follows its prefix
     // and each suffix its field, 3 units apart.

@@ -44,8 +44,8 @@ std::wstring WithExtension(const std::wstring& name, const std::wstring& extensi
 
 }  // namespace
 
-MusicPage::MusicPage(Form& form, PageControl& pages, const wchar_t* sheetName, const wchar_t* caption,
-                     Texts& texts)
+MusicPage::MusicPage(Form& form, PageControl& pages, const wchar_t* sheetName,
+                     const wchar_t* caption, Texts& texts)
     : OptionPage(form, pages, sheetName, caption), texts_(texts) {
     LBMusic.OnClick = [this] { ActionSelectMusic.Execute(); };
     LBMusic.OnEnter = [this] { LBMusicEnter(); };
@@ -124,7 +124,8 @@ void MusicPage::ActionAddMusicExecute() {
     const std::wstring name = WithExtension(ExtractFileName(chosen), L".m3u");
     const std::wstring playlist = GetMusicDir() + name;
     if (FileExists(playlist)) {
-        MessageBoxW(form_->Handle(), texts_.Msg().MusicExists.c_str(), texts_.Msg().Error.c_str(), MB_OK | MB_ICONERROR);
+        MessageBoxW(form_->Handle(), texts_.Msg().MusicExists.c_str(), texts_.Msg().Error.c_str(),
+                    MB_OK | MB_ICONERROR);
         return;
     }
     WritePlaylist(playlist, chosen);
@@ -140,7 +141,8 @@ void MusicPage::ActionDeleteMusicExecute() {
         return;
     MediaPlayer.Close();
     // As before, a file that stays is only seen in the refilled list.
-    TraceLastErrorIf(!DeleteFileW((GetMusicDir() + LBMusic.SelectedText()).c_str()), L"music deletion");
+    TraceLastErrorIf(!DeleteFileW((GetMusicDir() + LBMusic.SelectedText()).c_str()),
+                     L"music deletion");
     RefillMusicList();
     TTarvelSettings settings;
     LoadSettings(settings);

@@ -13,8 +13,11 @@
 
 class MusicPage : public OptionPage {
 public:
-    MusicPage(Form& form, PageControl& pages, const wchar_t* sheetName, const wchar_t* caption, Texts& texts);
+    MusicPage(Form& form, PageControl& pages, const wchar_t* sheetName, const wchar_t* caption,
+              Texts& texts);
 
+    // One component a line, as in the component table.
+    // clang-format off
     ListBox LBMusic{form_, L"LBMusic",
                     {.parent = sheet_, .left = 16, .top = 10, .width = 140, .height = 280,
                      .flags = Flag::Sorted | Flag::ShowHint, .itemHeight = 16}};
@@ -42,6 +45,7 @@ public:
     Action ActionDeleteMusic{form_, L"ActionDeleteMusic", L"&Delete",
                              [this] { ActionDeleteMusicExecute(); }};
     ::OpenDialog OpenDialog{form_, L"OpenDialog"};
+    // clang-format on
 
     // "name=text" lines of the language in use, loaded when the dialog is made.
     StringList MusicInfoList;

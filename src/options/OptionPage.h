@@ -13,7 +13,9 @@ public:
 
 protected:
     OptionPage(Form& form, PageControl& pages, const wchar_t* sheetName, const wchar_t* caption)
-        : Sheet(&form, sheetName, {.parent = &pages, .text = caption}), form_(&form), sheet_(&Sheet) {}
+        : Sheet(&form, sheetName, {.parent = &pages, .text = caption}),
+          form_(&form),
+          sheet_(&Sheet) {}
 
     Form* form_;
     TabSheet* sheet_;

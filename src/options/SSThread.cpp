@@ -56,8 +56,8 @@ DWORD WINAPI TSSThread::ThreadMain(void* fields) {
 void TSSThread::Execute(const Fields& fields) {
     // The program is named on its own too, so nothing in the path can make the
     // command line start another one. A failed start is not reported.
-    const UniqueProcess started =
-        StartProgram(PreviewCommandLine(fields.FFileName, fields.FParentWnd), {.program = fields.FFileName});
+    const UniqueProcess started = StartProgram(
+        PreviewCommandLine(fields.FFileName, fields.FParentWnd), {.program = fields.FFileName});
     if (started)
         WaitForInputIdle(started.process.get(), kInputIdleWait);
     else

@@ -40,7 +40,8 @@ void ScreenSaverPage::ActionSSSettingsExecute() {
 
 void ScreenSaverPage::StopPreview() {
     if (!PScreenSaverPreview.Handle()) return;
-    EnumChildWindows(PScreenSaverPreview.Handle(), CloseVisibleChild, static_cast<LPARAM>(closeTimeout_));
+    EnumChildWindows(PScreenSaverPreview.Handle(), CloseVisibleChild,
+                     static_cast<LPARAM>(closeTimeout_));
 }
 
 BOOL CALLBACK ScreenSaverPage::CloseVisibleChild(HWND window, LPARAM timeout) {

@@ -13,10 +13,13 @@
 
 class ScreenSaverPage : public OptionPage {
 public:
-    ScreenSaverPage(Form& form, PageControl& pages, const wchar_t* sheetName, const wchar_t* caption)
+    ScreenSaverPage(Form& form, PageControl& pages, const wchar_t* sheetName,
+                    const wchar_t* caption)
         : OptionPage(form, pages, sheetName, caption) {}
     ~ScreenSaverPage();
 
+    // One component a line, as in the component table.
+    // clang-format off
     Panel PScreenSaverPreview{form_, L"PScreenSaverPreview",
                               {.parent = sheet_, .left = 72, .top = 10, .width = 240, .height = 180,
                                .text = L"Preview", .tabOrder = 5}};
@@ -39,6 +42,7 @@ public:
                              .text = L"Invoke screen saver randomly.", .tabOrder = 4}};
     Action ActionSSPreview{form_, L"ActionSSPreview", L"&Preview", [this] { ActionSSPreviewExecute(); }};
     Action ActionSSSettings{form_, L"ActionSSSettings", L"&Settings", [this] { ActionSSSettingsExecute(); }};
+    // clang-format on
 
     void ActionSSPreviewExecute();
     void ActionSSSettingsExecute();

@@ -20,7 +20,7 @@ public:
         std::function<bool(const std::wstring& path)> fileExists;
         std::function<bool(const std::wstring& path)> folderExists;
         std::function<StringList(const std::wstring& folder)> filesIn;  // names
-        std::function<StringList()> screenSavers;                        // paths
+        std::function<StringList()> screenSavers;                       // paths
 
         static Disk System();
     };

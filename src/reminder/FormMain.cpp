@@ -64,7 +64,8 @@ void TMainForm::FormCreate() {
     ActionStartUp.Execute();
     MediaPlayer.SetNotify(true);
     // The automatic check follows the user's "Check for update automatically." too.
-    TimerCheck.SetEnabled(AutomaticCheckDue(settings_.AutoUpdate, NowAsDateTime(), settings_.LastUpdate));
+    TimerCheck.SetEnabled(
+        AutomaticCheckDue(settings_.AutoUpdate, NowAsDateTime(), settings_.LastUpdate));
     // Counting starts now: ticks that fell due while a start-up box was open are dropped.
     WorkTimer.SetEnabled(true);
     TrayIcon.SetEnabled(true);
@@ -127,7 +128,8 @@ RestCycle::Presence TMainForm::MeasurePresence() {
         presence.sleptSeconds = static_cast<int>(std::min<ULONGLONG>(seconds, INT_MAX));
     }
     if (Presence.idleMs)
-        presence.idleSeconds = static_cast<int>(std::min<ULONGLONG>(Presence.idleMs() / 1000, INT_MAX));
+        presence.idleSeconds =
+            static_cast<int>(std::min<ULONGLONG>(Presence.idleMs() / 1000, INT_MAX));
     // The shell sends nothing when its state changes; it is asked only when it matters.
     if (Cycle.ShellStateWanted() && Presence.notificationState)
         presence.shellBusy = ShellHoldsAlerts(Presence.notificationState());
@@ -204,7 +206,8 @@ void TMainForm::ActionEnableHookExecute() {
     MediaPlayer.Close();
     ResumeWork();
     if (cue == RestCycle::Cue::StartWorkAfterAway)
-        TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, texts_.Msg().AwayCounted, ::TrayIcon::BalloonIcon::Info, 10);
+        TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, texts_.Msg().AwayCounted,
+                                 ::TrayIcon::BalloonIcon::Info, 10);
 }
 
 // ---- Activity and F4 -------------------------------------------------------------------------
@@ -262,7 +265,8 @@ void TMainForm::TrayIconMouseMove() {
 }
 
 void TMainForm::TrayIconClick() {
-    TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, TimeLeftBalloon(), ::TrayIcon::BalloonIcon::Info, 10);
+    TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, TimeLeftBalloon(),
+                             ::TrayIcon::BalloonIcon::Info, 10);
 }
 
 void TMainForm::TrayIconRightClick(POINT at) {
@@ -275,8 +279,8 @@ void TMainForm::UpdatePostponeItem() {
     PopupPostpone.SetVisible(offered);
     N0.SetVisible(offered);
     PopupPostpone.SetEnabled(Cycle.PostponesLeft() > 0);
-    PopupPostpone.SetCaption(
-        PostponeCaption(ActionPostpone.Caption(), texts_.Msg().PostponesLeft, Cycle.PostponesLeft()));
+    PopupPostpone.SetCaption(PostponeCaption(ActionPostpone.Caption(), texts_.Msg().PostponesLeft,
+                                             Cycle.PostponesLeft()));
 }
 
 void TMainForm::ActionPostponeExecute() {
@@ -328,8 +332,8 @@ std::wstring TMainForm::HelpFileName() const {
 void TMainForm::ActionHelpExecute() {
     const std::wstring path = HelpFileName();
     if (FileExists(path)) {
-        const HINSTANCE opened =
-            ShellExecuteW(GetApplicationWindow(), L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        const HINSTANCE opened = ShellExecuteW(GetApplicationWindow(), L"open", path.c_str(),
+                                               nullptr, nullptr, SW_SHOWNORMAL);
         TraceLastErrorIf(reinterpret_cast<INT_PTR>(opened) <= 32, L"opening the help file");
         return;
     }
@@ -345,7 +349,8 @@ void TMainForm::StartUpdater(const std::wstring& parameters) {
     const std::wstring path = GetAppDir() + UpdaterFileName;
     std::wstring command = L"\"" + path + L"\"";
     if (!parameters.empty()) command += L" " + parameters;
-    TraceLastErrorIf(!StartProgram(command, {.program = path, .folder = GetAppDir()}), L"Updater start");
+    TraceLastErrorIf(!StartProgram(command, {.program = path, .folder = GetAppDir()}),
+                     L"Updater start");
 }
 
 void TMainForm::ActionUpdateExecute() {
@@ -369,7 +374,8 @@ void TMainForm::ActionPlayMusicExecute() {
     const AlertChoice::Music music = Alerts.ChooseMusic(settings_);
     MediaPlayer.SetFileName(music.file);
     if (music.folderMissing)
-        TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, texts_.Msg().NoMusicFile, ::TrayIcon::BalloonIcon::Error, 10);
+        TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, texts_.Msg().NoMusicFile,
+                                 ::TrayIcon::BalloonIcon::Error, 10);
     if (MediaPlayer.FileName().empty()) return;
     try {
         MediaPlayer.Open();

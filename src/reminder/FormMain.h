@@ -30,6 +30,8 @@ public:
     ~TMainForm() override;
 
     // ---- Components, in creation order ----------------------------------------------
+    // One component a line, as in the component table.
+    // clang-format off
     ::MediaPlayer MediaPlayer{this, L"MediaPlayer"};
     ::ActionList ActionList{this, L"ActionList"};
     Action ActionExit{this, L"ActionExit", L"Exit", [this] { ActionExitExecute(); }};
@@ -65,6 +67,7 @@ public:
     MenuItem PopupExit{this, PopupMenu, L"PopupExit", &ActionExit};
     Timer RestTimer{this, L"RestTimer", 1000, false, [this] { RestTimerTimer(); }};
     Timer TimerCheck{this, L"TimerCheck", 5000, false, [this] { TimerCheckTimer(); }};
+    // clang-format on
 
     // ---- Cycle state ------------------------------------------------------------------
     // The work and rest rules; the handlers below wire it to timers, hooks and tray.

@@ -42,7 +42,8 @@ std::wstring TrayHint::Text() const {
             text += piece.lead + piece.text;
             continue;
         }
-        const std::wstring cut = CutText(piece.text, room > piece.lead.size() ? room - piece.lead.size() : 0);
+        const std::wstring cut =
+            CutText(piece.text, room > piece.lead.size() ? room - piece.lead.size() : 0);
         if (!cut.empty()) text += piece.lead + cut;
         break;
     }

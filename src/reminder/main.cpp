@@ -24,7 +24,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             TMainForm mainForm(texts);
             mainForm.SetMainForm(true);
             const Application::CloseHandlerScope closing(app, [&mainForm] { mainForm.Close(); });
-            mainForm.ShowOptionDialog = [&mainForm, &texts] { ShowOptionForm(texts, mainForm.OptionDialogPlayer); };
+            mainForm.ShowOptionDialog = [&mainForm, &texts] {
+                ShowOptionForm(texts, mainForm.OptionDialogPlayer);
+            };
             mainForm.ShowAboutDialog = [&texts] { ShowAboutForm(texts); };
             mainForm.Create();
             app.Run();

@@ -65,9 +65,7 @@ void SaverWindow::End() {
     PostMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 
-double SaverWindow::Seconds() const {
-    return phase_ + (GetTickCount64() - startTick_) / 1000.0;
-}
+double SaverWindow::Seconds() const { return phase_ + (GetTickCount64() - startTick_) / 1000.0; }
 
 void SaverWindow::Tick() {
     if (!fullScreen_) FollowParent();
@@ -138,56 +136,56 @@ void SaverWindow::Paint() {
 
 LRESULT SaverWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT:
-        Paint();
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;  // the frame covers everything
-    case WM_SIZE:
-        drawField_ = true;
-        InvalidateRect(Handle(), nullptr, FALSE);
-        return 0;
-    case WM_TIMER:
-        if (wParam == FrameTimer) Tick();
-        return 0;
-    case WM_DESTROY:
-        KillTimer(Handle(), FrameTimer);
-        PostQuitMessage(0);
-        return 0;
-    default:
-        break;
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // the frame covers everything
+        case WM_SIZE:
+            drawField_ = true;
+            InvalidateRect(Handle(), nullptr, FALSE);
+            return 0;
+        case WM_TIMER:
+            if (wParam == FrameTimer) Tick();
+            return 0;
+        case WM_DESTROY:
+            KillTimer(Handle(), FrameTimer);
+            PostQuitMessage(0);
+            return 0;
+        default:
+            break;
     }
     if (!fullScreen_) return DefaultHandling(message, wParam, lParam);
 
     switch (message) {
-    // Key down only: the release of a key that someone else took as a hot key
-    // (F4 ending the rest) must not end the screen saver.
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_XBUTTONDOWN:
-        End();
-        return 0;
-    case WM_MOUSEMOVE: {
-        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        ClientToScreen(Handle(), &at);
-        if (mouse_ && mouse_->EndsSaver(at)) End();
-        return 0;
-    }
-    case WM_SYSCOMMAND:
-        // No second screen saver on top of this one.
-        if ((wParam & 0xFFF0) == SC_SCREENSAVE) return 0;
-        break;
-    case WM_DISPLAYCHANGE: {
-        const RECT screen = VirtualScreen();
-        SetWindowPos(Handle(), HWND_TOPMOST, screen.left, screen.top, screen.right - screen.left,
-                     screen.bottom - screen.top, SWP_NOACTIVATE);
-        return 0;
-    }
-    default:
-        break;
+        // Key down only: the release of a key that someone else took as a hot key
+        // (F4 ending the rest) must not end the screen saver.
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_XBUTTONDOWN:
+            End();
+            return 0;
+        case WM_MOUSEMOVE: {
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ClientToScreen(Handle(), &at);
+            if (mouse_ && mouse_->EndsSaver(at)) End();
+            return 0;
+        }
+        case WM_SYSCOMMAND:
+            // No second screen saver on top of this one.
+            if ((wParam & 0xFFF0) == SC_SCREENSAVE) return 0;
+            break;
+        case WM_DISPLAYCHANGE: {
+            const RECT screen = VirtualScreen();
+            SetWindowPos(Handle(), HWND_TOPMOST, screen.left, screen.top,
+                         screen.right - screen.left, screen.bottom - screen.top, SWP_NOACTIVATE);
+            return 0;
+        }
+        default:
+            break;
     }
     return DefaultHandling(message, wParam, lParam);
 }

@@ -32,10 +32,11 @@ void Application::Initialize(const Names& names) {
     // No taskbar button and no entry in the task switcher. Made so from the start:
     // other programs (the setup program, the Updater) find this window by its class
     // and title, and must never meet it half made.
-    ThrowLastErrorIf(!CreateHandle(names.windowClass.c_str(), title_.c_str(),
-                                   WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                                   WS_EX_TOOLWINDOW, 0, 0, 0, 0),
-                     L"Cannot create the application window");
+    ThrowLastErrorIf(
+        !CreateHandle(names.windowClass.c_str(), title_.c_str(),
+                      WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                      WS_EX_TOOLWINDOW, 0, 0, 0, 0),
+        L"Cannot create the application window");
     SetApplicationWindow(Handle());
 }
 
@@ -86,8 +87,10 @@ void Application::Guard(const std::function<void()>& handler) noexcept {
 LRESULT Application::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CLOSE:
-            if (closeHandler_) closeHandler_();
-            else Terminate();
+            if (closeHandler_)
+                closeHandler_();
+            else
+                Terminate();
             return 0;
         case MsgWorkerError: {
             std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lParam));

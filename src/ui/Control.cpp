@@ -272,8 +272,9 @@ void Control::CreateWindowTree() {
         OwnWindowClass()
             ? CreateHandle(WindowClassName(), text.c_str(), WindowStyle(), WindowExStyle(), r.left,
                            r.top, r.right - r.left, r.bottom - r.top, parentWnd, id)
-            : CreateSubclassedHandle(WindowClassName(), text.c_str(), WindowStyle(), WindowExStyle(),
-                                     r.left, r.top, r.right - r.left, r.bottom - r.top, parentWnd, id);
+            : CreateSubclassedHandle(WindowClassName(), text.c_str(), WindowStyle(),
+                                     WindowExStyle(), r.left, r.top, r.right - r.left,
+                                     r.bottom - r.top, parentWnd, id);
     ThrowLastErrorIf(!created, L"Cannot create the window of " + Name());
     toolAdded_ = false;  // a new window has no hint yet
     PushFont();

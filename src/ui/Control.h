@@ -26,21 +26,21 @@ namespace Flag {
 enum : unsigned {
     Hidden = 1u << 0,
     Disabled = 1u << 1,
-    NoTabStop = 1u << 2,    // skipped by the Tab key
-    ShowHint = 1u << 3,     // the hint shows when the mouse rests on the control
+    NoTabStop = 1u << 2,  // skipped by the Tab key
+    ShowHint = 1u << 3,   // the hint shows when the mouse rests on the control
     HandCursor = 1u << 4,
     Transparent = 1u << 5,  // labels, images: the parent shows through
     FixedSize = 1u << 6,    // labels: keep the described size instead of fitting the text
     AutoSize = 1u << 7,     // images: take the size of the picture
     ReadOnly = 1u << 8,
     WordWrap = 1u << 9,
-    VScroll = 1u << 10,     // memos, lists: a vertical scroll bar
+    VScroll = 1u << 10,  // memos, lists: a vertical scroll bar
     NoBorder = 1u << 11,
-    NoBevel = 1u << 12,     // panels
-    Sorted = 1u << 13,      // list and combo boxes keep their items in alphabetical order
-    Checked = 1u << 14,     // check boxes and radio buttons
-    Default = 1u << 15,     // buttons: Enter clicks it
-    Cancel = 1u << 16,      // buttons: Escape clicks it
+    NoBevel = 1u << 12,  // panels
+    Sorted = 1u << 13,   // list and combo boxes keep their items in alphabetical order
+    Checked = 1u << 14,  // check boxes and radio buttons
+    Default = 1u << 15,  // buttons: Enter clicks it
+    Cancel = 1u << 16,   // buttons: Escape clicks it
 };
 }
 
@@ -52,16 +52,16 @@ struct ControlDesc {
     int top = 0;
     int width = 0;
     int height = 0;
-    std::wstring text;          // built-in caption
+    std::wstring text;  // built-in caption
     unsigned flags = 0;
-    int tabOrder = -1;          // place among the parent's controls; -1: just before the
-                                // next control that has one (creation order if none has)
+    int tabOrder = -1;  // place among the parent's controls; -1: just before the
+                        // next control that has one (creation order if none has)
     Align align = Align::None;
     TextAlign alignment = TextAlign::Left;
-    FontSpec font;              // empty fields follow the parent's font
+    FontSpec font;                  // empty fields follow the parent's font
     COLORREF color = clr::Default;  // background
     std::wstring hint;
-    int itemHeight = 0;         // list kinds, in 96-DPI units; 0: from the font
+    int itemHeight = 0;  // list kinds, in 96-DPI units; 0: from the font
 };
 
 class Control : public Window, public Component {
@@ -139,8 +139,8 @@ public:
 
     // ---- Events (the user's actions; code changes fire none) ----------------------------
     std::function<void()> OnClick;
-    std::function<void()> OnEnter;   // the control received the input focus
-    std::function<void()> OnExit;    // ... and lost it
+    std::function<void()> OnEnter;  // the control received the input focus
+    std::function<void()> OnExit;   // ... and lost it
     std::function<void()> OnMouseEnter;
     std::function<void()> OnMouseLeave;
     std::function<void(int x, int y)> OnMouseMove;  // client pixels

@@ -40,8 +40,8 @@ bool Image::SetPicture(const Picture& picture) {
             pictureSize_ = SIZE{info.bmWidth, std::abs(info.bmHeight)};
     } else if (picture.type == Picture::Type::Icon) {
         iconPixels_ = Scale(picture.size);
-        icon_.reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(picture.id), IMAGE_ICON,
-                                                  iconPixels_, iconPixels_, 0)));
+        icon_.reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(picture.id),
+                                                  IMAGE_ICON, iconPixels_, iconPixels_, 0)));
         if (icon_) pictureSize_ = SIZE{picture.size, picture.size};
     }
     if (AutoSize() && HasPicture()) {
@@ -60,8 +60,8 @@ void Image::Paint(HDC dc, const RECT&) {
         if (Transparent()) {
             COLORREF key = GetPixel(memory.get(), 0, pictureSize_.cy - 1);
             // gdi32's own entry: msimg32's TransparentBlt only forwards to it.
-            GdiTransparentBlt(dc, 0, 0, w, h, memory.get(), 0, 0, pictureSize_.cx,
-                              pictureSize_.cy, key);
+            GdiTransparentBlt(dc, 0, 0, w, h, memory.get(), 0, 0, pictureSize_.cx, pictureSize_.cy,
+                              key);
         } else {
             SetStretchBltMode(dc, HALFTONE);
             StretchBlt(dc, 0, 0, w, h, memory.get(), 0, 0, pictureSize_.cx, pictureSize_.cy,
@@ -71,7 +71,8 @@ void Image::Paint(HDC dc, const RECT&) {
     } else if (icon_) {
         // Icons come in several sizes: load the one that fits the current DPI.
         if (iconPixels_ != Scale(picture_.size)) SetPicture(picture_);
-        if (icon_) DrawIconEx(dc, 0, 0, icon_.get(), iconPixels_, iconPixels_, 0, nullptr, DI_NORMAL);
+        if (icon_)
+            DrawIconEx(dc, 0, 0, icon_.get(), iconPixels_, iconPixels_, 0, nullptr, DI_NORMAL);
     }
 }
 
@@ -102,8 +103,10 @@ void PageControl::RemovePage(TabSheet* page) {
     int index = static_cast<int>(it - pages_.begin());
     if (Handle() && page->Handle()) SendMessageW(Handle(), TCM_DELETEITEM, TabPosition(page), 0);
     pages_.erase(it);
-    if (activeIndex_ >= PageCount()) activeIndex_ = PageCount() - 1;
-    else if (activeIndex_ > index) --activeIndex_;
+    if (activeIndex_ >= PageCount())
+        activeIndex_ = PageCount() - 1;
+    else if (activeIndex_ > index)
+        --activeIndex_;
 }
 
 int PageControl::TabPosition(const TabSheet* page) const {
@@ -168,7 +171,8 @@ int PageControl::ExtraRowsHeight() const {
     if (!Handle()) return 0;
     const int rows = static_cast<int>(SendMessageW(Handle(), TCM_GETROWCOUNT, 0, 0));
     RECT item{};
-    if (rows < 2 || !SendMessageW(Handle(), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item))) return 0;
+    if (rows < 2 || !SendMessageW(Handle(), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item)))
+        return 0;
     return UnscaleUp((rows - 1) * (item.bottom - item.top));
 }
 
@@ -398,8 +402,7 @@ ControlDesc StatusBarDefaults(ControlDesc desc) {
 }
 }  // namespace
 
-StatusBar::StatusBar(Form* owner, std::wstring name, ControlDesc desc,
-                     std::vector<int> panelWidths)
+StatusBar::StatusBar(Form* owner, std::wstring name, ControlDesc desc, std::vector<int> panelWidths)
     : Control(owner, std::move(name), ComponentKind::StatusBar, StatusBarDefaults(std::move(desc))),
       widths_(std::move(panelWidths)) {
     if (widths_.empty()) widths_.push_back(0);

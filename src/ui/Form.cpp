@@ -32,7 +32,8 @@ void AdjustForDpi(RECT& r, DWORD style, DWORD exStyle, UINT dpi) {
     using Fn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
     static Fn adjust = reinterpret_cast<Fn>(
         GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi"));
-    if (!adjust || !adjust(&r, style, FALSE, exStyle, dpi)) AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    if (!adjust || !adjust(&r, style, FALSE, exStyle, dpi))
+        AdjustWindowRectEx(&r, style, FALSE, exStyle);
 }
 
 struct DisabledWindows {
@@ -65,19 +66,19 @@ std::vector<HWND> DisableThreadWindows(HWND except) {
 class Form::HintTooltip : public Window {
 public:
     explicit HintTooltip(Form& form) {
-        ThrowLastErrorIf(!CreateSubclassedHandle(TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                                 WS_EX_TOPMOST, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                                 CW_USEDEFAULT, form.Handle(), nullptr),
-                         L"Cannot create the hint window of " + form.Name());
+        ThrowLastErrorIf(
+            !CreateSubclassedHandle(
+                TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, WS_EX_TOPMOST,
+                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form.Handle(), nullptr),
+            L"Cannot create the hint window of " + form.Name());
         // A maximum width makes the tooltip break long hints and honour line breaks.
         SendMessageW(Handle(), TTM_SETMAXTIPWIDTH, 0, form.Scale(400));
     }
 };
 
 Form::Form(std::wstring name, std::wstring caption)
-    : Form(std::move(name), FormDesc{.caption = std::move(caption),
-                                     .border = FormBorder::None,
-                                     .borderIcons = 0}) {}
+    : Form(std::move(name),
+           FormDesc{.caption = std::move(caption), .border = FormBorder::None, .borderIcons = 0}) {}
 
 Form::Form(std::wstring name, FormDesc desc)
     : Component(nullptr, std::move(name), ComponentKind::Form),
@@ -340,9 +341,8 @@ void Form::ApplyTabOrder() {
         for (const auto& r : runs) siblings.insert(siblings.end(), r.begin(), r.end());
         // Frames go to the bottom: they take no focus, and the controls they frame
         // must be painted over them.
-        std::stable_partition(siblings.begin(), siblings.end(), [](Control* c) {
-            return !c->IsKindOf(ComponentKind::RadioGroup);
-        });
+        std::stable_partition(siblings.begin(), siblings.end(),
+                              [](Control* c) { return !c->IsKindOf(ComponentKind::RadioGroup); });
 
         HWND after = HWND_TOP;
         bool previousWasRadio = false;
@@ -375,9 +375,10 @@ void Form::Create() {
     // Tab, arrows, Enter, Escape and access keys on shown forms, in every loop.
     SetMessageFilter(&Form::IsDialogKeyMessage);
     const std::wstring& windowClass = Application::Instance().FormClass();
-    RegisterWindowClass(windowClass.c_str(), CS_DBLCLKS, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-    ThrowLastErrorIf(!CreateHandle(windowClass.c_str(), caption_.c_str(), Style(), ExStyle(), 0, 0, 0, 0,
-                                   Application::Instance().Handle()),
+    RegisterWindowClass(windowClass.c_str(), CS_DBLCLKS,
+                        reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    ThrowLastErrorIf(!CreateHandle(windowClass.c_str(), caption_.c_str(), Style(), ExStyle(), 0, 0,
+                                   0, 0, Application::Instance().Handle()),
                      L"Cannot create the window of " + Name());
     dpi_ = static_cast<int>(WindowDpi(Handle()));
     PlaceWindow();

@@ -16,8 +16,8 @@
 class Control;
 
 enum class FormBorder {
-    None,      // no border and no caption
-    Single,    // fixed single border with a caption: not resizable
+    None,    // no border and no caption
+    Single,  // fixed single border with a caption: not resizable
     Sizeable,
 };
 namespace BorderIcon {
@@ -27,8 +27,16 @@ enum class FormPosition { Designed, ScreenCenter };
 
 // Results of a modal showing; they match the dialog-box command identifiers.
 namespace ModalResult {
-enum : int { None = 0, Ok = IDOK, Cancel = IDCANCEL, Abort = IDABORT, Retry = IDRETRY,
-             Ignore = IDIGNORE, Yes = IDYES, No = IDNO };
+enum : int {
+    None = 0,
+    Ok = IDOK,
+    Cancel = IDCANCEL,
+    Abort = IDABORT,
+    Retry = IDRETRY,
+    Ignore = IDIGNORE,
+    Yes = IDYES,
+    No = IDNO
+};
 }
 
 struct FormDesc {
@@ -60,7 +68,7 @@ public:
     const std::wstring& FontName() const { return font_.name; }
     void SetFontName(const std::wstring& name);
     int FontSize() const { return font_.Size(); }  // points
-    void SetFontSize(int points);                 // kept within +-1638 points
+    void SetFontSize(int points);                  // kept within +-1638 points
 
     int ClientWidth() const { return clientWidth_; }  // 96-DPI units
     int ClientHeight() const { return clientHeight_; }

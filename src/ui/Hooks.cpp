@@ -66,8 +66,8 @@ public:
         return Run([this, hook]() -> DWORD {
             Slot& slot = SlotOf(hook->hookType_);
             if (!slot.handle) {
-                slot.handle.reset(SetWindowsHookExW(hook->hookType_, slot.proc,
-                                                    GetModuleHandleW(nullptr), 0));
+                slot.handle.reset(
+                    SetWindowsHookExW(hook->hookType_, slot.proc, GetModuleHandleW(nullptr), 0));
                 if (!slot.handle) return GetLastError() ? GetLastError() : ERROR_HOOK_NOT_INSTALLED;
             }
             slot.hooks.push_back(hook);
@@ -187,8 +187,9 @@ std::wstring SystemHook::Activate() {
         }
     }
     if (const DWORD error = Host::Instance().Add(this))
-        return SystemErrorMessage(hookType_ == WH_MOUSE_LL ? L"The mouse hook cannot be installed"
-                                                           : L"The keyboard hook cannot be installed",
+        return SystemErrorMessage(hookType_ == WH_MOUSE_LL
+                                      ? L"The mouse hook cannot be installed"
+                                      : L"The keyboard hook cannot be installed",
                                   error);
     active_ = true;
     return L"";
@@ -237,17 +238,35 @@ void MouseHook::OnHookEvent(WPARAM wParam, LPARAM lParam) {
     MouseButton button;
     MouseButtonMovement movement;
     switch (wParam) {
-        case WM_LBUTTONDOWN: button = MouseButton::Left; movement = MouseButtonMovement::Down; break;
-        case WM_LBUTTONUP: button = MouseButton::Left; movement = MouseButtonMovement::Up; break;
-        case WM_RBUTTONDOWN: button = MouseButton::Right; movement = MouseButtonMovement::Down; break;
-        case WM_RBUTTONUP: button = MouseButton::Right; movement = MouseButtonMovement::Up; break;
-        case WM_MBUTTONDOWN: button = MouseButton::Middle; movement = MouseButtonMovement::Down; break;
-        case WM_MBUTTONUP: button = MouseButton::Middle; movement = MouseButtonMovement::Up; break;
+        case WM_LBUTTONDOWN:
+            button = MouseButton::Left;
+            movement = MouseButtonMovement::Down;
+            break;
+        case WM_LBUTTONUP:
+            button = MouseButton::Left;
+            movement = MouseButtonMovement::Up;
+            break;
+        case WM_RBUTTONDOWN:
+            button = MouseButton::Right;
+            movement = MouseButtonMovement::Down;
+            break;
+        case WM_RBUTTONUP:
+            button = MouseButton::Right;
+            movement = MouseButtonMovement::Up;
+            break;
+        case WM_MBUTTONDOWN:
+            button = MouseButton::Middle;
+            movement = MouseButtonMovement::Down;
+            break;
+        case WM_MBUTTONUP:
+            button = MouseButton::Middle;
+            movement = MouseButtonMovement::Up;
+            break;
         case WM_XBUTTONDOWN:
         case WM_XBUTTONUP:
             button = HIWORD(info->mouseData) == XBUTTON2 ? MouseButton::X2 : MouseButton::X1;
-            movement = wParam == WM_XBUTTONDOWN ? MouseButtonMovement::Down
-                                                : MouseButtonMovement::Up;
+            movement =
+                wParam == WM_XBUTTONDOWN ? MouseButtonMovement::Down : MouseButtonMovement::Up;
             break;
         default:
             return;  // the wheel is neither a click nor a move
@@ -308,9 +327,8 @@ void KeyboardHook::OnHookEvent(WPARAM wParam, LPARAM lParam) {
     const bool wasDown = down_[vk];
     down_[vk] = pressed;
     // lParam: scan code (16 bits), the hook's flags (8 bits), was-down (1 bit).
-    const LPARAM packed = static_cast<LPARAM>((info->scanCode & 0xFFFF) |
-                                              ((info->flags & 0xFF) << 16) |
-                                              (wasDown ? (1u << 24) : 0u));
+    const LPARAM packed = static_cast<LPARAM>(
+        (info->scanCode & 0xFFFF) | ((info->flags & 0xFF) << 16) | (wasDown ? (1u << 24) : 0u));
     Post(MsgKey, vk, packed);
 }
 

@@ -9,8 +9,7 @@
 
 class HotKey {
 public:
-    explicit HotKey(std::wstring atomName, UINT modifiers = 0,
-                    UINT virtualKey = VK_F4);
+    explicit HotKey(std::wstring atomName, UINT modifiers = 0, UINT virtualKey = VK_F4);
     ~HotKey();  // unregisters
     HotKey(const HotKey&) = delete;
     HotKey& operator=(const HotKey&) = delete;

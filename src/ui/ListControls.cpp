@@ -63,8 +63,10 @@ void ItemList::Delete(HWND window, const ListMessages& m, int index, int& select
     if (index < 0 || index >= Count()) return;
     Erase(index);
     if (window) SendMessageW(window, m.remove, index, 0);
-    if (selected == index) selected = -1;
-    else if (selected > index) --selected;
+    if (selected == index)
+        selected = -1;
+    else if (selected > index)
+        --selected;
 }
 
 void ItemList::Reset(HWND window, const ListMessages& m, int& selected) {
@@ -105,11 +107,15 @@ int ListBox::AddItem(const std::wstring& text) {
     return items_.Add(Handle(), kListBoxMessages, text, itemIndex_);
 }
 
-void ListBox::DeleteItem(int index) { items_.Delete(Handle(), kListBoxMessages, index, itemIndex_); }
+void ListBox::DeleteItem(int index) {
+    items_.Delete(Handle(), kListBoxMessages, index, itemIndex_);
+}
 
 void ListBox::Clear() { items_.Reset(Handle(), kListBoxMessages, itemIndex_); }
 
-void ListBox::SetItemIndex(int index) { items_.Select(Handle(), kListBoxMessages, index, itemIndex_); }
+void ListBox::SetItemIndex(int index) {
+    items_.Select(Handle(), kListBoxMessages, index, itemIndex_);
+}
 
 std::wstring ListBox::SelectedText() const {
     return itemIndex_ >= 0 ? Items()[itemIndex_] : std::wstring();
@@ -145,9 +151,7 @@ int ListBox::ItemAtPos(POINT point, bool existing) const {
     return existing ? -1 : Count();
 }
 
-void ListBox::AfterCreate() {
-    items_.Refill(Handle(), kListBoxMessages, itemIndex_);
-}
+void ListBox::AfterCreate() { items_.Refill(Handle(), kListBoxMessages, itemIndex_); }
 
 void ListBox::PushFont() {
     Control::PushFont();
@@ -195,11 +199,15 @@ int ComboBox::AddItem(const std::wstring& text) {
     return items_.Add(Handle(), kComboBoxMessages, text, itemIndex_);
 }
 
-void ComboBox::DeleteItem(int index) { items_.Delete(Handle(), kComboBoxMessages, index, itemIndex_); }
+void ComboBox::DeleteItem(int index) {
+    items_.Delete(Handle(), kComboBoxMessages, index, itemIndex_);
+}
 
 void ComboBox::Clear() { items_.Reset(Handle(), kComboBoxMessages, itemIndex_); }
 
-void ComboBox::SetItemIndex(int index) { items_.Select(Handle(), kComboBoxMessages, index, itemIndex_); }
+void ComboBox::SetItemIndex(int index) {
+    items_.Select(Handle(), kComboBoxMessages, index, itemIndex_);
+}
 
 std::wstring ComboBox::Text() const {
     return itemIndex_ >= 0 ? Items()[itemIndex_] : std::wstring();
@@ -251,8 +259,10 @@ void CheckListBox::DeleteItem(int index) {
     if (index < 0 || index >= Count()) return;
     items_.erase(items_.begin() + index);
     if (Handle()) SendMessageW(Handle(), LB_DELETESTRING, index, 0);
-    if (itemIndex_ == index) itemIndex_ = -1;
-    else if (itemIndex_ > index) --itemIndex_;
+    if (itemIndex_ == index)
+        itemIndex_ = -1;
+    else if (itemIndex_ > index)
+        --itemIndex_;
 }
 
 void CheckListBox::Clear() {
@@ -281,8 +291,8 @@ void CheckListBox::SetItemEnabled(int index, bool enabled) {
 }
 
 int CheckListBox::CheckedCount() const {
-    return static_cast<int>(std::count_if(items_.begin(), items_.end(),
-                                          [](const Item& i) { return i.checked; }));
+    return static_cast<int>(
+        std::count_if(items_.begin(), items_.end(), [](const Item& i) { return i.checked; }));
 }
 
 void CheckListBox::SetItemIndex(int index) {

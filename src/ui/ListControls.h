@@ -55,7 +55,7 @@ public:
     int IndexOf(const std::wstring& text) const { return items_.IndexOf(text); }
 
     int ItemIndex() const { return itemIndex_; }  // -1: nothing selected
-    void SetItemIndex(int index);                  // fires no event
+    void SetItemIndex(int index);                 // fires no event
     std::wstring SelectedText() const;
     int TopIndex() const;
     int ItemHeight() const;  // pixels

@@ -50,8 +50,10 @@ void ApplyMemoLines(const LanguageSection& texts, Memo& memo) {
     std::wstring kept = memo.Text();
     memo.Clear();
     std::vector<std::wstring> lines = texts.ValuesOfKeysContaining(memo.Name() + L".Line");
-    if (lines.empty()) memo.SetText(kept);
-    else memo.SetLines(std::move(lines));
+    if (lines.empty())
+        memo.SetText(kept);
+    else
+        memo.SetLines(std::move(lines));
 }
 
 void ApplyPictureHint(const LanguageSection& texts, Control& picture) {

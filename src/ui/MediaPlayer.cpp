@@ -157,7 +157,8 @@ std::wstring MediaPlayer::ResolvePlaylist(const std::wstring& fileName) {
     if (!IsPlaylist(fileName)) return fileName;
     const std::wstring quoted = L"\"" + fileName + L"\"";
     std::string bytes;
-    ThrowLastErrorIf(!ReadWholeFile(fileName, bytes), L"The playlist " + quoted + L" cannot be read");
+    ThrowLastErrorIf(!ReadWholeFile(fileName, bytes),
+                     L"The playlist " + quoted + L" cannot be read");
     std::wstring target = FirstEntry(DecodeText(std::move(bytes)));
     if (target.size() >= 2 && target.front() == L'"' && target.back() == L'"')
         target = target.substr(1, target.size() - 2);
@@ -184,8 +185,9 @@ std::wstring MediaPlayer::ResolvePlaylist(const std::wstring& fileName) {
     UniqueFile file(CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};
-    ThrowLastErrorIf(!file || !GetFileSizeEx(file.get(), &size),
-                     L"The playlist " + quoted + L" names \"" + target + L"\", which cannot be read");
+    ThrowLastErrorIf(
+        !file || !GetFileSizeEx(file.get(), &size),
+        L"The playlist " + quoted + L" names \"" + target + L"\", which cannot be read");
     if (size.QuadPart == 0)
         Fail(L"The playlist " + quoted + L" names \"" + target + L"\", which is empty.");
     return target;
@@ -209,9 +211,9 @@ void MediaPlayer::Open() {
         parms.lpstrDeviceType = type.c_str();
         flags |= MCI_OPEN_TYPE;
     }
-    const MCIERROR error =
-        SendMci(0, MCI_OPEN, flags, reinterpret_cast<DWORD_PTR>(&parms));
-    if (error) Fail(L"The media file \"" + fileName_ + L"\" cannot be opened: " + MciErrorText(error));
+    const MCIERROR error = SendMci(0, MCI_OPEN, flags, reinterpret_cast<DWORD_PTR>(&parms));
+    if (error)
+        Fail(L"The media file \"" + fileName_ + L"\" cannot be opened: " + MciErrorText(error));
     device_.reset(parms.wDeviceID);
     openedFile_ = target;
     deviceType_ = type;
@@ -228,9 +230,9 @@ void MediaPlayer::Play() {
     MCI_PLAY_PARMS play{};
     DWORD flags = 0;
     if (!SendMci(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT,
-                         reinterpret_cast<DWORD_PTR>(&length)) &&
+                 reinterpret_cast<DWORD_PTR>(&length)) &&
         !SendMci(device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT,
-                         reinterpret_cast<DWORD_PTR>(&position)) &&
+                 reinterpret_cast<DWORD_PTR>(&position)) &&
         length.dwReturn > 0 && position.dwReturn >= length.dwReturn) {
         play.dwFrom = 0;
         flags |= MCI_FROM;
@@ -239,9 +241,9 @@ void MediaPlayer::Play() {
         play.dwCallback = reinterpret_cast<DWORD_PTR>(window_->Handle());
         flags |= MCI_NOTIFY;
     }
-    const MCIERROR error =
-        SendMci(device, MCI_PLAY, flags, reinterpret_cast<DWORD_PTR>(&play));
-    if (error) Fail(L"The media file \"" + openedFile_ + L"\" cannot be played: " + MciErrorText(error));
+    const MCIERROR error = SendMci(device, MCI_PLAY, flags, reinterpret_cast<DWORD_PTR>(&play));
+    if (error)
+        Fail(L"The media file \"" + openedFile_ + L"\" cannot be played: " + MciErrorText(error));
     ModeChanged();
 }
 
@@ -264,16 +266,23 @@ MediaMode MediaPlayer::Mode() const {
     MCI_STATUS_PARMS status{};
     status.dwItem = MCI_STATUS_MODE;
     if (SendMci(device_.get(), MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT,
-                        reinterpret_cast<DWORD_PTR>(&status)))
+                reinterpret_cast<DWORD_PTR>(&status)))
         return MediaMode::NotReady;
     switch (status.dwReturn) {
-        case MCI_MODE_STOP: return MediaMode::Stopped;
-        case MCI_MODE_PLAY: return MediaMode::Playing;
-        case MCI_MODE_RECORD: return MediaMode::Recording;
-        case MCI_MODE_SEEK: return MediaMode::Seeking;
-        case MCI_MODE_PAUSE: return MediaMode::Paused;
-        case MCI_MODE_OPEN: return MediaMode::Open;
-        default: return MediaMode::NotReady;
+        case MCI_MODE_STOP:
+            return MediaMode::Stopped;
+        case MCI_MODE_PLAY:
+            return MediaMode::Playing;
+        case MCI_MODE_RECORD:
+            return MediaMode::Recording;
+        case MCI_MODE_SEEK:
+            return MediaMode::Seeking;
+        case MCI_MODE_PAUSE:
+            return MediaMode::Paused;
+        case MCI_MODE_OPEN:
+            return MediaMode::Open;
+        default:
+            return MediaMode::NotReady;
     }
 }
 

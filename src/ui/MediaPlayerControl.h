@@ -45,7 +45,10 @@ private:
     void LayoutButtons();
     void DrawButton(const DRAWITEMSTRUCT& item) const;
 
+    // One component a line, as in the component table.
+    // clang-format off
     ::MediaPlayer player_{nullptr, L"MediaPlayer"};
+    // clang-format on
     UniqueHWnd play_;
     UniqueHWnd stop_;
 };

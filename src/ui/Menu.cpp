@@ -92,9 +92,7 @@ void MenuItem::SetCaption(const std::wstring& caption) {
     caption_ = caption;
 }
 
-bool MenuItem::Enabled() const {
-    return enabled_ && (!action_ || action_->Enabled());
-}
+bool MenuItem::Enabled() const { return enabled_ && (!action_ || action_->Enabled()); }
 
 void MenuItem::Click() {
     if (!Enabled() || !visible_) return;

@@ -303,8 +303,10 @@ bool Button::Enabled() const { return Control::Enabled() && (!action_ || action_
 
 void Button::Click() {
     if (!Enabled()) return;
-    if (action_) action_->Execute();
-    else if (OnClick) OnClick();
+    if (action_)
+        action_->Execute();
+    else if (OnClick)
+        OnClick();
     if (modalResult_ != 0) OwnerForm().SetModalResult(modalResult_);
 }
 
@@ -344,7 +346,8 @@ LRESULT Button::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // The focused button shows the default frame; without one the default button has it.
     if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
         bool focused = message == WM_SETFOCUS;
-        if (!IsDefault()) SendMessageW(Handle(), BM_SETSTYLE, focused ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+        if (!IsDefault())
+            SendMessageW(Handle(), BM_SETSTYLE, focused ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
         for (Control* c : OwnerForm().Controls()) {
             auto* b = dynamic_cast<Button*>(c);
             if (b && b != this && b->IsDefault() && b->Handle())

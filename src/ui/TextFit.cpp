@@ -60,8 +60,9 @@ void FitSiblings(Form& form, const Control* parent, Overflow& overflow) {
     std::vector<Item> items;
     for (Control* c : form.Controls()) {
         if (!c || c->Parent() != parent || c->GetAlign() != Align::None) continue;
-        items.push_back(Item{c, RECT{c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height()},
-                             c->Left(), c->Top(), c->Width(), c->Height()});
+        items.push_back(
+            Item{c, RECT{c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height()},
+                 c->Left(), c->Top(), c->Width(), c->Height()});
     }
     if (items.empty()) return;
 
@@ -76,7 +77,8 @@ void FitSiblings(Form& form, const Control* parent, Overflow& overflow) {
         if (c.IsKindOf(ComponentKind::Label) && (c.Flags() & Flag::WordWrap)) continue;
         const int grown = width - item.width;
         if (const auto* label = dynamic_cast<const Label*>(&c)) {
-            if (label->Alignment() == TextAlign::Center) item.left = std::max(0, item.left - grown / 2);
+            if (label->Alignment() == TextAlign::Center)
+                item.left = std::max(0, item.left - grown / 2);
             if (label->Alignment() == TextAlign::Right) item.left = std::max(0, item.left - grown);
         }
         item.width = width;
@@ -111,13 +113,16 @@ void FitSiblings(Form& form, const Control* parent, Overflow& overflow) {
         }
         for (Item& item : items) {
             int left = item.left;
-            if (item.frame) left = std::max(left, item.frame->left + static_cast<int>(item.was.left - item.frame->was.left));
+            if (item.frame)
+                left = std::max(left, item.frame->left +
+                                          static_cast<int>(item.was.left - item.frame->was.left));
             for (const Item& before : items) {
                 if (&before == &item || before.frame != item.frame) continue;
                 if (before.was.right > item.was.left) continue;
                 // Of two empty boxes at one place, the one made first comes first.
                 if (before.was.left == item.was.left && &before > &item) continue;
-                if (!Overlap(before.was.top, before.was.bottom, item.was.top, item.was.bottom)) continue;
+                if (!Overlap(before.was.top, before.was.bottom, item.was.top, item.was.bottom))
+                    continue;
                 const int gap = std::min(static_cast<int>(item.was.left - before.was.right), kGap);
                 left = std::max(left, before.Right() + gap);
             }
@@ -129,7 +134,8 @@ void FitSiblings(Form& form, const Control* parent, Overflow& overflow) {
     }
 
     const int areaWidth = parent ? static_cast<int>(parent->AlignArea().right) : form.ClientWidth();
-    const int areaHeight = parent ? static_cast<int>(parent->AlignArea().bottom) : form.ClientHeight();
+    const int areaHeight =
+        parent ? static_cast<int>(parent->AlignArea().bottom) : form.ClientHeight();
     for (const Item& item : items) {
         const RECT& was = item.was;
         const int bottom = item.top + item.height;
@@ -151,7 +157,8 @@ void FitSiblings(Form& form, const Control* parent, Overflow& overflow) {
 
 SIZE CaptionNeed(const Control& control) {
     const bool button = control.IsKindOf(ComponentKind::Button);
-    const bool check = control.IsKindOf(ComponentKind::CheckBox) || control.IsKindOf(ComponentKind::RadioButton);
+    const bool check =
+        control.IsKindOf(ComponentKind::CheckBox) || control.IsKindOf(ComponentKind::RadioButton);
     const bool frame = control.IsKindOf(ComponentKind::RadioGroup);
     const bool label = control.IsKindOf(ComponentKind::Label);
     const std::wstring text = WithoutAccessMarks(control.Caption());
@@ -164,8 +171,9 @@ SIZE CaptionNeed(const Control& control) {
         UniqueScreenDC dc(GetDC(nullptr));
         if (!dc) return SIZE{0, 0};
         HGDIOBJ old = SelectObject(dc.get(), form.FontHandle(control.EffectiveFont()));
-        DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &r,
-                  DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | (wraps ? DT_WORDBREAK : DT_SINGLELINE));
+        DrawTextW(
+            dc.get(), text.c_str(), static_cast<int>(text.size()), &r,
+            DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | (wraps ? DT_WORDBREAK : DT_SINGLELINE));
         SelectObject(dc.get(), old);
     }
     SIZE need{r.right - r.left, r.bottom - r.top};
@@ -180,7 +188,8 @@ SIZE CaptionNeed(const Control& control) {
         // The box's own answer (common controls 6) also counts the focus frame around
         // the text, which is taller than the glyph at high DPI.
         SIZE ideal{0, 0};
-        if (control.Handle() && SendMessageW(control.Handle(), BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)))
+        if (control.Handle() &&
+            SendMessageW(control.Handle(), BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)))
             need.cy = std::max(need.cy, ideal.cy);
     } else if (frame) {
         // The frame's line and the room it keeps before and after the caption.
@@ -200,11 +209,15 @@ void FitToTexts(Form& form) {
     MONITORINFO mi{sizeof mi};
     GetMonitorInfoW(MonitorFromWindow(form.Handle(), MONITOR_DEFAULTTOPRIMARY), &mi);
     RECT frame{0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(form.Handle(), GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(form.Handle(), GWL_EXSTYLE)));
-    const int maxWidth = form.Unscale(mi.rcWork.right - mi.rcWork.left - (frame.right - frame.left));
-    const int maxHeight = form.Unscale(mi.rcWork.bottom - mi.rcWork.top - (frame.bottom - frame.top));
-    const int width = std::max(form.ClientWidth(), std::min(maxWidth, form.ClientWidth() + overflow.x));
-    const int height = std::max(form.ClientHeight(), std::min(maxHeight, form.ClientHeight() + overflow.y));
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(form.Handle(), GWL_STYLE)),
+                       FALSE, static_cast<DWORD>(GetWindowLongPtrW(form.Handle(), GWL_EXSTYLE)));
+    const int maxWidth =
+        form.Unscale(mi.rcWork.right - mi.rcWork.left - (frame.right - frame.left));
+    const int maxHeight =
+        form.Unscale(mi.rcWork.bottom - mi.rcWork.top - (frame.bottom - frame.top));
+    const int width =
+        std::max(form.ClientWidth(), std::min(maxWidth, form.ClientWidth() + overflow.x));
+    const int height =
+        std::max(form.ClientHeight(), std::min(maxHeight, form.ClientHeight() + overflow.y));
     form.SetClientSize(width, height);
 }

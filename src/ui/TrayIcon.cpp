@@ -17,10 +17,14 @@ void CopyText(wchar_t* target, size_t capacity, const std::wstring& text) {
 
 DWORD BalloonFlags(TrayIcon::BalloonIcon icon) {
     switch (icon) {
-        case TrayIcon::BalloonIcon::Info: return NIIF_INFO;
-        case TrayIcon::BalloonIcon::Warning: return NIIF_WARNING;
-        case TrayIcon::BalloonIcon::Error: return NIIF_ERROR;
-        default: return NIIF_NONE;
+        case TrayIcon::BalloonIcon::Info:
+            return NIIF_INFO;
+        case TrayIcon::BalloonIcon::Warning:
+            return NIIF_WARNING;
+        case TrayIcon::BalloonIcon::Error:
+            return NIIF_ERROR;
+        default:
+            return NIIF_NONE;
     }
 }
 
@@ -92,8 +96,10 @@ void TrayIcon::CycleTick() {
 void TrayIcon::UpdateCycleTimer() {
     if (!Handle()) return;
     // SetTimer on a running timer starts its period again.
-    if (cycleIcons_) SetTimer(Handle(), CycleTimer, cycleInterval_, nullptr);
-    else KillTimer(Handle(), CycleTimer);
+    if (cycleIcons_)
+        SetTimer(Handle(), CycleTimer, cycleInterval_, nullptr);
+    else
+        KillTimer(Handle(), CycleTimer);
 }
 
 void TrayIcon::SetIconVisible(bool visible) {

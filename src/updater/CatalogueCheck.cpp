@@ -26,7 +26,8 @@ bool FetchSignedCatalogue(const FetchFunction& fetch, const std::wstring& siteUr
                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         ThrowLastErrorIf(!sig, L"Cannot create file " + signature);
         try {
-            fetch(siteUrl + UpdateFileName + CatalogueSignatureSuffix, sig.get(), MaxSignatureBytes);
+            fetch(siteUrl + UpdateFileName + CatalogueSignatureSuffix, sig.get(),
+                  MaxSignatureBytes);
             sig.reset();
             valid = VerifyCatalogueSignature(localPath, signature);
         } catch (...) {
@@ -49,8 +50,8 @@ CatalogueCheck::Result CatalogueCheck::Run() {
     // A build without the publisher's key would refuse whatever it fetched: it
     // fetches nothing, rather than blaming the network.
     if (!HasCatalogueKey()) return {Outcome::NoCatalogueKey, {}};
-    UniqueFile file(CreateFileW(localPath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(CreateFileW(localPath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return {Outcome::CannotWrite, {}};
     if (OnBegin && !OnBegin()) return {Outcome::Stopped, {}};
     // What did not pass the signature check (or the serial's) must not feed a later Update run.
@@ -63,7 +64,9 @@ CatalogueCheck::Result CatalogueCheck::Run() {
     bool trusted = false;
     try {
         bool valid = false;
-        const auto transfer = [&] { valid = FetchSignedCatalogue(fetch_, siteUrl_, file, localPath_); };
+        const auto transfer = [&] {
+            valid = FetchSignedCatalogue(fetch_, siteUrl_, file, localPath_);
+        };
         if (RunTransfer)
             RunTransfer(transfer);
         else
@@ -91,9 +94,11 @@ CatalogueCheck::Result CatalogueCheck::Run() {
     } catch (const std::exception& error) {
         TraceSwallowedError(L"catalogue download");
         file.reset();
-        if (!trusted) TraceLastErrorIf(!DeleteFileW(localPath_.c_str()), L"unchecked catalogue deletion");
-        result.outcome = dynamic_cast<const CertificateRefused*>(&error) ? Outcome::CertificateRefused
-                                                                          : Outcome::NetworkError;
+        if (!trusted)
+            TraceLastErrorIf(!DeleteFileW(localPath_.c_str()), L"unchecked catalogue deletion");
+        result.outcome = dynamic_cast<const CertificateRefused*>(&error)
+                             ? Outcome::CertificateRefused
+                             : Outcome::NetworkError;
         return result;
     }
 }

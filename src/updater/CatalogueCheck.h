@@ -16,7 +16,8 @@
 
 // url's body into the open file at its position, at most maxBytes; throws
 // TarvelError (CertificateRefused) as HttpClient::Get does. Returns the size.
-using FetchFunction = std::function<uint64_t(const std::wstring& url, HANDLE file, uint64_t maxBytes)>;
+using FetchFunction =
+    std::function<uint64_t(const std::wstring& url, HANDLE file, uint64_t maxBytes)>;
 
 // Fetches siteUrl + Update.ini into the open file and its signature beside
 // localPath: true when the signature holds. On return file holds the catalogue
@@ -57,8 +58,11 @@ public:
 
     // The catalogue comes from siteUrl (ending in "/") into localPath, which stays
     // after a check that got as far as a trusted catalogue (the Update run reads it).
-    CatalogueCheck(FetchFunction fetch, std::wstring siteUrl, std::wstring localPath, InstallationLayout layout)
-        : fetch_(std::move(fetch)), siteUrl_(std::move(siteUrl)), localPath_(std::move(localPath)),
+    CatalogueCheck(FetchFunction fetch, std::wstring siteUrl, std::wstring localPath,
+                   InstallationLayout layout)
+        : fetch_(std::move(fetch)),
+          siteUrl_(std::move(siteUrl)),
+          localPath_(std::move(localPath)),
           layout_(std::move(layout)) {}
 
     // Runs the transfers; the form runs them on its worker thread. By default here.

@@ -12,8 +12,8 @@
 #include "updater/Trust.h"
 
 InstallationLayout InstallationLayout::Current() {
-    return {GetAppDir(),  GetLanguageDir(), GetMusicDir(),
-            GetMusicInfoDir(), GetHelpDir(), GetScreenSaverDir()};
+    return {GetAppDir(),       GetLanguageDir(), GetMusicDir(),
+            GetMusicInfoDir(), GetHelpDir(),     GetScreenSaverDir()};
 }
 
 namespace {
@@ -37,7 +37,9 @@ static bool SameFile(const UpdateEntry& entry) {
     }
 }
 
-bool UpdateEntry::IsProgram() const { return tag == UpdateTag::Updater || tag == UpdateTag::Tarvel; }
+bool UpdateEntry::IsProgram() const {
+    return tag == UpdateTag::Updater || tag == UpdateTag::Tarvel;
+}
 
 namespace {
 bool HasExtension(const std::wstring& name, std::initializer_list<const wchar_t*> extensions) {
@@ -57,7 +59,8 @@ bool KeepsToItsPins(const UpdateEntry& entry) {
     if (entry.tag == UpdateTag::Language) return HasExtension(entry.name, {L".ini"});
     if (entry.tag == UpdateTag::MusicInfo) return HasExtension(entry.name, {L".dat"});
     // What the Music page's Add accepts, and the playlists it makes.
-    if (entry.tag == UpdateTag::Music) return HasExtension(entry.name, {L".mid", L".midi", L".wav", L".mp3", L".m3u"});
+    if (entry.tag == UpdateTag::Music)
+        return HasExtension(entry.name, {L".mid", L".midi", L".wav", L".mp3", L".m3u"});
     // A screen saver is a program: the Installer checks its code signature.
     if (entry.tag == UpdateTag::ScreenSaver) return HasExtension(entry.name, {L".scr"});
     // The key names the help's folder; the file is always Help.chm.
@@ -128,8 +131,9 @@ UpdateEntry CatalogueEvaluator::ProgramEntry(const IniFile& catalogue, const wch
     entry.optional = false;
     // The file the program's section names (its own name when it names none); the
     // hash and size stand in that section.
-    entry.name = catalogue.ReadString(section, L"FileName",
-                                      std::wstring(tag) == UpdateTag::Updater ? UpdaterFileName : TarvelFileName);
+    entry.name = catalogue.ReadString(
+        section, L"FileName",
+        std::wstring(tag) == UpdateTag::Updater ? UpdaterFileName : TarvelFileName);
     entry.version = catalogue.ReadString(section, L"Version", L"");
     entry.remote = entry.name;
     entry.target = layout_.appDir + entry.name;
@@ -142,13 +146,15 @@ UpdateEntry CatalogueEvaluator::EntryFor(const IniFile& catalogue, const std::ws
                                          const std::wstring& name) const {
     if (tag == UpdateTag::Updater || tag == UpdateTag::Tarvel) {
         const bool updater = tag == UpdateTag::Updater;
-        UpdateEntry entry =
-            ProgramEntry(catalogue, updater ? SectionUpdater : SectionTarvel, updater ? UpdateTag::Updater : UpdateTag::Tarvel);
+        UpdateEntry entry = ProgramEntry(catalogue, updater ? SectionUpdater : SectionTarvel,
+                                         updater ? UpdateTag::Updater : UpdateTag::Tarvel);
         entry.text = tag + name;
         return entry;
     }
-    // A screen saver the installation holds, and the system's folder does not, is the installation's.
-    const bool own = tag == UpdateTag::ScreenSaver && !catalogue.ReadString(SectionInstallation, name, L"").empty();
+    // A screen saver the installation holds, and the system's folder does not, is the
+    // installation's.
+    const bool own = tag == UpdateTag::ScreenSaver &&
+                     !catalogue.ReadString(SectionInstallation, name, L"").empty();
     const std::wstring section = own ? SectionInstallation : CategorySection(tag);
     UpdateEntry entry = FileEntry(catalogue, section, tag, name);
     entry.expectedSize = catalogue.ReadInteger(section, name, 1);
@@ -193,7 +199,8 @@ void CatalogueEvaluator::AddFileEntries(const IniFile& catalogue, const wchar_t*
     for (const std::wstring& name : catalogue.ReadSectionKeys(section)) {
         // The installation's section holds screen savers only: nothing else of the
         // folder (least of all the programs) is replaced through it.
-        if (installation && !(name.size() > 4 && SameText(name.substr(name.size() - 4), L".scr"))) continue;
+        if (installation && !(name.size() > 4 && SameText(name.substr(name.size() - 4), L".scr")))
+            continue;
         UpdateEntry entry = FileEntry(catalogue, section, tag, name);
         entry.expectedSize = catalogue.ReadInteger(section, name, 1);
         if (!FileExists(entry.target)) {
@@ -218,4 +225,6 @@ uint64_t CatalogueSerial(const IniFile& catalogue) {
     return SerialFromText(catalogue.ReadString(SectionCatalogue, L"Serial", L""));
 }
 
-bool IsFreshCatalogue(uint64_t serial, uint64_t accepted) { return serial > 0 && serial >= accepted; }
+bool IsFreshCatalogue(uint64_t serial, uint64_t accepted) {
+    return serial > 0 && serial >= accepted;
+}

@@ -52,9 +52,9 @@ struct InstallationLayout {
 };
 
 struct UpdateEntry {
-    std::wstring tag;      // one of UpdateTag
-    std::wstring name;     // the file's name: the catalogue's key, or a program's FileName
-    std::wstring text;     // the list's text: tag and name, or tag, title and offered version
+    std::wstring tag;   // one of UpdateTag
+    std::wstring name;  // the file's name: the catalogue's key, or a program's FileName
+    std::wstring text;  // the list's text: tag and name, or tag, title and offered version
     OfferReason reason = OfferReason::Missing;
     bool optional = true;  // the user may uncheck it
     std::wstring remote;   // below the server's update folder
@@ -92,18 +92,20 @@ public:
 
     // The entry for tag and name as an evaluation that offers it makes it (for a
     // program, name is ignored: its section gives the file).
-    UpdateEntry EntryFor(const IniFile& catalogue, const std::wstring& tag, const std::wstring& name) const;
+    UpdateEntry EntryFor(const IniFile& catalogue, const std::wstring& tag,
+                         const std::wstring& name) const;
 
     const InstallationLayout& Layout() const { return layout_; }
 
 private:
-    UpdateEntry ProgramEntry(const IniFile& catalogue, const wchar_t* section, const wchar_t* tag) const;
+    UpdateEntry ProgramEntry(const IniFile& catalogue, const wchar_t* section,
+                             const wchar_t* tag) const;
     void AddProgramEntry(const IniFile& catalogue, const wchar_t* section, const wchar_t* tag,
                          const wchar_t* fileName, const wchar_t* defaultTitle);
     void AddFileEntries(const IniFile& catalogue, const wchar_t* section, const wchar_t* tag,
                         bool compareDates);
-    UpdateEntry FileEntry(const IniFile& catalogue, const std::wstring& section, const std::wstring& tag,
-                          const std::wstring& name) const;
+    UpdateEntry FileEntry(const IniFile& catalogue, const std::wstring& section,
+                          const std::wstring& tag, const std::wstring& name) const;
     void Progress(int percent) {
         if (OnProgress) OnProgress(percent);
     }

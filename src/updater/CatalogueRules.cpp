@@ -64,7 +64,8 @@ ULONGLONG DateTimeEpochTicks() {
 }
 
 double FileTimeToDateTime(const FILETIME& ft) {
-    const double ticks = static_cast<double>(FileTimeTicks(ft)) - static_cast<double>(DateTimeEpochTicks());
+    const double ticks =
+        static_cast<double>(FileTimeTicks(ft)) - static_cast<double>(DateTimeEpochTicks());
     // Milliseconds are what the catalogue's dates can say; finer steps would only
     // turn equal times into "later".
     return std::floor(ticks / 10000.0) / MsPerDay;
@@ -119,7 +120,8 @@ double ConvertZone(double value, Convert convert) {
     const FILETIME ft = DateTimeToFileTime(value);
     SYSTEMTIME from{}, to{};
     FILETIME out{};
-    if (!FileTimeToSystemTime(&ft, &from) || !convert(&from, &to) || !SystemTimeToFileTime(&to, &out))
+    if (!FileTimeToSystemTime(&ft, &from) || !convert(&from, &to) ||
+        !SystemTimeToFileTime(&to, &out))
         return value;
     return FileTimeToDateTime(out);
 }
@@ -217,7 +219,8 @@ bool IsPlainName(const std::wstring& name) {
     static const wchar_t* const devices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
     for (const wchar_t* device : devices)
         if (SameText(base, device)) return false;
-    if (base.size() == 4 && (SameText(base.substr(0, 3), L"COM") || SameText(base.substr(0, 3), L"LPT")) &&
+    if (base.size() == 4 &&
+        (SameText(base.substr(0, 3), L"COM") || SameText(base.substr(0, 3), L"LPT")) &&
         std::wstring_view(L"0123456789\u00B9\u00B2\u00B3").find(base[3]) != std::wstring_view::npos)
         return false;
     return true;

@@ -51,12 +51,14 @@ private:
 }  // namespace
 
 TUpdateForm::TUpdateForm(Texts& texts)
-    : Form(L"UpdateForm",
-           FormDesc{.caption = L"Updat Tarvel", .clientWidth = 392, .clientHeight = 266,
-                    .font = {.name = L"MS Sans Serif", .height = 13},
-                    .border = FormBorder::Single,
-                    .borderIcons = BorderIcon::SystemMenu | BorderIcon::Minimize,
-                    .position = FormPosition::ScreenCenter, .taskbarButton = true}),
+    : Form(L"UpdateForm", FormDesc{.caption = L"Updat Tarvel",
+                                   .clientWidth = 392,
+                                   .clientHeight = 266,
+                                   .font = {.name = L"MS Sans Serif", .height = 13},
+                                   .border = FormBorder::Single,
+                                   .borderIcons = BorderIcon::SystemMenu | BorderIcon::Minimize,
+                                   .position = FormPosition::ScreenCenter,
+                                   .taskbarButton = true}),
       texts_(texts),
       siteUrl_(SiteURL),
       updateUrl_(UpdateURL) {
@@ -81,7 +83,8 @@ void TUpdateForm::SetServerUrls(std::wstring siteUrl, std::wstring updateUrl) {
 
 void TUpdateForm::FormCreate() {
     const std::wstring language =
-        IniFile(GetSettingsFileName()).ReadString(SectionSettings, L"Language", GetDefaultLanguage());
+        IniFile(GetSettingsFileName())
+            .ReadString(SectionSettings, L"Language", GetDefaultLanguage());
     ApplyLanguage(*this, LanguageFile(language));
     texts_.Switch(language);
 }
@@ -141,8 +144,9 @@ void TUpdateForm::RunTransfer(const std::function<void()>& transfer) {
     HANDLE handle = thread.get();
     bool answering = true;
     for (;;) {
-        const DWORD woke = answering ? MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT)
-                                     : WaitForSingleObject(handle, INFINITE);
+        const DWORD woke = answering
+                               ? MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT)
+                               : WaitForSingleObject(handle, INFINITE);
         if (woke == WAIT_OBJECT_0) break;
         if (woke == WAIT_FAILED) {
             // Cannot wait for messages too: only for the end.
@@ -221,9 +225,9 @@ void TUpdateForm::IdHTTPWork(uint64_t workCount) {
 void TUpdateForm::ActionCheckNewExecute() {
     if (running_) return;
     downloading_ = false;
-    CatalogueCheck check([this](const std::wstring& url, HANDLE file, uint64_t maxBytes) {
-        return IdHTTP.Get(url, file, maxBytes);
-    }, siteUrl_, GetAppDir() + UpdateFileName, InstallationLayout::Current());
+    CatalogueCheck check([this](const std::wstring& url, HANDLE file,
+                                uint64_t maxBytes) { return IdHTTP.Get(url, file, maxBytes); },
+                         siteUrl_, GetAppDir() + UpdateFileName, InstallationLayout::Current());
     check.RunTransfer = [this](const std::function<void()>& transfer) { RunTransfer(transfer); };
     check.OnProgress = [this](int percent) { ProgressBar.SetPosition(percent); };
     std::optional<Busy> busy;
@@ -243,25 +247,35 @@ void TUpdateForm::ActionCheckNewExecute() {
     for (const UpdateEntry& entry : result.entries) AddEntry(entry);
     using Outcome = CatalogueCheck::Outcome;
     switch (result.outcome) {
-    case Outcome::CannotWrite:
-    case Outcome::Stopped:
-        return;
-    case Outcome::NoCatalogueKey: SetStatus(texts_.Msg().NoCatalogueKey); return;
-    case Outcome::NotTrusted: SetStatus(texts_.Msg().CatalogueNotTrusted); return;
-    case Outcome::Outdated: SetStatus(texts_.Msg().CatalogueOutdated); return;
-    case Outcome::CertificateRefused: SetStatus(texts_.Msg().CertificateRefused); return;
-    case Outcome::NetworkError: SetStatus(texts_.Msg().NetworkError); return;
-    case Outcome::EntriesFound:
-        ProgressBar.SetPosition(0);
-        SetStatus(texts_.Msg().Finished);
-        ActionUpdate.SetEnabled(true);
-        if (Visible()) FocusControl(ButtonUpdate);
-        return;
-    case Outcome::NothingNew:
-        ProgressBar.SetPosition(0);
-        ActionUpdate.SetEnabled(false);
-        SetStatus(texts_.Msg().NoNewVersion);
-        return;
+        case Outcome::CannotWrite:
+        case Outcome::Stopped:
+            return;
+        case Outcome::NoCatalogueKey:
+            SetStatus(texts_.Msg().NoCatalogueKey);
+            return;
+        case Outcome::NotTrusted:
+            SetStatus(texts_.Msg().CatalogueNotTrusted);
+            return;
+        case Outcome::Outdated:
+            SetStatus(texts_.Msg().CatalogueOutdated);
+            return;
+        case Outcome::CertificateRefused:
+            SetStatus(texts_.Msg().CertificateRefused);
+            return;
+        case Outcome::NetworkError:
+            SetStatus(texts_.Msg().NetworkError);
+            return;
+        case Outcome::EntriesFound:
+            ProgressBar.SetPosition(0);
+            SetStatus(texts_.Msg().Finished);
+            ActionUpdate.SetEnabled(true);
+            if (Visible()) FocusControl(ButtonUpdate);
+            return;
+        case Outcome::NothingNew:
+            ProgressBar.SetPosition(0);
+            ActionUpdate.SetEnabled(false);
+            SetStatus(texts_.Msg().NoNewVersion);
+            return;
     }
 }
 
@@ -282,7 +296,9 @@ void TUpdateForm::ActionUpdateExecute() {
     downloading_ = true;
     if (!Closed()) IdHTTP.ResetCancel();
     Installer installer(IdHTTP, texts_.Msg());
-    installer.RunTransfer = [this](const std::function<void()>& transfer) { RunTransfer(transfer); };
+    installer.RunTransfer = [this](const std::function<void()>& transfer) {
+        RunTransfer(transfer);
+    };
     installer.UpdateUrl = updateUrl_;
     installer.CloseAnswerTimeoutMs = CloseAnswerTimeoutMs;
     installer.ProcessEndTimeoutMs = ProcessEndTimeoutMs;
@@ -291,7 +307,9 @@ void TUpdateForm::ActionUpdateExecute() {
         ProcessMessages();
         return Closed();
     };
-    installer.OnDownloading = [this](const std::wstring& name) { SetStatus(texts_.Msg().Downloading + name + L"..."); };
+    installer.OnDownloading = [this](const std::wstring& name) {
+        SetStatus(texts_.Msg().Downloading + name + L"...");
+    };
     const int count = std::min(CLBUpdateList.Count(), static_cast<int>(entries_.size()));
     for (int i = 0; i < count; ++i) {
         if (CLBUpdateList.Checked(i)) {
@@ -301,7 +319,8 @@ void TUpdateForm::ActionUpdateExecute() {
             const int outcome = installer.Install(entry);
             CLBUpdateList.SetItemText(
                 i, entry.text + L" -> " +
-                       (outcome == InstallOutcome::Failed ? texts_.Msg().UpdateFailure : texts_.Msg().UpdateSuccess));
+                       (outcome == InstallOutcome::Failed ? texts_.Msg().UpdateFailure
+                                                          : texts_.Msg().UpdateSuccess));
             if (outcome == InstallOutcome::UpdaterWaiting) {
                 updateSelf_ = true;
                 Close();
@@ -317,5 +336,6 @@ void TUpdateForm::ActionUpdateExecute() {
 }
 
 void TUpdateForm::InfoBox(const std::wstring& text) {
-    MessageBoxW(Handle(), text.c_str(), texts_.Msg().UpdaterTitle.c_str(), MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(Handle(), text.c_str(), texts_.Msg().UpdaterTitle.c_str(),
+                MB_OK | MB_ICONINFORMATION);
 }

@@ -24,6 +24,8 @@ public:
     explicit TUpdateForm(Texts& texts);
     ~TUpdateForm() override;
 
+    // One component a line, as in the component table.
+    // clang-format off
     Label LUpdateList{this, L"LUpdateList",
                       {.left = 16, .top = 10, .width = 360, .height = 20,
                        .text = L"Please select components to update:", .flags = Flag::FixedSize}};
@@ -45,8 +47,12 @@ public:
     Action ActionClose{this, L"ActionClose", L"&Close", [this] { ActionCloseExecute(); }};
     ::StatusBar StatusBar{this, L"StatusBar", {}, {250, 142}};
     ::ProgressBar ProgressBar{this, L"ProgressBar", {.parent = &StatusBar}, 0, 100};
+    // clang-format on
     HttpClient IdHTTP;
+    // One component a line, as in the component table.
+    // clang-format off
     Timer TimerCheck{this, L"TimerCheck", 1000, true, [this] { TimerCheckTimer(); }};
+    // clang-format on
 
     void FormCreate() override;
     void FormShow() override;

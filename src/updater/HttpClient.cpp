@@ -14,8 +14,8 @@
 
 namespace {
 bool Unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~' || c == '/';
 }
 
 DWORD QueryNumber(HINTERNET request, DWORD what, bool& found) {
@@ -46,8 +46,8 @@ Target CrackUrl(const std::wstring& url) {
 }
 
 bool SameHost(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
-                                TRUE) == CSTR_EQUAL;
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
 // One request's sending, shared with the thread that sends it: a server can hold
@@ -70,16 +70,16 @@ struct Exchange {
 };
 
 void SendRequest(Exchange& x) noexcept {
-    UniqueHInternet connection(InternetConnectW(x.session, x.target.host.c_str(), x.target.port, nullptr, nullptr,
-                                                INTERNET_SERVICE_HTTP, 0, 0));
+    UniqueHInternet connection(InternetConnectW(x.session, x.target.host.c_str(), x.target.port,
+                                                nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     UniqueHInternet request;
     const wchar_t* failed = nullptr;
     DWORD error = 0;
     if (!connection) {
         failed = L"Cannot connect to ";
     } else {
-        request.reset(HttpOpenRequestW(connection.get(), L"GET", x.path.c_str(), nullptr, nullptr, nullptr,
-                                       x.flags, 0));
+        request.reset(HttpOpenRequestW(connection.get(), L"GET", x.path.c_str(), nullptr, nullptr,
+                                       nullptr, x.flags, 0));
         if (!request) failed = L"Cannot open a request for ";
     }
     if (!failed) {
@@ -90,7 +90,8 @@ void SendRequest(Exchange& x) noexcept {
             InternetSetOptionW(request.get(), option, &value, sizeof value);
         }
         if (!x.headers.empty() &&
-            !HttpAddRequestHeadersW(request.get(), x.headers.c_str(), static_cast<DWORD>(x.headers.size()),
+            !HttpAddRequestHeadersW(request.get(), x.headers.c_str(),
+                                    static_cast<DWORD>(x.headers.size()),
                                     HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE))
             failed = L"Cannot set the request headers for ";
         else if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0))
@@ -121,17 +122,17 @@ void SendRequest(Exchange& x) noexcept {
 
 bool IsCertificateError(DWORD code) {
     switch (code) {
-    case ERROR_INTERNET_INVALID_CA:
-    case ERROR_INTERNET_SEC_CERT_CN_INVALID:
-    case ERROR_INTERNET_SEC_CERT_DATE_INVALID:
-    case ERROR_INTERNET_SEC_CERT_ERRORS:
-    case ERROR_INTERNET_SEC_CERT_REV_FAILED:
-    case ERROR_INTERNET_SEC_CERT_NO_REV:
-    case ERROR_INTERNET_SEC_INVALID_CERT:
-    case ERROR_INTERNET_SEC_CERT_REVOKED:
-        return true;
-    default:
-        return false;
+        case ERROR_INTERNET_INVALID_CA:
+        case ERROR_INTERNET_SEC_CERT_CN_INVALID:
+        case ERROR_INTERNET_SEC_CERT_DATE_INVALID:
+        case ERROR_INTERNET_SEC_CERT_ERRORS:
+        case ERROR_INTERNET_SEC_CERT_REV_FAILED:
+        case ERROR_INTERNET_SEC_CERT_NO_REV:
+        case ERROR_INTERNET_SEC_INVALID_CERT:
+        case ERROR_INTERNET_SEC_CERT_REVOKED:
+            return true;
+        default:
+            return false;
     }
 }
 }  // namespace
@@ -151,7 +152,8 @@ DWORD DeadlineFloorMs() {
 
 bool HttpClient::KeepsOrigin(const std::wstring& from, const std::wstring& to) {
     const Target origin = CrackUrl(from), next = CrackUrl(to);
-    return next.scheme == origin.scheme && next.port == origin.port && SameHost(next.host, origin.host);
+    return next.scheme == origin.scheme && next.port == origin.port &&
+           SameHost(next.host, origin.host);
 }
 
 HttpClient::HttpClient() : deadlineFloorMs_(DeadlineFloorMs()) {}
@@ -181,7 +183,8 @@ std::wstring HttpClient::EncodePath(const std::wstring& path) {
 void HttpClient::Open() {
     if (session_) return;
     // The system's proxy settings, as the browser has them.
-    session_.reset(InternetOpenW(UserAgent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    session_.reset(
+        InternetOpenW(UserAgent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     ThrowLastErrorIf(!session_, L"Cannot open an internet session");
 }
 
@@ -218,8 +221,8 @@ void HttpClient::KeepCookies(HINTERNET request) {
     }
 }
 
-bool HttpClient::Send(const std::wstring& url, UniqueHInternet& connection, UniqueHInternet& request,
-                      std::wstring& location, uint64_t deadline) {
+bool HttpClient::Send(const std::wstring& url, UniqueHInternet& connection,
+                      UniqueHInternet& request, std::wstring& location, uint64_t deadline) {
     Open();
     auto x = std::make_shared<Exchange>();
     x->session = session_.get();
@@ -248,7 +251,8 @@ bool HttpClient::Send(const std::wstring& url, UniqueHInternet& connection, Uniq
     }
     if (x->failedStep) {
         if (IsCertificateError(x->error))
-            ThrowCertificateRefused(L"The certificate of " + x->target.host + L" was refused", x->error);
+            ThrowCertificateRefused(L"The certificate of " + x->target.host + L" was refused",
+                                    x->error);
         ThrowSystemError(x->failedStep + url, x->error);
     }
 
@@ -264,7 +268,8 @@ bool HttpClient::Send(const std::wstring& url, UniqueHInternet& connection, Uniq
         const std::wstring relative(buffer.data(), size / sizeof(wchar_t));
         std::vector<wchar_t> combined(4096);
         DWORD length = static_cast<DWORD>(combined.size());
-        if (!InternetCombineUrlW(url.c_str(), relative.c_str(), combined.data(), &length, ICU_NO_ENCODE))
+        if (!InternetCombineUrlW(url.c_str(), relative.c_str(), combined.data(), &length,
+                                 ICU_NO_ENCODE))
             throw TarvelError(L"An invalid redirect for " + url);
         location.assign(combined.data(), length);
         return false;
@@ -300,7 +305,8 @@ uint64_t HttpClient::Get(const std::wstring& url, HANDLE file, uint64_t maxBytes
     uint64_t total = 0;
     const auto stopIfCancelled = [&] {
         if (cancelled_) throw TarvelError(L"The transfer of " + url + L" was stopped");
-        if (GetTickCount64() > deadline) throw TarvelError(L"The transfer of " + url + L" took too long");
+        if (GetTickCount64() > deadline)
+            throw TarvelError(L"The transfer of " + url + L" took too long");
     };
     for (;;) {
         stopIfCancelled();
@@ -316,7 +322,8 @@ uint64_t HttpClient::Get(const std::wstring& url, HANDLE file, uint64_t maxBytes
         ThrowLastErrorIf(!InternetReadFile(request.get(), buffer.data(), wanted, &read),
                          L"Transfer of " + url + L" failed");
         if (read == 0) break;
-        if (total + read > maxBytes) throw TarvelError(L"The answer for " + url + L" is larger than allowed");
+        if (total + read > maxBytes)
+            throw TarvelError(L"The answer for " + url + L" is larger than allowed");
         DWORD written = 0;
         ThrowLastErrorIf(!WriteFile(file, buffer.data(), read, &written, nullptr),
                          L"Cannot write the answer for " + url);
@@ -324,6 +331,7 @@ uint64_t HttpClient::Get(const std::wstring& url, HANDLE file, uint64_t maxBytes
         total += read;
         if (OnWork) OnWork(total);
     }
-    if (haveLength && total != length) throw TarvelError(L"The answer for " + url + L" was cut short");
+    if (haveLength && total != length)
+        throw TarvelError(L"The answer for " + url + L" was cut short");
     return total;
 }

@@ -40,7 +40,8 @@ bool HashMatches(const std::wstring& file, const std::wstring& expected) {
 
 // One of the two programs is exactly the version the catalogue offers: an older
 // build signed by us must not come back under a newer number.
-bool VersionMatches(const std::wstring& file, const std::wstring& target, const std::wstring& expected) {
+bool VersionMatches(const std::wstring& file, const std::wstring& target,
+                    const std::wstring& expected) {
     if (!TargetIs(target, UpdaterFileName) && !TargetIs(target, TarvelFileName)) return true;
     return !expected.empty() && ReadFileVersion(file) == expected;
 }
@@ -59,7 +60,8 @@ bool SameFileObject(HANDLE a, HANDLE b) {
 // readers (the signature and version checks) may open it.
 class Installer::HeldDownload {
 public:
-    explicit HeldDownload(std::wstring file) : file_(std::move(file)), held_(Open(FILE_SHARE_READ)) {}
+    explicit HeldDownload(std::wstring file)
+        : file_(std::move(file)), held_(Open(FILE_SHARE_READ)) {}
     bool Held() const { return static_cast<bool>(held_); }
     // Lets go of the file and deletes it.
     void Discard() {
@@ -75,13 +77,14 @@ public:
         UniqueFile movable = Open(FILE_SHARE_READ | FILE_SHARE_DELETE);
         if (!movable || !SameFileObject(held_.get(), movable.get())) return false;
         held_ = std::move(movable);
-        if (!MoveFileExW(file_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (!MoveFileExW(file_.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             TraceLastError(L"download put in place");
             return false;
         }
         UniqueFile placed(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         return placed && SameFileObject(held_.get(), placed.get());
     }
 
@@ -98,7 +101,8 @@ private:
 namespace {
 
 bool StartHidden(const std::wstring& program) {
-    const bool started = static_cast<bool>(StartProgram(L"\"" + program + L"\"", {.show = SW_HIDE}));
+    const bool started =
+        static_cast<bool>(StartProgram(L"\"" + program + L"\"", {.show = SW_HIDE}));
     TraceLastErrorIf(!started, L"Tarvel start");
     return started;
 }
@@ -147,7 +151,8 @@ bool Installer::DownloadFile(const std::wstring& remote, const std::wstring& tar
 }
 
 int Installer::InstallFile(const std::wstring& remote, const std::wstring& target,
-                           const std::wstring& expectedSha256, const std::wstring& expectedVersion) {
+                           const std::wstring& expectedSha256,
+                           const std::wstring& expectedVersion) {
     const std::wstring temporary = target + L".tmp";
     if (!DownloadFile(remote, target)) return InstallOutcome::Failed;
     // From here until it is in place the file cannot change: what the checks pass

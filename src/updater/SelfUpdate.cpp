@@ -58,8 +58,10 @@ void StartUpdateBatch(const std::wstring& folder) {
                      L"Cannot start " + folder + UpdateBatchName);
 }
 
-std::vector<std::wstring> LeftoverTemporaries(const InstallationLayout& layout, const IniFile& lastCatalogue) {
-    std::vector<std::wstring> targets{layout.appDir + UpdaterFileName, layout.appDir + TarvelFileName};
+std::vector<std::wstring> LeftoverTemporaries(const InstallationLayout& layout,
+                                              const IniFile& lastCatalogue) {
+    std::vector<std::wstring> targets{layout.appDir + UpdaterFileName,
+                                      layout.appDir + TarvelFileName};
     const CatalogueEvaluator evaluator(layout);
     for (const wchar_t* tag : {UpdateTag::Updater, UpdateTag::Tarvel}) {
         const UpdateEntry entry = evaluator.EntryFor(lastCatalogue, tag, L"");
@@ -68,13 +70,17 @@ std::vector<std::wstring> LeftoverTemporaries(const InstallationLayout& layout, 
     static const struct {
         const wchar_t* section;
         const wchar_t* tag;
-    } categories[] = {{SectionLanguage, UpdateTag::Language},     {SectionMusic, UpdateTag::Music},
-                      {SectionMusicInfo, UpdateTag::MusicInfo},   {SectionHelp, UpdateTag::Help},
-                      {SectionScreenSaver, UpdateTag::ScreenSaver}, {SectionInstallation, UpdateTag::ScreenSaver}};
+    } categories[] = {{SectionLanguage, UpdateTag::Language},
+                      {SectionMusic, UpdateTag::Music},
+                      {SectionMusicInfo, UpdateTag::MusicInfo},
+                      {SectionHelp, UpdateTag::Help},
+                      {SectionScreenSaver, UpdateTag::ScreenSaver},
+                      {SectionInstallation, UpdateTag::ScreenSaver}};
     for (const auto& category : categories) {
         for (const std::wstring& name : lastCatalogue.ReadSectionKeys(category.section)) {
             // The installer refuses other names, so it never wrote beside them.
-            if (IsPlainName(name)) targets.push_back(evaluator.EntryFor(lastCatalogue, category.tag, name).target);
+            if (IsPlainName(name))
+                targets.push_back(evaluator.EntryFor(lastCatalogue, category.tag, name).target);
         }
     }
     const bool batchWaiting = FileExists(layout.appDir + UpdateBatchName);
@@ -90,6 +96,8 @@ std::vector<std::wstring> LeftoverTemporaries(const InstallationLayout& layout, 
 }
 
 void RemoveLeftoverTemporaries(const InstallationLayout& layout) {
-    for (const std::wstring& name : LeftoverTemporaries(layout, IniFile(layout.appDir + UpdateFileName)))
-        if (FileExists(name)) TraceLastErrorIf(!DeleteFileW(name.c_str()), L"leftover temporary file");
+    for (const std::wstring& name :
+         LeftoverTemporaries(layout, IniFile(layout.appDir + UpdateFileName)))
+        if (FileExists(name))
+            TraceLastErrorIf(!DeleteFileW(name.c_str()), L"leftover temporary file");
 }

@@ -29,7 +29,8 @@ void StartUpdateBatch(const std::wstring& folder);
 // the programs' and those of every file the last verified catalogue names, by
 // their exact names (anything else beside them, in Music\ above all, is the
 // user's). Updater.exe.tmp stays while Update.bat, which moves it in place, exists.
-std::vector<std::wstring> LeftoverTemporaries(const InstallationLayout& layout, const IniFile& lastCatalogue);
+std::vector<std::wstring> LeftoverTemporaries(const InstallationLayout& layout,
+                                              const IniFile& lastCatalogue);
 // Deletes those of them that exist, with the catalogue the last check kept
 // (layout.appDir + Update.ini); one that cannot be deleted waits for the next run.
 void RemoveLeftoverTemporaries(const InstallationLayout& layout);

@@ -43,8 +43,9 @@ constexpr size_t kPointSize = 32;  // one P-256 coordinate, and one of r and s
 using Digest = std::array<unsigned char, 32>;
 
 UniqueFile OpenForReading(const std::wstring& file) {
-    UniqueFile handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    UniqueFile handle(CreateFileW(file.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     ThrowLastErrorIf(!handle, L"Cannot read " + file);
     return handle;
 }
@@ -61,10 +62,12 @@ Digest HashFile(const std::wstring& file) {
     std::vector<unsigned char> chunk(64 * 1024);
     for (;;) {
         DWORD read = 0;
-        ThrowLastErrorIf(!ReadFile(input.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &read, nullptr),
-                         L"Cannot read " + file);
+        ThrowLastErrorIf(
+            !ReadFile(input.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &read, nullptr),
+            L"Cannot read " + file);
         if (read == 0) break;
-        if (BCryptHashData(hash.get(), chunk.data(), read, 0) != 0) throw TarvelError(L"SHA-256 failed");
+        if (BCryptHashData(hash.get(), chunk.data(), read, 0) != 0)
+            throw TarvelError(L"SHA-256 failed");
     }
     Digest digest{};
     if (BCryptFinishHash(hash.get(), digest.data(), static_cast<ULONG>(digest.size()), 0) != 0)
@@ -75,12 +78,17 @@ Digest HashFile(const std::wstring& file) {
 // The whole file when it holds exactly `size` bytes; empty otherwise (missing,
 // unreadable, shorter or longer).
 std::vector<unsigned char> ReadExactly(const std::wstring& file, size_t size) {
-    UniqueFile input(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueFile input(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr));
     LARGE_INTEGER length{};
-    if (!input || !GetFileSizeEx(input.get(), &length) || length.QuadPart != static_cast<LONGLONG>(size)) return {};
+    if (!input || !GetFileSizeEx(input.get(), &length) ||
+        length.QuadPart != static_cast<LONGLONG>(size))
+        return {};
     std::vector<unsigned char> bytes(size);
     DWORD read = 0;
-    if (!ReadFile(input.get(), bytes.data(), static_cast<DWORD>(size), &read, nullptr) || read != size) return {};
+    if (!ReadFile(input.get(), bytes.data(), static_cast<DWORD>(size), &read, nullptr) ||
+        read != size)
+        return {};
     return bytes;
 }
 
@@ -120,16 +128,17 @@ std::vector<unsigned char> MessageParam(HCRYPTMSG message, DWORD type, DWORD ind
 UniqueCertificate FirstSignerCertificate(HCRYPTMSG message, HCERTSTORE store) {
     std::vector<unsigned char> info = MessageParam(message, CMSG_SIGNER_CERT_INFO_PARAM, 0);
     if (info.empty()) return {};
-    return UniqueCertificate(
-        CertFindCertificateInStore(store, kEncoding, 0, CERT_FIND_SUBJECT_CERT, info.data(), nullptr));
+    return UniqueCertificate(CertFindCertificateInStore(store, kEncoding, 0, CERT_FIND_SUBJECT_CERT,
+                                                        info.data(), nullptr));
 }
 
 Signer EmbeddedSigner(const std::wstring& file) {
     Signer signer;
     DWORD encoding = 0, contentType = 0, formatType = 0;
-    if (!CryptQueryObject(CERT_QUERY_OBJECT_FILE, file.c_str(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
-                          CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &contentType, &formatType,
-                          signer.store.put(), signer.message.put(), nullptr))
+    if (!CryptQueryObject(CERT_QUERY_OBJECT_FILE, file.c_str(),
+                          CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED, CERT_QUERY_FORMAT_FLAG_BINARY,
+                          0, &encoding, &contentType, &formatType, signer.store.put(),
+                          signer.message.put(), nullptr))
         return {};
     signer.certificate = FirstSignerCertificate(signer.message.get(), signer.store.get());
     return signer;
@@ -168,9 +177,15 @@ struct HashAlgorithm {
 };
 // SHA-1 and MD5 are left out on purpose: a stamp over them proves little.
 constexpr HashAlgorithm kHashAlgorithms[] = {
-    {"2.16.840.1.101.3.4.2.1", {0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x01}, BCRYPT_SHA256_ALGORITHM},
-    {"2.16.840.1.101.3.4.2.2", {0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x02}, BCRYPT_SHA384_ALGORITHM},
-    {"2.16.840.1.101.3.4.2.3", {0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x03}, BCRYPT_SHA512_ALGORITHM},
+    {"2.16.840.1.101.3.4.2.1",
+     {0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x01},
+     BCRYPT_SHA256_ALGORITHM},
+    {"2.16.840.1.101.3.4.2.2",
+     {0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x02},
+     BCRYPT_SHA384_ALGORITHM},
+    {"2.16.840.1.101.3.4.2.3",
+     {0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x03},
+     BCRYPT_SHA512_ALGORITHM},
 };
 
 const wchar_t* HashNameForOid(std::string_view oid) {
@@ -185,18 +200,20 @@ const wchar_t* HashNameForDer(std::span<const unsigned char> oid) {
 }
 
 // The digest of some bytes; empty when the algorithm is not available.
-std::vector<unsigned char> Hash(const wchar_t* algorithmName, std::span<const unsigned char> bytes) {
+std::vector<unsigned char> Hash(const wchar_t* algorithmName,
+                                std::span<const unsigned char> bytes) {
     UniqueAlgorithm algorithm;
     if (BCryptOpenAlgorithmProvider(algorithm.put(), algorithmName, nullptr, 0) != 0) return {};
     DWORD length = 0;
     ULONG written = 0;
-    if (BCryptGetProperty(algorithm.get(), BCRYPT_HASH_LENGTH, reinterpret_cast<PUCHAR>(&length), sizeof(length),
-                          &written, 0) != 0)
+    if (BCryptGetProperty(algorithm.get(), BCRYPT_HASH_LENGTH, reinterpret_cast<PUCHAR>(&length),
+                          sizeof(length), &written, 0) != 0)
         return {};
     UniqueHash hash;
     if (BCryptCreateHash(algorithm.get(), hash.put(), nullptr, 0, nullptr, 0, 0) != 0) return {};
     std::vector<unsigned char> digest(length);
-    if (BCryptHashData(hash.get(), const_cast<PUCHAR>(bytes.data()), static_cast<ULONG>(bytes.size()), 0) != 0 ||
+    if (BCryptHashData(hash.get(), const_cast<PUCHAR>(bytes.data()),
+                       static_cast<ULONG>(bytes.size()), 0) != 0 ||
         BCryptFinishHash(hash.get(), digest.data(), length, 0) != 0)
         return {};
     return digest;
@@ -210,7 +227,8 @@ std::optional<FILETIME> ParseGeneralizedTime(std::span<const unsigned char> text
     if (text.size() > 15 && text[14] != '.') return std::nullopt;
     auto number = [&](size_t at, size_t digits) {
         WORD value = 0;
-        for (size_t i = 0; i < digits; ++i) value = static_cast<WORD>(value * 10 + (text[at + i] - '0'));
+        for (size_t i = 0; i < digits; ++i)
+            value = static_cast<WORD>(value * 10 + (text[at + i] - '0'));
         return value;
     };
     SYSTEMTIME time{};
@@ -237,7 +255,8 @@ std::optional<TimeStampInfo> ParseTimeStampInfo(std::span<const unsigned char> d
     auto body = DerReader(der).Next(0x30);
     if (!body) return std::nullopt;
     DerReader fields(*body);
-    auto imprintSequence = (fields.Next(0x02) && fields.Next(0x06)) ? fields.Next(0x30) : std::nullopt;
+    auto imprintSequence =
+        (fields.Next(0x02) && fields.Next(0x06)) ? fields.Next(0x30) : std::nullopt;
     if (!imprintSequence) return std::nullopt;
     DerReader imprint(*imprintSequence);
     auto algorithmSequence = imprint.Next(0x30);
@@ -257,7 +276,8 @@ std::optional<TimeStampInfo> ParseTimeStampInfo(std::span<const unsigned char> d
 
 // The chain from a certificate to a trusted root, for one usage, at a time (the
 // current time when none is given).
-bool ChainIsTrusted(PCCERT_CONTEXT certificate, HCERTSTORE extra, const char* usage, const FILETIME* at) {
+bool ChainIsTrusted(PCCERT_CONTEXT certificate, HCERTSTORE extra, const char* usage,
+                    const FILETIME* at) {
     std::string usageCopy(usage);
     LPSTR usages[] = {usageCopy.data()};
     CERT_CHAIN_PARA para{};
@@ -268,13 +288,15 @@ bool ChainIsTrusted(PCCERT_CONTEXT certificate, HCERTSTORE extra, const char* us
     UniqueChain chain;
     FILETIME time{};
     if (at) time = *at;
-    if (!CertGetCertificateChain(nullptr, certificate, at ? &time : nullptr, extra, &para, 0, nullptr, chain.put()))
+    if (!CertGetCertificateChain(nullptr, certificate, at ? &time : nullptr, extra, &para, 0,
+                                 nullptr, chain.put()))
         return false;
     CERT_CHAIN_POLICY_PARA policy{};
     policy.cbSize = sizeof(policy);
     CERT_CHAIN_POLICY_STATUS status{};
     status.cbSize = sizeof(status);
-    if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_BASE, chain.get(), &policy, &status)) return false;
+    if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_BASE, chain.get(), &policy, &status))
+        return false;
     return status.dwError == 0 && chain.get()->TrustStatus.dwErrorStatus == CERT_TRUST_NO_ERROR;
 }
 
@@ -282,11 +304,14 @@ bool ChainIsTrusted(PCCERT_CONTEXT certificate, HCERTSTORE extra, const char* us
 // without the extension would be good for every usage: not for a time stamp).
 bool HasUsage(PCCERT_CONTEXT certificate, std::string_view usage) {
     DWORD size = 0;
-    if (!CertGetEnhancedKeyUsage(certificate, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, nullptr, &size) || size == 0)
+    if (!CertGetEnhancedKeyUsage(certificate, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, nullptr,
+                                 &size) ||
+        size == 0)
         return false;
     std::vector<unsigned char> bytes(size);
     auto* usages = reinterpret_cast<CERT_ENHKEY_USAGE*>(bytes.data());
-    if (!CertGetEnhancedKeyUsage(certificate, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, usages, &size)) return false;
+    if (!CertGetEnhancedKeyUsage(certificate, CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG, usages, &size))
+        return false;
     for (DWORD i = 0; i < usages->cUsageIdentifier; ++i)
         if (usage == usages->rgpszUsageIdentifier[i]) return true;
     return false;
@@ -316,13 +341,16 @@ Stamp VerifyTimeStamp(const CMSG_SIGNER_INFO& signerInfo, FILETIME& time) {
     const CRYPT_ATTR_BLOB& token = attribute->rgValue[0];
 
     UniqueMessage message(CryptMsgOpenToDecode(kEncoding, 0, 0, 0, nullptr, nullptr));
-    if (!message || !CryptMsgUpdate(message.get(), token.pbData, token.cbData, TRUE)) return Stamp::Invalid;
-    std::vector<unsigned char> contentType = MessageParam(message.get(), CMSG_INNER_CONTENT_TYPE_PARAM, 0);
+    if (!message || !CryptMsgUpdate(message.get(), token.pbData, token.cbData, TRUE))
+        return Stamp::Invalid;
+    std::vector<unsigned char> contentType =
+        MessageParam(message.get(), CMSG_INNER_CONTENT_TYPE_PARAM, 0);
     contentType.push_back(0);
     if (std::string_view(reinterpret_cast<const char*>(contentType.data())) != kTstInfoContentType)
         return Stamp::Invalid;
     DWORD signers = 0, size = sizeof(signers);
-    if (!CryptMsgGetParam(message.get(), CMSG_SIGNER_COUNT_PARAM, 0, &signers, &size) || signers != 1)
+    if (!CryptMsgGetParam(message.get(), CMSG_SIGNER_COUNT_PARAM, 0, &signers, &size) ||
+        signers != 1)
         return Stamp::Invalid;
     std::vector<unsigned char> content = MessageParam(message.get(), CMSG_CONTENT_PARAM, 0);
     // Wine gives the content still wrapped in its OCTET STRING; a TSTInfo itself
@@ -333,29 +361,36 @@ Stamp VerifyTimeStamp(const CMSG_SIGNER_INFO& signerInfo, FILETIME& time) {
     if (!info) return Stamp::Invalid;
 
     // The imprint: the digest of the very signature the stamp vouches for.
-    std::vector<unsigned char> expected = Hash(
-        info->imprintAlgorithm, std::span(signerInfo.EncryptedHash.pbData, signerInfo.EncryptedHash.cbData));
+    std::vector<unsigned char> expected =
+        Hash(info->imprintAlgorithm,
+             std::span(signerInfo.EncryptedHash.pbData, signerInfo.EncryptedHash.cbData));
     if (expected.empty() || expected != info->imprint) return Stamp::Invalid;
 
     // The token's own signature, by the certificate it carries.
     UniqueStore store(CertOpenStore(CERT_STORE_PROV_MSG, kEncoding, 0, 0, message.get()));
     if (!store) return Stamp::Invalid;
     UniqueCertificate authority = FirstSignerCertificate(message.get(), store.get());
-    if (!authority || !CryptMsgControl(message.get(), 0, CMSG_CTRL_VERIFY_SIGNATURE, authority.get()->pCertInfo))
+    if (!authority ||
+        !CryptMsgControl(message.get(), 0, CMSG_CTRL_VERIFY_SIGNATURE, authority.get()->pCertInfo))
         return Stamp::Invalid;
     // With signed attributes the signature covers them, and they carry the
     // TSTInfo's digest: compare it here rather than count on CryptoAPI to.
-    std::vector<unsigned char> tokenSignerBytes = MessageParam(message.get(), CMSG_SIGNER_INFO_PARAM, 0);
+    std::vector<unsigned char> tokenSignerBytes =
+        MessageParam(message.get(), CMSG_SIGNER_INFO_PARAM, 0);
     if (tokenSignerBytes.empty()) return Stamp::Invalid;
     const auto& tokenSigner = *reinterpret_cast<const CMSG_SIGNER_INFO*>(tokenSignerBytes.data());
     if (tokenSigner.AuthAttrs.cAttr != 0) {
-        const CRYPT_ATTRIBUTE* digestAttribute = FindAttribute(tokenSigner.AuthAttrs, kMessageDigestAttribute);
+        const CRYPT_ATTRIBUTE* digestAttribute =
+            FindAttribute(tokenSigner.AuthAttrs, kMessageDigestAttribute);
         const wchar_t* contentAlgorithm = HashNameForOid(tokenSigner.HashAlgorithm.pszObjId);
-        if (!digestAttribute || digestAttribute->cValue != 1 || !contentAlgorithm) return Stamp::Invalid;
+        if (!digestAttribute || digestAttribute->cValue != 1 || !contentAlgorithm)
+            return Stamp::Invalid;
         const CRYPT_ATTR_BLOB& value = digestAttribute->rgValue[0];
-        auto digest = DerReader(std::span<const unsigned char>(value.pbData, value.cbData)).Next(0x04);
+        auto digest =
+            DerReader(std::span<const unsigned char>(value.pbData, value.cbData)).Next(0x04);
         std::vector<unsigned char> contentDigest = Hash(contentAlgorithm, content);
-        if (!digest || contentDigest.empty() || !std::ranges::equal(*digest, contentDigest)) return Stamp::Invalid;
+        if (!digest || contentDigest.empty() || !std::ranges::equal(*digest, contentDigest))
+            return Stamp::Invalid;
     }
 
     if (!HasUsage(authority.get(), kTimeStampingUsage) ||
@@ -432,15 +467,19 @@ bool VerifyCatalogueSignature(const std::wstring& catalogueFile, const std::wstr
         return false;
     }
     UniqueAlgorithm algorithm;
-    if (BCryptOpenAlgorithmProvider(algorithm.put(), BCRYPT_ECDSA_P256_ALGORITHM, nullptr, 0) != 0) return false;
+    if (BCryptOpenAlgorithmProvider(algorithm.put(), BCRYPT_ECDSA_P256_ALGORITHM, nullptr, 0) != 0)
+        return false;
     UniqueKey key = ImportPublicKey(algorithm.get(), publicKey);
     if (!key) return false;
-    return BCryptVerifySignature(key.get(), nullptr, digest.data(), static_cast<ULONG>(digest.size()),
-                                 signature.data(), static_cast<ULONG>(signature.size()), 0) == 0;
+    return BCryptVerifySignature(key.get(), nullptr, digest.data(),
+                                 static_cast<ULONG>(digest.size()), signature.data(),
+                                 static_cast<ULONG>(signature.size()), 0) == 0;
 }
 
-bool VerifyCatalogueSignature(const std::wstring& catalogueFile, const std::wstring& signatureFile) {
-    return VerifyCatalogueSignature(catalogueFile, signatureFile, std::span(kCatalogueKey, kCatalogueKeySize));
+bool VerifyCatalogueSignature(const std::wstring& catalogueFile,
+                              const std::wstring& signatureFile) {
+    return VerifyCatalogueSignature(catalogueFile, signatureFile,
+                                    std::span(kCatalogueKey, kCatalogueKeySize));
 }
 
 bool HasCatalogueKey() { return kCatalogueKeySize != 0; }
@@ -460,12 +499,14 @@ std::wstring TrustedSignerSubject(const std::wstring& file) {
     if (authenticode != Authenticode::Valid && authenticode != Authenticode::Expired) return {};
     Signer signer = EmbeddedSigner(file);
     if (!signer.certificate) return {};
-    std::vector<unsigned char> infoBytes = MessageParam(signer.message.get(), CMSG_SIGNER_INFO_PARAM, 0);
+    std::vector<unsigned char> infoBytes =
+        MessageParam(signer.message.get(), CMSG_SIGNER_INFO_PARAM, 0);
     if (infoBytes.empty()) return {};
     // A stamp, when there is one, must hold; the chain is then judged at its time,
     // so a signature outlives its certificate. Unstamped: at the current time.
     FILETIME stampTime{};
-    const Stamp stamp = VerifyTimeStamp(*reinterpret_cast<const CMSG_SIGNER_INFO*>(infoBytes.data()), stampTime);
+    const Stamp stamp =
+        VerifyTimeStamp(*reinterpret_cast<const CMSG_SIGNER_INFO*>(infoBytes.data()), stampTime);
     if (stamp == Stamp::Invalid) return {};
     if (authenticode == Authenticode::Expired && stamp != Stamp::Valid) return {};
     if (!ChainIsTrusted(signer.certificate.get(), signer.store.get(), szOID_PKIX_KP_CODE_SIGNING,
@@ -476,7 +517,8 @@ std::wstring TrustedSignerSubject(const std::wstring& file) {
 
 bool IsTrustedProgram(const std::wstring& file, const std::wstring& reference) {
     bool referenceExists = GetFileAttributesW(reference.c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (referenceExists && VerifyEmbeddedSignature(reference) == Authenticode::Unsigned) return true;
+    if (referenceExists && VerifyEmbeddedSignature(reference) == Authenticode::Unsigned)
+        return true;
     std::wstring expected = TrustedSignerSubject(reference);
     return !expected.empty() && TrustedSignerSubject(file) == expected;
 }

@@ -46,7 +46,8 @@ LOGFONTW WindowFont(HWND window) {
 
 std::wstring WindowText(HWND window) {
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    text.resize(
+        static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -154,11 +155,13 @@ TEST_F(AboutFormTest, VersionLabelShowsTheRunningProgramsVersion) {
 TEST_F(AboutFormTest, LanguageFileTextsReachTheLabelsAndThePicturesHint) {
     WriteLanguage(L"Test",
                   "[AboutForm]\r\n"
-                  "AboutForm.Caption=\xdc" "ber Tarvel\r\n"
+                  "AboutForm.Caption=\xdc"
+                  "ber Tarvel\r\n"
                   "LVersion.Caption=\"Fassung \"\r\n"
                   "LCopyright.Caption=Urheberrecht\r\n"
                   "LWebSite.Caption=Zur Startseite\r\n"
-                  "LWebSite.Hint=\xd6" "ffnet den Browser\r\n"
+                  "LWebSite.Hint=\xd6"
+                  "ffnet den Browser\r\n"
                   "IVorda.Hint1=Schreiben Sie uns\r\n"
                   "IVorda.Hint2=eine Nachricht\r\n"
                   "MThanks.Line1=Dank an\r\n"
@@ -183,8 +186,10 @@ TEST_F(AboutFormTest, LinkIsPlainTextOnlyWhileTheMouseIsOverIt) {
     };
     // Twice round, so leaving really restores what entering changed.
     const Step steps[] = {
-        {WM_MOUSEMOVE, false, clr::WindowText}, {WM_MOUSELEAVE, true, clr::Blue},
-        {WM_MOUSEMOVE, false, clr::WindowText}, {WM_MOUSELEAVE, true, clr::Blue},
+        {WM_MOUSEMOVE, false, clr::WindowText},
+        {WM_MOUSELEAVE, true, clr::Blue},
+        {WM_MOUSEMOVE, false, clr::WindowText},
+        {WM_MOUSELEAVE, true, clr::Blue},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.message == WM_MOUSEMOVE ? "enter" : "leave");

@@ -36,7 +36,8 @@ std::vector<BYTE> ResourceBytes(HMODULE module, const wchar_t* type, int id) {
     if (!found) return {};
     // Resource memory belongs to the module: nothing to free.
     const BYTE* data = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
-    return data ? std::vector<BYTE>(data, data + SizeofResource(module, found)) : std::vector<BYTE>{};
+    return data ? std::vector<BYTE>(data, data + SizeofResource(module, found))
+                : std::vector<BYTE>{};
 }
 
 struct IconImage {
@@ -101,7 +102,8 @@ TEST(ProgramPictures, TarvelHasItsIconAndEightAnimatedTrayFrames) {
         const std::string context = "frame " + std::to_string(n);
         const auto frame = IconImages(module.get(), IDI_FRAME0 + n);
         ASSERT_EQ(Sizes(frame), (std::set<int>{16, 32})) << context;
-        for (const auto& image : frame) ExpectSoftAlpha(image, context + " " + std::to_string(image.size));
+        for (const auto& image : frame)
+            ExpectSoftAlpha(image, context + " " + std::to_string(image.size));
         const auto& small = frame[0].size == 16 ? frame[0] : frame[1];
         // The eye moves or blinks from each picture to the next one.
         if (n > 0) {
@@ -110,8 +112,8 @@ TEST(ProgramPictures, TarvelHasItsIconAndEightAnimatedTrayFrames) {
         previous = small.bytes;
 
         for (int size : {16, 32}) {
-            UniqueHIcon loaded(static_cast<HICON>(
-                LoadImageW(module.get(), MAKEINTRESOURCEW(IDI_FRAME0 + n), IMAGE_ICON, size, size, 0)));
+            UniqueHIcon loaded(static_cast<HICON>(LoadImageW(
+                module.get(), MAKEINTRESOURCEW(IDI_FRAME0 + n), IMAGE_ICON, size, size, 0)));
             EXPECT_TRUE(loaded) << context << " at " << size;
         }
     }
@@ -125,8 +127,8 @@ TEST(ProgramPictures, TarvelHasTheAboutBitmapsInTheirSizes) {
         LONG width, height;
     };
     for (const auto& c : {BitmapCase{IDB_LOGO, 128, 128}, BitmapCase{IDB_CONTACT, 150, 30}}) {
-        UniqueHBitmap bitmap(static_cast<HBITMAP>(
-            LoadImageW(module.get(), MAKEINTRESOURCEW(c.id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+        UniqueHBitmap bitmap(static_cast<HBITMAP>(LoadImageW(
+            module.get(), MAKEINTRESOURCEW(c.id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
         ASSERT_TRUE(bitmap) << c.id;
         BITMAP info{};
         ASSERT_TRUE(GetObjectW(bitmap.get(), sizeof info, &info)) << c.id;

@@ -41,7 +41,8 @@ const Property kProperties[14] = {
 
 void ExpectValues(const TVersionInfo& info, const Values& expected, const std::string& context) {
     for (size_t i = 0; i < 14; ++i)
-        EXPECT_EQ((info.*kProperties[i].get)(), expected[i]) << context << ": " << kProperties[i].name;
+        EXPECT_EQ((info.*kProperties[i].get)(), expected[i])
+            << context << ": " << kProperties[i].name;
 }
 
 Values AllNotAvailable() {
@@ -63,16 +64,17 @@ TEST(SplitFileVersion, FollowsTheFirstThreeSeparators) {
     const SplitCase cases[] = {
         {L"3.3.3.3", {L"3", L"3", L"3", L"3"}},
         {L"1.4.1.2", {L"1", L"4", L"1", L"2"}},
-        {L"1.2.3", {L"1", L"2", L"", L"3"}},            // missing separator: empty part
+        {L"1.2.3", {L"1", L"2", L"", L"3"}},  // missing separator: empty part
         {L"3.3", {L"3", L"", L"", L"3"}},
-        {L"1.2.3.4.5", {L"1", L"2", L"3", L"4.5"}},     // the build takes the rest
-        {L"3, 3, 3, 3", {L"3", L" 3", L" 3", L" 3"}},   // commas; blanks kept
-        {L"1,2.3", {L"1,2", L"", L"", L"3"}},           // a dot wins over commas
+        {L"1.2.3.4.5", {L"1", L"2", L"3", L"4.5"}},    // the build takes the rest
+        {L"3, 3, 3, 3", {L"3", L" 3", L" 3", L" 3"}},  // commas; blanks kept
+        {L"1,2.3", {L"1,2", L"", L"", L"3"}},          // a dot wins over commas
         {L"10.0.19041.1", {L"10", L"0", L"19041", L"1"}},
         {L"5", {NA, NA, NA, NA}},
         {L"", {NA, NA, NA, NA}},
     };
-    for (const auto& c : cases) EXPECT_EQ(SplitFileVersion(c.text), c.parts) << test::Narrow(c.text);
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitFileVersion(c.text), c.parts) << test::Narrow(c.text);
 }
 
 // ---- reading files ----------------------------------------------------------------------
@@ -157,21 +159,27 @@ TEST(VersionInfoGetInfo, IncompleteResourcesGivePlaceholdersForWhatIsMissing) {
         Values expected;
     };
     const FixtureCase cases[] = {
-        {L"VersionPartial.dll", "some keys only, the trademarks key spelled LegalTrademarks",
+        {L"VersionPartial.dll",
+         "some keys only, the trademarks key spelled LegalTrademarks",
          {L"Partial Company", NA, L"1.4.1.2", NA, NA, L"Rested Eyes (TM)", NA, L"Partial Product",
           NA, NA, L"1", L"4", L"1", L"2"}},
-        {L"VersionTranslated.dll", "the translation table chooses the German table",
+        {L"VersionTranslated.dll",
+         "the translation table chooses the German table",
          {L"Deutsche Firma", NA, L"2.2.0.0", NA, NA, NA, NA, NA, NA, NA, L"2", L"2", L"0", L"0"}},
-        {L"VersionNoTranslation.dll", "no translation table: the 040904E4 table, not the first",
+        {L"VersionNoTranslation.dll",
+         "no translation table: the 040904E4 table, not the first",
          {NA, L"No translation table", L"3, 3, 3, 3", L"NoTranslation", NA, NA, NA, NA, NA, NA,
           L"3", L" 3", L" 3", L" 3"}},
-        {L"VersionOtherTable.dll", "no translation table: the only table, 041104B0",
-         {NA, NA, L"2.0.7.9", NA, NA, NA, L"OtherTable.dll", NA, NA, L"Japanese table", L"2",
-          L"0", L"7", L"9"}},
-        {L"VersionWrongTranslation.dll", "the translation names a table that is not there",
+        {L"VersionOtherTable.dll",
+         "no translation table: the only table, 041104B0",
+         {NA, NA, L"2.0.7.9", NA, NA, NA, L"OtherTable.dll", NA, NA, L"Japanese table", L"2", L"0",
+          L"7", L"9"}},
+        {L"VersionWrongTranslation.dll",
+         "the translation names a table that is not there",
          {NA, NA, L"6.1", NA, NA, NA, NA, NA, L"6.1 beta", NA, L"6", L"", L"", L"1"}},
         {L"VersionNoStrings.dll", "a version resource without strings", AllNotAvailable()},
-        {L"VersionPartial.dll", "the first library again",
+        {L"VersionPartial.dll",
+         "the first library again",
          {L"Partial Company", NA, L"1.4.1.2", NA, NA, L"Rested Eyes (TM)", NA, L"Partial Product",
           NA, NA, L"1", L"4", L"1", L"2"}},
     };

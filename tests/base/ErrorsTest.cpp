@@ -81,7 +81,9 @@ LONG CALLBACK CatchDebugString(EXCEPTION_POINTERS* info) {
 // Collects the debugger lines raised while it lives.
 class DebugLines {
 public:
-    DebugLines() : handler_(AddVectoredExceptionHandler(1, CatchDebugString)) { debugLines = &lines; }
+    DebugLines() : handler_(AddVectoredExceptionHandler(1, CatchDebugString)) {
+        debugLines = &lines;
+    }
     ~DebugLines() {
         if (handler_) RemoveVectoredExceptionHandler(handler_);
         debugLines = nullptr;
@@ -116,7 +118,8 @@ TEST(SwallowedErrors, AFailedCallLeavesOneDebugLineAndKeepsTheLastError) {
     ASSERT_TRUE(debug.Listening());
     for (const DWORD code : {DWORD{ERROR_ACCESS_DENIED}, DWORD{ERROR_FILE_NOT_FOUND}}) {
         SCOPED_TRACE(code);
-        const std::string expected = "Tarvel: music deletion: " + Ascii(SystemErrorText(code)) + "\n";
+        const std::string expected =
+            "Tarvel: music deletion: " + Ascii(SystemErrorText(code)) + "\n";
         SetLastError(code);
         TraceLastErrorIf(true, L"music deletion");
         EXPECT_EQ(GetLastError(), code);

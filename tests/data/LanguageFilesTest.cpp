@@ -64,10 +64,12 @@ public:
     void AddComponent(const Component& component, bool shown) {
         const std::wstring& name = component.Name();
         const auto* control = dynamic_cast<const Control*>(&component);
-        const bool captioned =
-            component.IsKindOf(ComponentKind::Label) || component.IsKindOf(ComponentKind::Panel) ||
-            component.IsKindOf(ComponentKind::CheckBox) || component.IsKindOf(ComponentKind::RadioButton) ||
-            component.IsKindOf(ComponentKind::TabSheet) || component.IsKindOf(ComponentKind::RadioGroup);
+        const bool captioned = component.IsKindOf(ComponentKind::Label) ||
+                               component.IsKindOf(ComponentKind::Panel) ||
+                               component.IsKindOf(ComponentKind::CheckBox) ||
+                               component.IsKindOf(ComponentKind::RadioButton) ||
+                               component.IsKindOf(ComponentKind::TabSheet) ||
+                               component.IsKindOf(ComponentKind::RadioGroup);
         if (captioned && control) {
             Allow(name + L".Caption");
             if (!control->Caption().empty()) RequireKey(name + L".Caption", control->Caption());
@@ -88,7 +90,8 @@ public:
         if (component.IsKindOf(ComponentKind::Action))
             if (const auto* action = dynamic_cast<const Action*>(&component)) {
                 Allow(name + L".Caption");
-                if (shown && !action->Caption().empty()) RequireKey(name + L".Caption", action->Caption());
+                if (shown && !action->Caption().empty())
+                    RequireKey(name + L".Caption", action->Caption());
             }
         if (component.IsKindOf(ComponentKind::MenuItem))
             if (const auto* item = dynamic_cast<const MenuItem*>(&component)) {
@@ -105,10 +108,13 @@ public:
         for (const auto& key : keys)
             if (!Allowed(key)) problems.push_back(L"names nothing of the form: " + key);
         for (const auto& r : required_) {
-            const bool present = std::any_of(keys.begin(), keys.end(), [&](const std::wstring& key) {
-                return r.lines ? StartsWith(key, r.key) : Lower(key) == Lower(r.key);
-            });
-            if (!present) problems.push_back(L"no key for \"" + r.text + L"\": " + r.key + (r.lines ? L"N" : L""));
+            const bool present =
+                std::any_of(keys.begin(), keys.end(), [&](const std::wstring& key) {
+                    return r.lines ? StartsWith(key, r.key) : Lower(key) == Lower(r.key);
+                });
+            if (!present)
+                problems.push_back(L"no key for \"" + r.text + L"\": " + r.key +
+                                   (r.lines ? L"N" : L""));
         }
         return problems;
     }
@@ -138,11 +144,14 @@ SectionRules RulesOf(const Form& form) {
     rules.RequireKey(form.Name() + L".Caption", form.Caption());
     std::vector<const Action*> shownActions;
     for (const Component* c : form.Components()) {
-        if (const auto* button = dynamic_cast<const Button*>(c)) shownActions.push_back(button->LinkedAction());
-        if (const auto* item = dynamic_cast<const MenuItem*>(c)) shownActions.push_back(item->LinkedAction());
+        if (const auto* button = dynamic_cast<const Button*>(c))
+            shownActions.push_back(button->LinkedAction());
+        if (const auto* item = dynamic_cast<const MenuItem*>(c))
+            shownActions.push_back(item->LinkedAction());
     }
     for (const Component* c : form.Components()) {
-        const bool shown = std::find(shownActions.begin(), shownActions.end(), c) != shownActions.end();
+        const bool shown =
+            std::find(shownActions.begin(), shownActions.end(), c) != shownActions.end();
         rules.AddComponent(*c, shown);
     }
     return rules;
@@ -153,7 +162,8 @@ protected:
     static void SetUpTestSuite() {
         // The source's data folder stands in for an installation folder: its
         // Language\ holds the shipped files.
-        dataDir_ = new std::wstring(test::UnixToWindowsPath(test::EnvVar(L"TARVEL_SOURCE")) + L"\\data\\");
+        dataDir_ =
+            new std::wstring(test::UnixToWindowsPath(test::EnvVar(L"TARVEL_SOURCE")) + L"\\data\\");
     }
     static void TearDownTestSuite() {
         delete dataDir_;
@@ -174,9 +184,10 @@ std::wstring* ShippedLanguages::dataDir_ = nullptr;
 
 TEST_F(ShippedLanguages, TheTemplateAndSixTranslationsShip) {
     for (const wchar_t* code : {L"1033", L"1031", L"1036", L"3082", L"1049", L"2052", L"1041"})
-        EXPECT_EQ(std::count_if(languages_.begin(), languages_.end(),
-                                [&](const std::wstring& name) { return LanguageCode(name) == code; }),
-                  1)
+        EXPECT_EQ(
+            std::count_if(languages_.begin(), languages_.end(),
+                          [&](const std::wstring& name) { return LanguageCode(name) == code; }),
+            1)
             << test::Narrow(code);
 }
 
@@ -185,8 +196,10 @@ TEST_F(ShippedLanguages, TheTemplateAndSixTranslationsShip) {
 TEST_F(ShippedLanguages, EveryFileIsUtf16WithItsMark) {
     for (const auto& name : languages_) {
         const std::string bytes = test::ReadFileBytes(GetLanguageDir() + name + L".ini");
-        EXPECT_TRUE(bytes.size() % 2 == 0 && bytes.compare(0, 2, "\xFF\xFE") == 0) << test::Narrow(name);
-        for (wchar_t c : name) EXPECT_LT(c, 0x80) << "the name is the settings value: " << test::Narrow(name);
+        EXPECT_TRUE(bytes.size() % 2 == 0 && bytes.compare(0, 2, "\xFF\xFE") == 0)
+            << test::Narrow(name);
+        for (wchar_t c : name)
+            EXPECT_LT(c, 0x80) << "the name is the settings value: " << test::Narrow(name);
     }
 }
 
@@ -215,7 +228,8 @@ TEST_F(ShippedLanguages, MessagesAreCompleteAndKeepTheirJoiningBlanks) {
         LanguageFile file(name);
         const std::string where = test::Narrow(name) + " [Message] ";
         for (const auto& key : file.SectionKeys(L"Message"))
-            EXPECT_TRUE(std::any_of(table.begin(), table.end(), [&](const auto& m) { return Lower(m.first) == Lower(key); }))
+            EXPECT_TRUE(std::any_of(table.begin(), table.end(),
+                                    [&](const auto& m) { return Lower(m.first) == Lower(key); }))
                 << where << "unknown key " << test::Narrow(key);
         for (const auto& [key, text] : table) {
             const std::wstring missing = L"\x1Fmissing";
@@ -239,18 +253,23 @@ TEST_F(ShippedLanguages, MessagesAreCompleteAndKeepTheirJoiningBlanks) {
 TEST_F(ShippedLanguages, TheTemplateRepeatsTheBuiltInTexts) {
     LanguageFile file(L"English - 1033");
     for (const auto& [key, text] : BuiltInMessages())
-        EXPECT_EQ(test::Narrow(file.ReadText(L"Message", key, L"")), test::Narrow(text)) << test::Narrow(key);
+        EXPECT_EQ(test::Narrow(file.ReadText(L"Message", key, L"")), test::Narrow(text))
+            << test::Narrow(key);
     std::unique_ptr<TMainForm> mainForm = std::make_unique<TMainForm>(texts_);
     std::unique_ptr<TOptionForm> optionForm = std::make_unique<TOptionForm>(texts_);
     std::unique_ptr<TUpdateForm> updateForm = std::make_unique<TUpdateForm>(texts_);
-    for (const Form* form : {static_cast<const Form*>(mainForm.get()), static_cast<const Form*>(optionForm.get()),
-                             static_cast<const Form*>(updateForm.get())}) {
+    for (const Form* form :
+         {static_cast<const Form*>(mainForm.get()), static_cast<const Form*>(optionForm.get()),
+          static_cast<const Form*>(updateForm.get())}) {
         EXPECT_EQ(file.ReadText(form->Name(), form->Name() + L".Caption", L""), form->Caption());
         for (const Component* c : form->Components()) {
             std::wstring builtIn;
-            if (const auto* action = dynamic_cast<const Action*>(c)) builtIn = action->Caption();
-            else if (const auto* control = dynamic_cast<const Control*>(c)) builtIn = control->Caption();
-            const std::wstring value = file.ReadText(form->Name(), c->Name() + L".Caption", L"\x1F");
+            if (const auto* action = dynamic_cast<const Action*>(c))
+                builtIn = action->Caption();
+            else if (const auto* control = dynamic_cast<const Control*>(c))
+                builtIn = control->Caption();
+            const std::wstring value =
+                file.ReadText(form->Name(), c->Name() + L".Caption", L"\x1F");
             if (value != L"\x1F") {
                 EXPECT_EQ(test::Narrow(value), test::Narrow(builtIn)) << test::Narrow(c->Name());
             }
@@ -276,7 +295,8 @@ TEST_F(ShippedLanguages, EveryTranslationThanksEveryone) {
         LanguageFile file(name);
         std::vector<std::wstring> lines;
         for (size_t n = 1;; ++n) {
-            const std::wstring line = file.ReadText(L"AboutForm", L"MThanks.Line" + std::to_wstring(n), L"");
+            const std::wstring line =
+                file.ReadText(L"AboutForm", L"MThanks.Line" + std::to_wstring(n), L"");
             if (line.empty()) break;
             lines.push_back(line);
         }

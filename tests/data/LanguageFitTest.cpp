@@ -41,8 +41,9 @@ test::FitNamer NamesOf(const Form& form) {
     auto names = std::make_shared<std::map<HWND, test::FitWindow>>();
     for (const Control* c : form.Controls())
         if (c && c->Handle())
-            (*names)[c->Handle()] = test::FitWindow{
-                Narrow(c->Name()), c->IsKindOf(ComponentKind::Label) && (c->Flags() & Flag::WordWrap)};
+            (*names)[c->Handle()] =
+                test::FitWindow{Narrow(c->Name()),
+                                c->IsKindOf(ComponentKind::Label) && (c->Flags() & Flag::WordWrap)};
     return [names](HWND window) {
         const auto found = names->find(window);
         return found == names->end() ? test::FitWindow{} : found->second;
@@ -60,11 +61,13 @@ UpdateEntry Entry(const std::wstring& tag, const std::wstring& name) {
 // A text the product shows whole: not cut, within the shell's limit.
 void ExpectWhole(const std::string& where, const std::wstring& shown, const std::wstring& start,
                  const std::wstring& end, size_t limit) {
-    const bool whole = shown.size() >= start.size() + end.size() && shown.compare(0, start.size(), start) == 0 &&
+    const bool whole = shown.size() >= start.size() + end.size() &&
+                       shown.compare(0, start.size(), start) == 0 &&
                        shown.compare(shown.size() - end.size(), end.size(), end) == 0;
     if (!whole || shown.size() > limit)
-        ADD_FAILURE() << where << " \"" << Narrow(shown) << "\" (" << shown.size() << " characters, at most " << limit
-                      << ") is not the whole of \"" << Narrow(start) << "\" ... \"" << Narrow(end) << "\"";
+        ADD_FAILURE() << where << " \"" << Narrow(shown) << "\" (" << shown.size()
+                      << " characters, at most " << limit << ") is not the whole of \""
+                      << Narrow(start) << "\" ... \"" << Narrow(end) << "\"";
 }
 
 class LanguageFitTest : public test::AppFolderTest {
@@ -88,7 +91,8 @@ protected:
         ListFiles(shipped, files, L"*.ini");
         std::vector<std::wstring> names;
         for (const auto& file : files) {
-            EXPECT_TRUE(CopyFileW((shipped + file).c_str(), (GetLanguageDir() + file).c_str(), FALSE));
+            EXPECT_TRUE(
+                CopyFileW((shipped + file).c_str(), (GetLanguageDir() + file).c_str(), FALSE));
             names.push_back(file.substr(0, file.size() - 4));
         }
         return names;
@@ -118,7 +122,7 @@ protected:
 
     int dpi = 96;
     test::FitTally measured;  // what the windows' checks measured, by kind
-    Texts texts;  // the language in use, as a program's
+    Texts texts;              // the language in use, as a program's
 };
 
 // The options dialog's four pages with the bottom bar, the About window and the
@@ -136,8 +140,9 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
     const char* pages[] = {"general", "music", "screen-saver", "language"};
     for (const auto& language : languages) {
         const std::string name = Narrow(language.substr(0, language.find(L" - ")));
-        test::WriteFileBytes(GetSettingsFileName(),
-                             "[Settings]\r\nMusicFile=Rain.wav\r\nLanguage=" + Narrow(language) + "\r\n");
+        test::WriteFileBytes(
+            GetSettingsFileName(),
+            "[Settings]\r\nMusicFile=Rain.wav\r\nLanguage=" + Narrow(language) + "\r\n");
         texts.Switch(language);
         {
             auto options = std::make_unique<TOptionForm>(texts);
@@ -164,7 +169,8 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
             update.Show();
             ASSERT_TRUE(test::PumpUntil([&] { return update.Visible(); }, 5000));
             // The list as a check that offers every shipped language and piece of music.
-            for (const auto& file : languages) update.AddEntry(Entry(UpdateTag::Language, file + L".ini"));
+            for (const auto& file : languages)
+                update.AddEntry(Entry(UpdateTag::Language, file + L".ini"));
             for (const wchar_t* file : {L"Canon in D.mid", L"Gentle Rain.wav"})
                 update.AddEntry(Entry(UpdateTag::Music, file));
             CheckShown(update, name + "-updater");
@@ -173,15 +179,16 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
             const std::wstring& outcome =
                 m.UpdateFailure.size() > m.UpdateSuccess.size() ? m.UpdateFailure : m.UpdateSuccess;
             for (int i = 0; i < update.CLBUpdateList.Count(); ++i)
-                update.CLBUpdateList.SetItemText(i, update.Entries()[static_cast<size_t>(i)].text + L" -> " + outcome);
+                update.CLBUpdateList.SetItemText(
+                    i, update.Entries()[static_cast<size_t>(i)].text + L" -> " + outcome);
             for (const auto& fault : test::TextFaults(update.Handle(), NamesOf(update)))
                 ADD_FAILURE() << name << "-updater, updated: " << fault;
             update.Hide();
         }
     }
     // Each kind of check met what it checks.
-    for (const char* kind : {"button, check or radio box", "group box", "owner-drawn button", "label", "tab",
-                             "combo box item", "list box item"})
+    for (const char* kind : {"button, check or radio box", "group box", "owner-drawn button",
+                             "label", "tab", "combo box item", "list box item"})
         EXPECT_GT(measured[kind], 0) << "no " << kind << " was measured";
 }
 
@@ -195,7 +202,8 @@ TEST_F(LanguageFitTest, DISABLED_TheUpdaterStatusTextsFitTheirPart) {
     ASSERT_EQ(languages.size(), 7u) << "run through ctest";
     for (const auto& language : languages) {
         const std::string name = Narrow(language.substr(0, language.find(L" - ")));
-        test::WriteFileBytes(GetSettingsFileName(), "[Settings]\r\nLanguage=" + Narrow(language) + "\r\n");
+        test::WriteFileBytes(GetSettingsFileName(),
+                             "[Settings]\r\nLanguage=" + Narrow(language) + "\r\n");
         texts.Switch(language);
         TUpdateForm update(texts);
         update.Create();
@@ -203,8 +211,9 @@ TEST_F(LanguageFitTest, DISABLED_TheUpdaterStatusTextsFitTheirPart) {
         ASSERT_TRUE(test::PumpUntil([&] { return update.Visible(); }, 5000));
         const MessageTable& m = texts.Msg();
         for (const std::wstring& status :
-             {m.NoCatalogueKey, m.CheckingNew, m.CatalogueNotTrusted, m.CatalogueOutdated, m.Finished,
-              m.NoNewVersion, m.CertificateRefused, m.NetworkError, m.Downloading + L"Chinese (Simplified) - 2052.ini..."}) {
+             {m.NoCatalogueKey, m.CheckingNew, m.CatalogueNotTrusted, m.CatalogueOutdated,
+              m.Finished, m.NoNewVersion, m.CertificateRefused, m.NetworkError,
+              m.Downloading + L"Chinese (Simplified) - 2052.ini..."}) {
             update.StatusBar.SetPanelText(0, status);
             for (const auto& fault : test::TextFaults(update.Handle(), NamesOf(update), &measured))
                 ADD_FAILURE() << name << "-updater: " << fault;
@@ -217,23 +226,28 @@ TEST_F(LanguageFitTest, DISABLED_TheUpdaterStatusTextsFitTheirPart) {
 // The tray icon's hint and balloon at the longest time left a setting allows, and
 // the pop-up menu, as the main form builds them in every shipped language.
 TEST_F(LanguageFitTest, TheTrayTextsFitTheirLimitsInEveryLanguage) {
-    Application::Instance().Initialize({identity::ApplicationClass, identity::TarvelTitle, identity::FormClass});
+    Application::Instance().Initialize(
+        {identity::ApplicationClass, identity::TarvelTitle, identity::FormClass});
     const std::vector<std::wstring> languages = ShippedLanguages();
     ASSERT_EQ(languages.size(), 7u) << "run through ctest";
     for (const auto& language : languages) {
         const std::string name = Narrow(language.substr(0, language.find(L" - ")));
-        test::WriteFileBytes(GetSettingsFileName(), "[Settings]\r\nWorkPeriod=1440\r\nAutoUpdate=0\r\nLanguage=" +
-                                                        Narrow(language) + "\r\n");
+        test::WriteFileBytes(GetSettingsFileName(),
+                             "[Settings]\r\nWorkPeriod=1440\r\nAutoUpdate=0\r\nLanguage=" +
+                                 Narrow(language) + "\r\n");
         texts.Switch(language);
         TMainForm form(texts);
         form.Create();
         const MessageTable& m = texts.Msg();
         form.TrayIconMouseMove();
-        ExpectWhole(name + ": the hint", form.TrayIcon.Hint(), m.TarvelTitle, m.TimeLeft, TrayIcon::MaxHint);
+        ExpectWhole(name + ": the hint", form.TrayIcon.Hint(), m.TarvelTitle, m.TimeLeft,
+                    TrayIcon::MaxHint);
         form.TrayIconClick();
         const TrayIcon::Balloon& balloon = form.TrayIcon.LastBalloon();
-        ExpectWhole(name + ": the balloon's title", balloon.title, m.TarvelTitle, L"", TrayIcon::MaxBalloonTitle);
-        ExpectWhole(name + ": the balloon", balloon.text, L"", m.TimeLeft, TrayIcon::MaxBalloonText);
+        ExpectWhole(name + ": the balloon's title", balloon.title, m.TarvelTitle, L"",
+                    TrayIcon::MaxBalloonTitle);
+        ExpectWhole(name + ": the balloon", balloon.text, L"", m.TimeLeft,
+                    TrayIcon::MaxBalloonText);
         // The other balloons say one message each.
         for (const std::wstring& text : {m.AwayCounted, m.NoMusicFile})
             ExpectWhole(name + ": a balloon", text, text, L"", TrayIcon::MaxBalloonText);
@@ -252,10 +266,11 @@ TEST_F(LanguageFitTest, TheTrayTextsFitTheirLimitsInEveryLanguage) {
         for (size_t i = 0; i < items.size(); ++i) {
             const auto& item = items[i];
             EXPECT_FALSE(item.text.empty()) << name << ": a menu item without a text";
-            EXPECT_EQ(Narrow(item.text), Narrow(captions[i])) << name << ": the menu shows its item cut";
+            EXPECT_EQ(Narrow(item.text), Narrow(captions[i]))
+                << name << ": the menu shows its item cut";
             if (item.width + 2 * GetSystemMetrics(SM_CXMENUCHECK) > 1024)
-                ADD_FAILURE() << name << ": the menu item \"" << Narrow(item.text) << "\" is " << item.width
-                              << " px wide: the menu leaves a 1024 px screen";
+                ADD_FAILURE() << name << ": the menu item \"" << Narrow(item.text) << "\" is "
+                              << item.width << " px wide: the menu leaves a 1024 px screen";
         }
         form.Close();
     }
@@ -277,7 +292,8 @@ TEST_F(LanguageFitTest, TheMessageBoxesStayOnTheScreenWithTheirTextsWhole) {
         std::lock_guard<std::mutex> guard(lock);
         ++looked;
         const std::wstring caption = test::WindowTextOf(box);
-        for (const auto& fault : test::ScreenFaults(box, "the box " + Narrow(caption))) faults.push_back(fault);
+        for (const auto& fault : test::ScreenFaults(box, "the box " + Narrow(caption)))
+            faults.push_back(fault);
         for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             wchar_t kind[16] = L"";
             GetClassNameW(child, kind, 16);
@@ -290,12 +306,14 @@ TEST_F(LanguageFitTest, TheMessageBoxesStayOnTheScreenWithTheirTextsWhole) {
                 longest = text;
                 RECT area{};
                 GetWindowRect(box, &area);
-                test::Screenshot("fit-" + std::to_string(dpi) + "-" + language + "-message-box", &area);
+                test::Screenshot("fit-" + std::to_string(dpi) + "-" + language + "-message-box",
+                                 &area);
             }
             if (need.cx > client.right || need.cy > client.bottom)
-                faults.push_back("the box " + Narrow(caption) + ": \"" + Narrow(text) + "\" needs " +
-                                 std::to_string(need.cx) + "x" + std::to_string(need.cy) + " px, has " +
-                                 std::to_string(client.right) + "x" + std::to_string(client.bottom));
+                faults.push_back(
+                    "the box " + Narrow(caption) + ": \"" + Narrow(text) + "\" needs " +
+                    std::to_string(need.cx) + "x" + std::to_string(need.cy) + " px, has " +
+                    std::to_string(client.right) + "x" + std::to_string(client.bottom));
         }
     });
     int shown = 0;

@@ -55,8 +55,8 @@ public:
         CopyFileW(recorder.c_str(), (dir_ / L"ArgsRecorder.exe").c_str(), FALSE);
         // The system's classes: Wine 8's shell does not see a per-user registration.
         HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr) != ERROR_SUCCESS)
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr) != ERROR_SUCCESS)
             return;
         UniqueHKey owned(key);
         wchar_t old[1024] = L"";
@@ -65,14 +65,15 @@ public:
                                    &size) == ERROR_SUCCESS;
         old_ = old;
         const std::wstring command = L"\"" + dir_.Path() + L"ArgsRecorder.exe\" \"%1\"";
-        registered_ = RegSetValueExW(key, nullptr, 0, REG_SZ,
-                                     reinterpret_cast<const BYTE*>(command.c_str()),
-                                     static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) ==
-                      ERROR_SUCCESS;
+        registered_ =
+            RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                           static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) ==
+            ERROR_SUCCESS;
     }
     ~StandInHandler() {
         HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key_.c_str(), 0, KEY_SET_VALUE, &key) !=
+            ERROR_SUCCESS)
             return;
         UniqueHKey owned(key);
         if (hadOld_)
@@ -147,7 +148,11 @@ TEST_F(AboutOnDesktop, ShowsTheVersionAndItsLinksReachTheBrowserAndMailProgram) 
         << "About in the tray menu opens no About window";
 
     HWND version = nullptr;
-    ASSERT_TRUE(test::WaitUntil([&] { return (version = test::FindChild(dialog, L"", L"Version: ", test::TextMatch::Prefix)); }, 5000));
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            return (version = test::FindChild(dialog, L"", L"Version: ", test::TextMatch::Prefix));
+        },
+        5000));
     EXPECT_EQ(WindowTextOf(version), L"Version: " + AnsiToWide(TARVEL_VERSION_TEXT));
 
     // The link: blue and underlined, plain while the pointer is on it, and the same
@@ -187,8 +192,8 @@ TEST_F(AboutOnDesktop, ShowsTheVersionAndItsLinksReachTheBrowserAndMailProgram) 
         SCOPED_TRACE(c.what);
         test::ClickAt(c.where);
         const std::string expected = "\"" + Narrow(c.address) + "\"";
-        EXPECT_TRUE(test::WaitUntil([&] { return c.handler.Recorded().find(expected) != std::string::npos; },
-                                    15000))
+        EXPECT_TRUE(test::WaitUntil(
+            [&] { return c.handler.Recorded().find(expected) != std::string::npos; }, 15000))
             << "recorded: " << c.handler.Recorded();
     }
     EXPECT_EQ(browser.Recorded().find("mailto:"), std::string::npos) << browser.Recorded();
@@ -203,8 +208,9 @@ TEST_F(AboutOnDesktop, SecondAboutCommandBringsTheOpenOneToTheFront) {
     HWND dialog = AboutDialogs()[0];
 
     // Something else comes to the front: a window of the test's own.
-    UniqueHWnd other(CreateWindowExW(0, L"STATIC", L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                     50, 50, 300, 200, nullptr, nullptr, nullptr, nullptr));
+    UniqueHWnd other(CreateWindowExW(0, L"STATIC", L"Another program",
+                                     WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200, nullptr,
+                                     nullptr, nullptr, nullptr));
     ASSERT_TRUE(other);
     SetForegroundWindow(other.get());
     test::PumpUntil([&] { return GetForegroundWindow() == other.get(); }, 5000);
@@ -250,10 +256,12 @@ TEST_F(AboutOnDesktop, HelpOpensTheGuideOfTheChosenLanguage) {
         ASSERT_NO_FATAL_FAILURE(ChooseHelp());
         if (c.guide) {
             const std::string expected = "\"" + Narrow(dir / c.guide) + "\"";
-            EXPECT_TRUE(test::WaitUntil([&] { return viewer.Recorded().size() > before.size(); }, 15000))
+            EXPECT_TRUE(
+                test::WaitUntil([&] { return viewer.Recorded().size() > before.size(); }, 15000))
                 << "Help started no help viewer";
             EXPECT_NE(viewer.Recorded().substr(before.size()).find(expected), std::string::npos)
-                << "expected " << expected << ", recorded: " << viewer.Recorded().substr(before.size());
+                << "expected " << expected
+                << ", recorded: " << viewer.Recorded().substr(before.size());
         } else {
             HWND box = test::WaitForMessageBox(tarvel.id, 10000);
             EXPECT_NE(box, nullptr) << "no error box";

@@ -51,8 +51,8 @@ std::string OffColours(const std::vector<POINT>& points) {
     for (POINT p : points) {
         const COLORREF c = GetPixel(screen, p.x, p.y);
         if (!IsCalmColour(c))
-            text += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")=" +
-                    std::to_string(c);
+            text +=
+                " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")=" + std::to_string(c);
     }
     ReleaseDC(nullptr, screen);
     return text;
@@ -75,8 +75,8 @@ protected:
     // A work period of 0 ends at the first tick: the rest starts about a second
     // after Tarvel does.
     void WriteSettings(const std::string& keys) {
-        test::WriteFileBytes(SettingsPath(),
-                             "[Settings]\r\nAutoRun=0\r\nAutoUpdate=0\r\nCanInterrupt=0\r\n" + keys);
+        test::WriteFileBytes(
+            SettingsPath(), "[Settings]\r\nAutoRun=0\r\nAutoUpdate=0\r\nCanInterrupt=0\r\n" + keys);
     }
     void Start(HANDLE job = nullptr) {
         tarvel = test::StartProcess(dir / L"Tarvel.exe", L"", job);
@@ -155,7 +155,8 @@ TEST_F(AlertOnDesktop, MusicPlaysPieceAfterPieceAndTheFirstMovementAfterTheRestS
 
     // The rest of one minute is over on its 61st tick.
     test::WaitUntil([&] { return GetTickCount64() - restStarted > 63000; }, 70000);
-    ASSERT_TRUE(Contains(SinkInputs(), longPiece)) << "the selected piece no longer plays as the rest ends";
+    ASSERT_TRUE(Contains(SinkInputs(), longPiece))
+        << "the selected piece no longer plays as the rest ends";
     ASSERT_TRUE(tarvel.Running());
 
     // Moved repeatedly: a Tarvel slowed down may not have counted the rest out yet.
@@ -216,9 +217,12 @@ TEST_F(AlertOnDesktop, ScreenSaverCoversTheScreenComesBackAndTheCloseMessageEnds
 
     // Written out in full: keys the test never wrote are there.
     const std::string text = test::ReadFileBytes(SettingsPath());
-    const std::vector<std::string> keys = {
-        "[Settings]\r\n", "\r\nAlertMethod=3\r\n", "\r\nLanguage=", "\r\nSSMethod=0\r\n",
-        "\r\nScreenSaver=" + test::Narrow(saverCopy) + "\r\n", "\r\nWorkPeriod=0\r\n"};
+    const std::vector<std::string> keys = {"[Settings]\r\n",
+                                           "\r\nAlertMethod=3\r\n",
+                                           "\r\nLanguage=",
+                                           "\r\nSSMethod=0\r\n",
+                                           "\r\nScreenSaver=" + test::Narrow(saverCopy) + "\r\n",
+                                           "\r\nWorkPeriod=0\r\n"};
     for (const std::string& key : keys)
         EXPECT_NE(text.find(key), std::string::npos) << key << " in\n" << text;
 }
@@ -240,8 +244,8 @@ TEST_F(AlertOnDesktop, AScreenSaverAlreadyRunningIsNotStartedAgainAndAgain) {
 
     const auto started = [&] {
         JOBOBJECT_BASIC_ACCOUNTING_INFORMATION jobInfo{};
-        if (!QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &jobInfo, sizeof jobInfo,
-                                       nullptr)) {
+        if (!QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &jobInfo,
+                                       sizeof jobInfo, nullptr)) {
             ADD_FAILURE() << "could not observe: no job accounting (" << GetLastError() << ")";
             return 0ul;
         }
@@ -249,7 +253,8 @@ TEST_F(AlertOnDesktop, AScreenSaverAlreadyRunningIsNotStartedAgainAndAgain) {
     };
     // Tarvel, and one start at the rest's beginning, which ends at once beside the
     // running one: the rest began, and the job sees what Tarvel starts.
-    ASSERT_TRUE(test::WaitUntil([&] { return started() >= 2; }, 20000)) << "no screen saver started";
+    ASSERT_TRUE(test::WaitUntil([&] { return started() >= 2; }, 20000))
+        << "no screen saver started";
     EXPECT_EQ(started(), 2u) << "programs started, Tarvel included";
     // None more during the next 11 s of the rest.
     EXPECT_FALSE(test::WaitUntil([&] { return started() > 2; }, 11000))

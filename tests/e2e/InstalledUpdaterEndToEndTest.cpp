@@ -41,7 +41,8 @@ protected:
     }
     void TearDown() override {
         for (DWORD pid : test::ProcessesNamed(L"Updater.exe")) test::KillProcess(pid);
-        for (HWND w : test::FindTopWindows(identity::ApplicationClass, identity::TarvelTitle)) test::KillProcess(test::ProcessOf(w));
+        for (HWND w : test::FindTopWindows(identity::ApplicationClass, identity::TarvelTitle))
+            test::KillProcess(test::ProcessOf(w));
         RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
     }
     void Install() const {
@@ -58,7 +59,8 @@ protected:
 
 // The first thing every new user sees: Tarvel's own silent check, 5 s after its
 // first start, of a catalogue that holds exactly what the setup program installed.
-TEST_F(InstalledUpdater, AFreshInstallationsAutomaticCheckOfTheSameReleaseOffersNothingAndEndsUnseen) {
+TEST_F(InstalledUpdater,
+       AFreshInstallationsAutomaticCheckOfTheSameReleaseOffersNothingAndEndsUnseen) {
     ASSERT_NO_FATAL_FAILURE(Install());
     ASSERT_NO_FATAL_FAILURE(site.Publish("release"));
     const int catalogueBefore = site.CatalogueRequests();
@@ -84,11 +86,13 @@ TEST_F(InstalledUpdater, AFreshInstallationsAutomaticCheckOfTheSameReleaseOffers
         },
         60000);
     if (seen) {
-        if (HWND form = UpdaterWindow(updater)) ADD_FAILURE() << "offered: " << Joined(Entries(form));
+        if (HWND form = UpdaterWindow(updater))
+            ADD_FAILURE() << "offered: " << Joined(Entries(form));
     }
     ASSERT_TRUE(ended) << "the silent check does not end";
     EXPECT_FALSE(seen) << "the silent check showed its window";
-    EXPECT_EQ(site.CatalogueRequests(), catalogueBefore + 1) << "the catalogue was not checked once";
+    EXPECT_EQ(site.CatalogueRequests(), catalogueBefore + 1)
+        << "the catalogue was not checked once";
     EXPECT_EQ(site.FileRequests(), 0) << "a file was fetched";
     // The run was recorded: the next check is 15 days away.
     std::wstring text(64, L'\0');
@@ -105,8 +109,7 @@ TEST_F(InstalledUpdater, AChangedTarvelScrIsInstalledBesideTarvelExe) {
     const std::wstring systemSaver = GetScreenSaverDir() + L"Tarvel.scr";
     const bool systemHadOne = test::PathExists(systemSaver);
     const std::string systemBefore = systemHadOne ? test::ReadFileBytes(systemSaver) : "";
-    const std::string published =
-        test::ReadFileBytes(site.PublishedFile(L"Tarvel.scr"));
+    const std::string published = test::ReadFileBytes(site.PublishedFile(L"Tarvel.scr"));
     ASSERT_FALSE(published.empty());
     ASSERT_NE(test::ReadFileBytes(installDir + L"Tarvel.scr"), published);
     test::WriteFileBytes(test::UserSettingsFile(installDir), "[Settings]\r\nAutoUpdate=0\r\n");
@@ -114,15 +117,20 @@ TEST_F(InstalledUpdater, AChangedTarvelScrIsInstalledBesideTarvelExe) {
     test::Process updater = test::StartProcess(installDir + L"Updater.exe");
     ASSERT_TRUE(updater.handle);
     HWND form = nullptr;
-    ASSERT_TRUE(test::WaitUntil([&] { return (form = UpdaterWindow(updater.id)) != nullptr; }, 20000));
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return (form = UpdaterWindow(updater.id)) != nullptr; }, 20000));
     PostMessageW(Child(form, L"Button", L"Ch&eck"), BM_CLICK, 0, 0);
     ASSERT_TRUE(test::WaitUntil(
-        [&] { return Entries(form).size() == 1 && IsWindowEnabled(Child(form, L"Button", L"&Update")); }, 30000))
+        [&] {
+            return Entries(form).size() == 1 && IsWindowEnabled(Child(form, L"Button", L"&Update"));
+        },
+        30000))
         << Joined(Entries(form));
     EXPECT_EQ(Entries(form), std::vector<std::wstring>{L"[S]Tarvel.scr"});
     PostMessageW(Child(form, L"Button", L"&Update"), BM_CLICK, 0, 0);
     ASSERT_TRUE(test::WaitUntil(
-        [&] { return Entries(form) == std::vector<std::wstring>{L"[S]Tarvel.scr -> Success!"}; }, 60000))
+        [&] { return Entries(form) == std::vector<std::wstring>{L"[S]Tarvel.scr -> Success!"}; },
+        60000))
         << Joined(Entries(form));
     test::Screenshot("updater-installation-saver");
     EXPECT_EQ(test::ReadFileBytes(installDir + L"Tarvel.scr"), published);

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tarvel";
+constexpr wchar_t kUninstallKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tarvel";
 
 std::wstring ShellFolder(int csidl) {
     wchar_t path[MAX_PATH] = L"";
@@ -42,10 +43,12 @@ std::wstring StringValue(HKEY root, const wchar_t* key, const wchar_t* name) {
 // What a run of the programs leaves in the staged folder does not ship.
 bool MadeByARun(const std::wstring& name) {
     const auto endsWith = [&](const std::wstring& tail) {
-        return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+        return name.size() >= tail.size() &&
+               name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
     };
     return (name.rfind(L"Tarvel - ", 0) == 0 && endsWith(L".ini")) || name == L"Tarvel.ini" ||
-           name == L"Update.ini" || name == L"Update.ini.sig" || name == L"Update.bat" || endsWith(L".tmp");
+           name == L"Update.ini" || name == L"Update.ini.sig" || name == L"Update.bat" ||
+           endsWith(L".tmp");
 }
 
 class InstallerOnFreshMachine : public ::testing::Test {
@@ -72,14 +75,18 @@ protected:
         ASSERT_TRUE(run.handle);
         ASSERT_TRUE(run.WaitForExit(60000));
         ASSERT_TRUE(test::WaitUntil(
-            [&] { return !HasKey(HKEY_CURRENT_USER, kUninstallKey) && !test::PathExists(installDir + L"Uninstall.exe"); },
+            [&] {
+                return !HasKey(HKEY_CURRENT_USER, kUninstallKey) &&
+                       !test::PathExists(installDir + L"Uninstall.exe");
+            },
             60000))
             << "the uninstaller does not finish";
     }
     // Starts the installed Tarvel with the given settings (no update check: no
     // server answers here).
     void StartTarvel(const std::string& settings = "") {
-        test::WriteFileBytes(test::UserSettingsFile(installDir), "[Settings]\r\nAutoUpdate=0\r\n" + settings);
+        test::WriteFileBytes(test::UserSettingsFile(installDir),
+                             "[Settings]\r\nAutoUpdate=0\r\n" + settings);
         tarvel = test::StartProcess(installDir + L"Tarvel.exe");
         ASSERT_TRUE(tarvel.handle);
         ASSERT_NE(test::WaitForTarvelWindow(tarvel.id), nullptr);
@@ -160,7 +167,8 @@ TEST_F(InstallerOnFreshMachine, UpgradeClosesTarvelAndKeepsSettingsUninstallKeep
     std::map<std::wstring, std::string> left = test::FilesBelow(installDir);
     EXPECT_EQ(left, own) << "the uninstaller removed the user's files or left some of its own";
     EXPECT_FALSE(test::PathExists(settings));
-    EXPECT_FALSE(test::PathExists(installDir + L"Language")) << "an empty folder of the installation is left";
+    EXPECT_FALSE(test::PathExists(installDir + L"Language"))
+        << "an empty folder of the installation is left";
     EXPECT_FALSE(test::PathExists(shortcut));
     EXPECT_FALSE(HasValue(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe"));
 }

@@ -113,8 +113,9 @@ protected:
     // Ctrl+Tab until the page with that caption shows.
     bool ShowPage(HWND dialog, const std::wstring& caption) {
         for (int presses = 0; presses <= 4; ++presses) {
-            if (test::WaitUntil([&] { return FindChild(dialog, L"TarvelTabSheet", caption) != nullptr; },
-                                presses ? 2000 : 0))
+            if (test::WaitUntil(
+                    [&] { return FindChild(dialog, L"TarvelTabSheet", caption) != nullptr; },
+                    presses ? 2000 : 0))
                 return true;
             Xdo("key ctrl+Tab");
         }
@@ -140,17 +141,20 @@ protected:
     void TypeWorkPeriod(HWND dialog, const std::string& minutes) {
         HWND field = nullptr;
         for (const Child& c : Children(dialog))
-            if (c.visible && IsClass(c, L"Edit") && (!field || c.rect.top < WindowRectOf(field).top))
+            if (c.visible && IsClass(c, L"Edit") &&
+                (!field || c.rect.top < WindowRectOf(field).top))
                 field = c.hwnd;
         ASSERT_NE(field, nullptr) << "no period field on the General page";
         ClickCentre(field);
         Xdo("key End BackSpace BackSpace BackSpace BackSpace BackSpace");
         Xdo("type " + minutes);
-        ASSERT_TRUE(test::WaitUntil([&] { return WindowTextOf(field) == test::Widen(minutes); }, 5000))
+        ASSERT_TRUE(
+            test::WaitUntil([&] { return WindowTextOf(field) == test::Widen(minutes); }, 5000))
             << "the field shows " << Narrow(WindowTextOf(field));
     }
     bool Closes(HWND dialog) {
-        return test::WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000);
+        return test::WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); },
+                               10000);
     }
 
     std::wstring saverCopy;
@@ -176,8 +180,8 @@ TEST_F(OptionsOnDesktop, OkSavesTheTypedWorkPeriodAndTheRunningCountGoesOn) {
     // The count of the running period goes on from where it was.
     const int after = HintedSecondsLeft();
     const int elapsed = static_cast<int>((GetTickCount64() - hinted) / 1000);
-    EXPECT_NEAR(before - after, elapsed, 3) << "hint went from " << before << " s to " << after
-                                            << " s left in " << elapsed << " s";
+    EXPECT_NEAR(before - after, elapsed, 3)
+        << "hint went from " << before << " s to " << after << " s left in " << elapsed << " s";
     EXPECT_TRUE(tarvel.Running());
 }
 
@@ -208,7 +212,8 @@ TEST_F(OptionsOnDesktop, CancelAndEscapeLeaveTheSettingsFileAsItWas) {
 
 TEST_F(OptionsOnDesktop, PreviewRunsInsideThePaneAndEndsWithTheDialog) {
     saverCopy = GetScreenSaverDir() + test::SaverFileName;
-    ASSERT_TRUE(CopyFileW((test::DistDir() + test::SaverFileName).c_str(), saverCopy.c_str(), FALSE))
+    ASSERT_TRUE(
+        CopyFileW((test::DistDir() + test::SaverFileName).c_str(), saverCopy.c_str(), FALSE))
         << Narrow(saverCopy);
     ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=30\r\nScreenSaver=Tarvel.scr\r\n"));
     HWND dialog = OpenOptions();
@@ -238,8 +243,9 @@ TEST_F(OptionsOnDesktop, PreviewRunsInsideThePaneAndEndsWithTheDialog) {
         << "no preview window in the pane";
     const DWORD saverProcess = test::ProcessOf(preview);
     const RECT inner = WindowRectOf(preview);
-    EXPECT_TRUE(inner.left >= paneRect.left && inner.top >= paneRect.top && inner.right <= paneRect.right &&
-                inner.bottom <= paneRect.bottom && inner.right - inner.left > 200)
+    EXPECT_TRUE(inner.left >= paneRect.left && inner.top >= paneRect.top &&
+                inner.right <= paneRect.right && inner.bottom <= paneRect.bottom &&
+                inner.right - inner.left > 200)
         << "preview " << Describe(inner) << " in the pane " << Describe(paneRect);
 
     // Closing the dialog closes the preview, and its screen saver ends.
@@ -280,7 +286,8 @@ TEST_F(OptionsOnDesktop, MusicAddedFromElsewherePlaysAndDeletedGoes) {
     ASSERT_TRUE(Closes(open)) << "the file dialog stays";
 
     const std::wstring playlist = dir / L"Music\\Brook.m3u";
-    ASSERT_TRUE(test::WaitUntil([&] { return test::PathExists(playlist); }, 5000)) << "no Brook.m3u";
+    ASSERT_TRUE(test::WaitUntil([&] { return test::PathExists(playlist); }, 5000))
+        << "no Brook.m3u";
     EXPECT_EQ(test::ReadFileBytes(playlist), Narrow(piece) + "\r\n");
     HWND list = FindChild(dialog, L"ListBox", L"");
     ASSERT_NE(list, nullptr);
@@ -292,7 +299,8 @@ TEST_F(OptionsOnDesktop, MusicAddedFromElsewherePlaysAndDeletedGoes) {
     const RECT p = WindowRectOf(player);
     ASSERT_TRUE(test::SinkInputs().empty());
     ClickAt(p.left + (p.right - p.left) / 4, (p.top + p.bottom) / 2);
-    EXPECT_TRUE(test::WaitUntil([] { return !test::SinkInputs().empty(); }, 10000)) << "Play plays nothing";
+    EXPECT_TRUE(test::WaitUntil([] { return !test::SinkInputs().empty(); }, 10000))
+        << "Play plays nothing";
     test::Screenshot("options-music-playing");
 
     HWND remove = FindChild(dialog, L"Button", L"&Delete");
@@ -306,7 +314,8 @@ TEST_F(OptionsOnDesktop, MusicAddedFromElsewherePlaysAndDeletedGoes) {
     EXPECT_EQ(question.icon, test::BoxIcon::Question);
     EXPECT_EQ(question.buttons, test::YesNoButtons);
     ClickCentre(GetDlgItem(box, IDYES));
-    EXPECT_TRUE(test::WaitUntil([&] { return !test::PathExists(playlist); }, 5000)) << "Brook.m3u stays";
+    EXPECT_TRUE(test::WaitUntil([&] { return !test::PathExists(playlist); }, 5000))
+        << "Brook.m3u stays";
     EXPECT_TRUE(test::PathExists(piece)) << "the piece itself was deleted";
     EXPECT_TRUE(test::WaitUntil([] { return test::SinkInputs().empty(); }, 5000))
         << "the deleted music plays on";
@@ -319,8 +328,9 @@ TEST_F(OptionsOnDesktop, TheAlertStopsTheDialogsPlayerAndPlaysItsOwnMusic) {
     test::WriteFileBytes(dir / L"Music\\alert.wav", test::WavTone(100));
     test::WriteFileBytes(dir / L"Music\\brook.wav", test::WavTone(100));
     // The work period ends a minute after the start, with the dialog open.
-    ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=1\r\nRestPeriod=5\r\nAlertMethod=1\r\nPlayMethod=0\r\n"
-                                  "MusicFile=alert.wav\r\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        Start("WorkPeriod=1\r\nRestPeriod=5\r\nAlertMethod=1\r\nPlayMethod=0\r\n"
+              "MusicFile=alert.wav\r\n"));
     const ULONGLONG started = GetTickCount64();
     HWND dialog = OpenOptions();
     ASSERT_NE(dialog, nullptr);
@@ -358,7 +368,8 @@ TEST_F(OptionsOnDesktop, TheAlertStopsTheDialogsPlayerAndPlaysItsOwnMusic) {
             return now.size() == 1 && now.front() != dialogStream;
         },
         80000))
-        << "after the work period " << now.size() << " streams play, the dialog's was " << dialogStream;
+        << "after the work period " << now.size() << " streams play, the dialog's was "
+        << dialogStream;
     EXPECT_FALSE(IsWindowEnabled(stop)) << "the dialog's player still shows itself playing";
     EXPECT_TRUE(IsWindowVisible(dialog)) << "the rest closed the dialog";
     test::Screenshot("options-alert-music");
@@ -408,7 +419,8 @@ bool FindLine(HWND dialog, const std::wstring& prefixText, PeriodLine& line, std
     const int middle = (line.prefix.top + line.prefix.bottom) / 2;
     bool field = false, arrows = false, suffix = false;
     for (const Child& c : Children(dialog)) {
-        if (!c.visible || c.hwnd == prefix || c.rect.top > middle || c.rect.bottom < middle) continue;
+        if (!c.visible || c.hwnd == prefix || c.rect.top > middle || c.rect.bottom < middle)
+            continue;
         if (IsClass(c, L"Edit")) field = (line.field = c.rect, true);
         if (IsClass(c, L"msctls_updown32")) arrows = (line.arrows = c.rect, true);
         if (IsClass(c, L"TarvelLabel")) suffix = (line.suffix = c.rect, true);
@@ -419,7 +431,8 @@ bool FindLine(HWND dialog, const std::wstring& prefixText, PeriodLine& line, std
 }
 
 TEST_F(OptionsOnDesktop, PagesInEnglishAndInALongLanguageAndThePeriodLinesNeverOverlap) {
-    test::WriteFileBytes(dir / (L"Language\\" + test::Widen(kLongLanguage) + L".ini"), kLongLanguageFile);
+    test::WriteFileBytes(dir / (L"Language\\" + test::Widen(kLongLanguage) + L".ini"),
+                         kLongLanguageFile);
     // The Music page as a new installation shows it: the shipped music listed.
     test::CopyTree(test::DistDir() + L"Music\\", dir / L"Music\\");
     const struct {
@@ -428,10 +441,13 @@ TEST_F(OptionsOnDesktop, PagesInEnglishAndInALongLanguageAndThePeriodLinesNeverO
         std::vector<std::wstring> pages, prefixes;
         std::wstring defaultButton;
     } languages[] = {
-        {"english", "English - 1033",
+        {"english",
+         "English - 1033",
          {L"General", L"Music", L"Screen saver", L"Language"},
-         {L"Alert me to have a rest in", L"Rest for at least"}, L"De&fault"},
-        {"long", kLongLanguage,
+         {L"Alert me to have a rest in", L"Rest for at least"},
+         L"De&fault"},
+        {"long",
+         kLongLanguage,
          {L"General settings", L"Music to rest by", L"Screen saver choice", L"Language of texts"},
          {L"Please remind me to take a rest after", L"And then let me rest for at least"},
          L"&Restore every default setting"},
@@ -473,8 +489,8 @@ TEST_F(OptionsOnDesktop, PagesInEnglishAndInALongLanguageAndThePeriodLinesNeverO
         for (size_t n = 0; n < language.pages.size(); ++n) {
             ASSERT_TRUE(ShowPage(dialog, language.pages[n])) << Narrow(language.pages[n]);
             Sleep(300);
-            test::Screenshot("options-" + std::string(language.name) + "-page" + std::to_string(n + 1),
-                             &whole);
+            test::Screenshot(
+                "options-" + std::string(language.name) + "-page" + std::to_string(n + 1), &whole);
         }
         Xdo("key Escape");
         ASSERT_TRUE(Closes(dialog));
@@ -498,8 +514,9 @@ TEST_F(OptionsOnDesktop, BalloonAndDialogInGermanAndJapanese) {
     } languages[] = {
         {"german", "German - 1031", L"Optionen", L" verbleibend", L"Allgemein",
          L"Automatisch nach Aktualisierungen suchen."},
-        {"japanese", "Japanese - 1041", L"\u30AA\u30D7\u30B7\u30E7\u30F3", L" \u5F8C\u306B\u4F11\u61A9",
-         L"\u5168\u822C", L"\u66F4\u65B0\u3092\u81EA\u52D5\u7684\u306B\u78BA\u8A8D\u3059\u308B"},
+        {"japanese", "Japanese - 1041", L"\u30AA\u30D7\u30B7\u30E7\u30F3",
+         L" \u5F8C\u306B\u4F11\u61A9", L"\u5168\u822C",
+         L"\u66F4\u65B0\u3092\u81EA\u52D5\u7684\u306B\u78BA\u8A8D\u3059\u308B"},
     };
     for (const auto& language : languages) {
         SCOPED_TRACE(language.name);
@@ -516,7 +533,8 @@ TEST_F(OptionsOnDesktop, BalloonAndDialogInGermanAndJapanese) {
             test::WaitUntil(
                 [&] {
                     const std::wstring shown = test::VisibleTooltip();
-                    if (shown.find(language.timeLeft) != std::wstring::npos && shown.rfind(L"Tarvel - ", 0) != 0)
+                    if (shown.find(language.timeLeft) != std::wstring::npos &&
+                        shown.rfind(L"Tarvel - ", 0) != 0)
                         balloon = shown;
                     return !balloon.empty();
                 },

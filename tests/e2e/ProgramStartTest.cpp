@@ -36,8 +36,9 @@ TEST_F(TarvelProgram, SecondStartEndsAtOnceAndCloseMessageSavesSettings) {
     bool secondWindow = false;
     EXPECT_TRUE(test::WaitUntil(
         [&] {
-            secondWindow = secondWindow ||
-                           !test::FindTopWindows(identity::ApplicationClass, identity::TarvelTitle, second.id).empty();
+            secondWindow = secondWindow || !test::FindTopWindows(identity::ApplicationClass,
+                                                                 identity::TarvelTitle, second.id)
+                                                .empty();
             return !second.Running();
         },
         15000));
@@ -51,9 +52,9 @@ TEST_F(TarvelProgram, SecondStartEndsAtOnceAndCloseMessageSavesSettings) {
     EXPECT_TRUE(first.WaitForExit(15000));
 
     const std::string text = test::ReadFileBytes(SettingsPath());
-    const char* keys[] = {"AlertMethod=", "AutoRun=",    "AutoUpdate=",  "CanInterrupt=",
-                          "Language=",    "MusicFile=",  "PlayMethod=",  "RestPeriod=",
-                          "ScreenSaver=", "SSMethod=",   "WorkPeriod="};
+    const char* keys[] = {
+        "AlertMethod=", "AutoRun=",    "AutoUpdate=",  "CanInterrupt=", "Language=",  "MusicFile=",
+        "PlayMethod=",  "RestPeriod=", "ScreenSaver=", "SSMethod=",     "WorkPeriod="};
     size_t at = text.find("[Settings]\r\n");
     ASSERT_NE(at, std::string::npos) << text;
     for (const char* key : keys) {

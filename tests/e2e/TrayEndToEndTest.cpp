@@ -119,7 +119,8 @@ TEST_F(TarvelOnDesktop, RestStillsTheIconAndTheNextMovementAfterItStartsWork) {
     ASSERT_TRUE(Xdo("click 3"));
     LASTINPUTINFO clicked{};
     clicked.cbSize = sizeof clicked;
-    ASSERT_TRUE(test::WaitUntil([&] { return GetLastInputInfo(&clicked) && clicked.dwTime != before.dwTime; }, 5000))
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return GetLastInputInfo(&clicked) && clicked.dwTime != before.dwTime; }, 5000))
         << "the click did not arrive";
     POINT at{};
     ASSERT_TRUE(GetCursorPos(&at));
@@ -129,7 +130,8 @@ TEST_F(TarvelOnDesktop, RestStillsTheIconAndTheNextMovementAfterItStartsWork) {
     GetClassNameW(WindowFromPoint(at), under, 64);
     EXPECT_STREQ(under, L"Shell_TrayWnd") << "the click did not go to the notification area";
     // The menu opens within a second of a click once work runs (shown below).
-    EXPECT_FALSE(test::WaitUntil([&] { return MenuOpen(); }, 1500)) << "a menu opened during the rest";
+    EXPECT_FALSE(test::WaitUntil([&] { return MenuOpen(); }, 1500))
+        << "a menu opened during the rest";
     test::Screenshot("tray-rest-click");
     ASSERT_TRUE(test::PointerLeavesTray());
     EXPECT_FALSE(TrayChangesWithin(1500)) << "activity ended the rest";
@@ -143,7 +145,8 @@ TEST_F(TarvelOnDesktop, RestStillsTheIconAndTheNextMovementAfterItStartsWork) {
     const std::wstring hint = test::HoverTrayHint(L"Tarvel - 00:0");
     ASSERT_EQ(hint.rfind(L"Tarvel - 00:0", 0), 0u) << test::Narrow(hint);
     ASSERT_TRUE(Xdo("click 3"));
-    EXPECT_TRUE(test::WaitUntil([&] { return MenuOpen(); }, 1500)) << "a right click at work opens no menu";
+    EXPECT_TRUE(test::WaitUntil([&] { return MenuOpen(); }, 1500))
+        << "a right click at work opens no menu";
 }
 
 TEST_F(TarvelOnDesktop, F4EndsTheRestAtOnce) {
@@ -202,7 +205,8 @@ TEST_F(TarvelOnDesktop, PostponeFromTheMenuInTheWarningMinutes) {
 
 // Tarvel's main form, which the session notifications go to.
 HWND MainFormOf(DWORD processId) {
-    const auto windows = test::FindTopWindows(identity::FormClass, identity::MainFormCaption, processId);
+    const auto windows =
+        test::FindTopWindows(identity::FormClass, identity::MainFormCaption, processId);
     return windows.empty() ? nullptr : windows.front();
 }
 

@@ -11,8 +11,8 @@ UpdateSite::UpdateSite(std::string name, int port)
 std::wstring UpdateSite::DirWin() const { return UnixToWindowsPath(Widen(dir_)) + L"\\"; }
 
 UnixResult UpdateSite::Tool(const std::string& arguments) const {
-    return RunUnix("python3 '" + Narrow(EnvVar(L"TARVEL_SOURCE")) + "/tests/servers/update_site.py' " +
-                       arguments,
+    return RunUnix("python3 '" + Narrow(EnvVar(L"TARVEL_SOURCE")) +
+                       "/tests/servers/update_site.py' " + arguments,
                    60000);
 }
 
@@ -28,16 +28,18 @@ void UpdateSite::Stop() const {
 }
 
 void UpdateSite::Serve(const std::string& certificate, bool drip) const {
-    const UnixResult r = Tool("serve '" + dir_ + "' " + std::to_string(port_) + " --tls '" +
-                              Narrow(EnvVar(L"TARVEL_TLS")) + "' --cert " + certificate + (drip ? " --drip" : ""));
+    const UnixResult r =
+        Tool("serve '" + dir_ + "' " + std::to_string(port_) + " --tls '" +
+             Narrow(EnvVar(L"TARVEL_TLS")) + "' --cert " + certificate + (drip ? " --drip" : ""));
     ASSERT_TRUE(r.Ok()) << r.output;
 }
 
 void UpdateSite::Publish(const std::string& kind, unsigned long long serial) const {
     const UnixResult r =
-        Tool("publish '" + dir_ + "' " + kind + " --dist '" + Narrow(EnvVar(L"TARVEL_DIST")) + "' --next '" +
-             Narrow(EnvVar(L"TARVEL_NEXT")) + "' --key '" + Narrow(EnvVar(L"TARVEL_SIGNING")) +
-             "/catalogue.key' --publish '" + Narrow(EnvVar(L"TARVEL_SOURCE")) + "/tools/publish'" +
+        Tool("publish '" + dir_ + "' " + kind + " --dist '" + Narrow(EnvVar(L"TARVEL_DIST")) +
+             "' --next '" + Narrow(EnvVar(L"TARVEL_NEXT")) + "' --key '" +
+             Narrow(EnvVar(L"TARVEL_SIGNING")) + "/catalogue.key' --publish '" +
+             Narrow(EnvVar(L"TARVEL_SOURCE")) + "/tools/publish'" +
              (serial > 0 ? " --serial " + std::to_string(serial) : std::string()));
     ASSERT_TRUE(r.Ok()) << r.output;
 }

@@ -19,7 +19,7 @@ public:
     // A folder of its own below the tests' runtime folder; nginx on the given port.
     UpdateSite(std::string name, int port);
     const std::string& Dir() const { return dir_; }  // Unix path
-    std::wstring DirWin() const;                      // ends with a backslash
+    std::wstring DirWin() const;                     // ends with a backslash
     // update_site.py with the given arguments.
     UnixResult Tool(const std::string& arguments) const;
     // Serves from an empty folder, after stopping what an earlier run left.
@@ -71,7 +71,9 @@ enum class ControlState { Missing, Disabled, Enabled };
 std::ostream& operator<<(std::ostream& out, ControlState state);
 inline ControlState StateOf(HWND parent, const wchar_t* cls, const wchar_t* text) {
     HWND child = Child(parent, cls, text);
-    return !child ? ControlState::Missing : IsWindowEnabled(child) ? ControlState::Enabled : ControlState::Disabled;
+    return !child                   ? ControlState::Missing
+           : IsWindowEnabled(child) ? ControlState::Enabled
+                                    : ControlState::Disabled;
 }
 // The entries the Updater's list shows; and them on one line, for messages.
 std::vector<std::wstring> Entries(HWND form);

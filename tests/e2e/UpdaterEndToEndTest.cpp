@@ -23,10 +23,10 @@ namespace {
 
 using test::Child;
 using test::ControlState;
-using test::StateOf;
 using test::Entries;
 using test::Joined;
 using test::Narrow;
+using test::StateOf;
 using test::UpdaterWindow;
 using test::Widen;
 
@@ -49,8 +49,9 @@ enum class SiteKind {
 
 // Publishes the installation folder (with the next programs, as asked) as the site.
 void Publish(SiteKind kind) {
-    static const char* const names[] = {"same",   "components", "tarvel",  "updater",        "tampered",
-                                        "forged", "slow",       "expired", "expired-stamped"};
+    static const char* const names[] = {"same",    "components", "tarvel",
+                                        "updater", "tampered",   "forged",
+                                        "slow",    "expired",    "expired-stamped"};
     site.Publish(names[static_cast<int>(kind)]);
 }
 
@@ -70,7 +71,8 @@ std::wstring FileVersion(const std::wstring& path) {
 bool EndsWithin(const test::Process& process, int timeoutMs, bool& seen) {
     return test::WaitUntil(
         [&] {
-            for (HWND w : test::FindTopWindows(L"", L"", process.id)) seen = seen || IsWindowVisible(w);
+            for (HWND w : test::FindTopWindows(L"", L"", process.id))
+                seen = seen || IsWindowVisible(w);
             return !process.Running();
         },
         timeoutMs);
@@ -105,9 +107,11 @@ bool WaitForEntries(HWND form, size_t count, int catalogueRequests) {
 }
 
 bool AllEnded(const std::vector<std::wstring>& entries, const std::wstring& ending) {
-    return !entries.empty() && std::all_of(entries.begin(), entries.end(), [&](const std::wstring& e) {
-        return e.size() > ending.size() && e.compare(e.size() - ending.size(), ending.size(), ending) == 0;
-    });
+    return !entries.empty() &&
+           std::all_of(entries.begin(), entries.end(), [&](const std::wstring& e) {
+               return e.size() > ending.size() &&
+                      e.compare(e.size() - ending.size(), ending.size(), ending) == 0;
+           });
 }
 
 // Answers the Updater's information box with its OK button; returns its text.
@@ -127,7 +131,8 @@ protected:
     void SetUp() override { test::Xdo("mousemove 500 400"); }
     void TearDown() override {
         for (DWORD pid : UpdaterProcesses()) test::KillProcess(pid);
-        for (HWND w : test::FindTopWindows(identity::ApplicationClass, identity::TarvelTitle)) test::KillProcess(test::ProcessOf(w));
+        for (HWND w : test::FindTopWindows(identity::ApplicationClass, identity::TarvelTitle))
+            test::KillProcess(test::ProcessOf(w));
         RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
         if (serverStopped) ServeAgain();
     }
@@ -210,7 +215,8 @@ struct UnseenCase {
     bool serverUp;
 };
 
-class SilentRunEndsUnseen : public UpdaterEndToEnd, public ::testing::WithParamInterface<UnseenCase> {};
+class SilentRunEndsUnseen : public UpdaterEndToEnd,
+                            public ::testing::WithParamInterface<UnseenCase> {};
 
 TEST_P(SilentRunEndsUnseen, AndRecordsTheRun) {
     Publish(SiteKind::Same);
@@ -235,7 +241,8 @@ TEST_P(SilentRunEndsUnseen, AndRecordsTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SilentRunEndsUnseen,
-                         ::testing::Values(UnseenCase{"NothingNew", true}, UnseenCase{"NoServer", false}),
+                         ::testing::Values(UnseenCase{"NothingNew", true},
+                                           UnseenCase{"NoServer", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The program the user is typing into while a silent run finds something: a
@@ -244,8 +251,9 @@ class TypingWindow {
 public:
     TypingWindow()
         : window_(CreateWindowExW(0, L"EDIT", L"Typing elsewhere",
-                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN, 40, 40, 300,
-                                  150, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)) {}
+                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN,
+                                  40, 40, 300, 150, nullptr, nullptr, GetModuleHandleW(nullptr),
+                                  nullptr)) {}
     HWND Handle() const { return window_.get(); }
     std::wstring Text() const { return test::WindowTextOf(window_.get()); }
 
@@ -282,7 +290,8 @@ TEST_F(UpdaterEndToEnd, SilentRunThatFindsSomethingChecksTwiceAndLeavesTheKeyboa
 
     // The user goes on typing, Enter included: it lands where they type, not on Update.
     test::Xdo("key x Return y");
-    EXPECT_TRUE(test::PumpUntil([&] { return typing.Text().find(L"x\r\ny") != std::wstring::npos; }, 5000))
+    EXPECT_TRUE(
+        test::PumpUntil([&] { return typing.Text().find(L"x\r\ny") != std::wstring::npos; }, 5000))
         << test::Narrow(typing.Text());
 
     // Nothing more follows: no further check, no Update run, for 30 s from the start.
@@ -312,8 +321,8 @@ TEST_F(UpdaterEndToEnd, SilentRunEndsEvenWhenItCannotRecordTheRun) {
     Install();
     WriteSettings("[Settings]\r\nAutoUpdate=0\r\n[Update]\r\nLastUpdate=1\r\n");
     // Root ignores read-only bits under Wine; a file held without sharing cannot be written.
-    UniqueFile held(CreateFileW(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile held(CreateFileW(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(held);
     const int before = CatalogueRequests();
 
@@ -344,7 +353,8 @@ TEST_F(UpdaterEndToEnd, ACatalogueChangedAfterSigningIsRefusedAndSaysSo) {
     // The status bar's text is that of its first panel.
     const std::wstring refused = L"Update list failed its authenticity check!";
     EXPECT_TRUE(test::WaitUntil(
-        [&] { return CatalogueRequests() > before && test::WindowTextOf(status) == refused; }, 20000))
+        [&] { return CatalogueRequests() > before && test::WindowTextOf(status) == refused; },
+        20000))
         << test::Narrow(test::WindowTextOf(status));
     test::Screenshot("updater-forged-catalogue");
     EXPECT_TRUE(Entries(form).empty()) << Joined(Entries(form));
@@ -361,7 +371,8 @@ TEST_F(UpdaterEndToEnd, TheNextRunRemovesWhatAKilledRunLeftHalfFetched) {
     WriteSettings("[Settings]\r\nAutoUpdate=0\r\n");
     ASSERT_TRUE(CopyFileW(site.DirWin().append(L"site\\Tarvel3\\Update.ini").c_str(),
                           (install + L"Update.ini").c_str(), FALSE));
-    const std::vector<std::wstring> left = {L"Tarvel.exe.tmp", L"Updater.exe.tmp", L"Music\\Gentle Rain.wav.tmp",
+    const std::vector<std::wstring> left = {L"Tarvel.exe.tmp", L"Updater.exe.tmp",
+                                            L"Music\\Gentle Rain.wav.tmp",
                                             L"Language\\English - 1033.ini.tmp"};
     for (const std::wstring& name : left) test::WriteFileBytes(install + name, "part");
     const std::wstring mine = install + L"Music\\My own.wav.tmp";
@@ -372,12 +383,14 @@ TEST_F(UpdaterEndToEnd, TheNextRunRemovesWhatAKilledRunLeftHalfFetched) {
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(test::WaitUntil(
         [&] {
-            return std::none_of(left.begin(), left.end(),
-                                [&](const std::wstring& name) { return test::PathExists(install + name); });
+            return std::none_of(left.begin(), left.end(), [&](const std::wstring& name) {
+                return test::PathExists(install + name);
+            });
         },
         10000));
     test::Screenshot("updater-after-leftovers");
-    for (const std::wstring& name : left) EXPECT_FALSE(test::PathExists(install + name)) << Narrow(name);
+    for (const std::wstring& name : left)
+        EXPECT_FALSE(test::PathExists(install + name)) << Narrow(name);
     EXPECT_EQ(test::ReadFileBytes(mine), "mine");
     ClickButton(form, L"&Close");
     EXPECT_TRUE(updater.WaitForExit(15000));
@@ -386,7 +399,8 @@ TEST_F(UpdaterEndToEnd, TheNextRunRemovesWhatAKilledRunLeftHalfFetched) {
 // The update server speaks TLS: a certificate from a root this machine does not
 // trust, or one issued for another host's name, stops the check with its own
 // message before anything is asked, and nothing is listed or kept.
-class RefusedCertificate : public UpdaterEndToEnd, public ::testing::WithParamInterface<const char*> {};
+class RefusedCertificate : public UpdaterEndToEnd,
+                           public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RefusedCertificate, StopsTheCheckAndSaysSo) {
     Publish(SiteKind::NewComponents);
@@ -401,10 +415,14 @@ TEST_P(RefusedCertificate, StopsTheCheckAndSaysSo) {
     HWND status = Child(form, L"msctls_statusbar32");
     ASSERT_NE(status, nullptr);
     const std::wstring refused = L"The server's certificate was refused!";
-    ASSERT_TRUE(test::WaitUntil([&] { return IsWindowEnabled(Child(form, L"Button", L"Ch&eck")); }, 20000));
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return IsWindowEnabled(Child(form, L"Button", L"Ch&eck")); }, 20000));
     ClickButton(form, L"Ch&eck");
     EXPECT_TRUE(test::WaitUntil(
-        [&] { return IsWindowEnabled(Child(form, L"Button", L"Ch&eck")) && test::WindowTextOf(status) == refused; },
+        [&] {
+            return IsWindowEnabled(Child(form, L"Button", L"Ch&eck")) &&
+                   test::WindowTextOf(status) == refused;
+        },
         20000))
         << test::Narrow(test::WindowTextOf(status));
     test::Screenshot(std::string("updater-certificate-") + GetParam());
@@ -426,7 +444,8 @@ TEST_F(UpdaterEndToEnd, ADrippingServerEndsASilentRunWithinTheDeadline) {
     WriteSettings("[Settings]\r\nAutoUpdate=0\r\n[Update]\r\nLastUpdate=1\r\n");
     ASSERT_NO_FATAL_FAILURE(StopServer());
     site.Serve("server", true);
-    const size_t catalogue = test::ReadFileBytes(site.DirWin() + L"site\\Tarvel3\\Update.ini").size();
+    const size_t catalogue =
+        test::ReadFileBytes(site.DirWin() + L"site\\Tarvel3\\Update.ini").size();
     ASSERT_GT(catalogue, 0u);
     const int boundMs = 3000 + static_cast<int>(catalogue * 1000 / 1024);
     const int before = CatalogueRequests();
@@ -470,7 +489,10 @@ TEST_F(UpdaterEndToEnd, AnOlderSignedCatalogueAfterANewerOneIsRefusedAndInstalls
     int before = CatalogueRequests();
     ClickButton(form, L"Ch&eck");
     ASSERT_TRUE(test::WaitUntil(
-        [&] { return CatalogueRequests() > before && test::WindowTextOf(status) == L"You are using the latest version."; },
+        [&] {
+            return CatalogueRequests() > before &&
+                   test::WindowTextOf(status) == L"You are using the latest version.";
+        },
         20000))
         << test::Narrow(test::WindowTextOf(status));
     EXPECT_EQ(acceptedSerial(), L"3");
@@ -486,7 +508,8 @@ TEST_F(UpdaterEndToEnd, AnOlderSignedCatalogueAfterANewerOneIsRefusedAndInstalls
     ClickButton(form, L"Ch&eck");
     const std::wstring refused = L"Update list is older than one used before!";
     EXPECT_TRUE(test::WaitUntil(
-        [&] { return CatalogueRequests() > before && test::WindowTextOf(status) == refused; }, 20000))
+        [&] { return CatalogueRequests() > before && test::WindowTextOf(status) == refused; },
+        20000))
         << test::Narrow(test::WindowTextOf(status));
     test::Screenshot("updater-older-catalogue-refused");
     EXPECT_TRUE(Entries(form).empty()) << Joined(Entries(form));
@@ -501,7 +524,8 @@ TEST_F(UpdaterEndToEnd, AnOlderSignedCatalogueAfterANewerOneIsRefusedAndInstalls
     // What every run changes: its record in the settings file, the catalogue it kept.
     for (auto* listing : {&installed, &after})
         for (auto it = listing->begin(); it != listing->end();)
-            it = (it->first.rfind(L"Tarvel - ", 0) == 0 || it->first == L"Tarvel.ini" || it->first == L"Update.ini")
+            it = (it->first.rfind(L"Tarvel - ", 0) == 0 || it->first == L"Tarvel.ini" ||
+                  it->first == L"Update.ini")
                      ? listing->erase(it)
                      : std::next(it);
     EXPECT_EQ(after, installed);
@@ -525,7 +549,8 @@ TEST_F(UpdaterEndToEnd, ASlowDownloadNeverFreezesTheWindowAndCloseStopsIt) {
     const std::map<std::wstring, std::string> installed = test::FilesBelow(install);
 
     ClickButton(form, L"&Update");
-    ASSERT_TRUE(test::WaitUntil([&] { return test::PathExists(slow + L".tmp"); }, 10000)) << "no download began";
+    ASSERT_TRUE(test::WaitUntil([&] { return test::PathExists(slow + L".tmp"); }, 10000))
+        << "no download began";
     HWND bar = Child(form, L"msctls_progress32");
     ASSERT_NE(bar, nullptr);
     // Samples over several seconds of the download: each one answered within a second.
@@ -550,7 +575,8 @@ TEST_F(UpdaterEndToEnd, ASlowDownloadNeverFreezesTheWindowAndCloseStopsIt) {
     EXPECT_FALSE(test::PathExists(slow));
     const std::map<std::wstring, std::string> after = test::FilesBelow(install);
     for (const auto& [name, bytes] : installed) {
-        if (name.rfind(L"Tarvel - ", 0) == 0 || name == L"Tarvel.ini" || name == L"Update.ini") continue;
+        if (name.rfind(L"Tarvel - ", 0) == 0 || name == L"Tarvel.ini" || name == L"Update.ini")
+            continue;
         const auto found = after.find(name);
         EXPECT_TRUE(found != after.end() && found->second == bytes) << Narrow(name) << " changed";
     }
@@ -607,7 +633,8 @@ TEST_F(RunningTarvel, NewTarvelReplacesTheRunningOneAndRunsHidden) {
     HWND form = CheckAndUpdate(updater);
     ASSERT_NE(form, nullptr);
 
-    EXPECT_EQ(AnswerBox(updater.id, "updater-restart-tarvel"), L"Updater: Tarvel will be updated and restarted!");
+    EXPECT_EQ(AnswerBox(updater.id, "updater-restart-tarvel"),
+              L"Updater: Tarvel will be updated and restarted!");
     ASSERT_TRUE(tarvel.WaitForExit(15000)) << "the old Tarvel did not end";
     // It wrote all its settings as it ended, and kept the user's.
     const std::string settings = Settings();
@@ -665,7 +692,8 @@ struct ExpiredSignerCase {
     bool installed;
 };
 
-class ExpiredSigner : public RunningTarvel, public ::testing::WithParamInterface<ExpiredSignerCase> {};
+class ExpiredSigner : public RunningTarvel,
+                      public ::testing::WithParamInterface<ExpiredSignerCase> {};
 
 TEST_P(ExpiredSigner, OnlyAStampedSignatureOutlivesTheCertificate) {
     Publish(GetParam().kind);
@@ -679,19 +707,22 @@ TEST_P(ExpiredSigner, OnlyAStampedSignatureOutlivesTheCertificate) {
         EXPECT_EQ(AnswerBox(updater.id, std::string(GetParam().screenshot) + "-restart"),
                   L"Updater: Tarvel will be updated and restarted!");
         ASSERT_TRUE(tarvel.WaitForExit(15000)) << "the old Tarvel did not end";
-        ASSERT_TRUE(test::WaitUntil([&] { return AllEnded(Entries(form), L" -> Success!"); }, 20000))
+        ASSERT_TRUE(
+            test::WaitUntil([&] { return AllEnded(Entries(form), L" -> Success!"); }, 20000))
             << Joined(Entries(form));
         EXPECT_EQ(FileVersion(install + L"Tarvel.exe"), L"" NEXT_TARVEL_VERSION);
         EXPECT_TRUE(test::WaitUntil(
             [&] {
-                for (HWND w : test::FindTopWindows(identity::ApplicationClass, identity::TarvelTitle))
+                for (HWND w :
+                     test::FindTopWindows(identity::ApplicationClass, identity::TarvelTitle))
                     if (test::ProcessOf(w) != tarvel.id) return true;
                 return false;
             },
             15000))
             << "no new Tarvel";
     } else {
-        ASSERT_TRUE(test::WaitUntil([&] { return AllEnded(Entries(form), L" -> Failure!"); }, 20000))
+        ASSERT_TRUE(
+            test::WaitUntil([&] { return AllEnded(Entries(form), L" -> Failure!"); }, 20000))
             << Joined(Entries(form));
         ExpectNoBoxOnceTheRunIsOver(form, updater.id);
         EXPECT_TRUE(tarvel.Running());
@@ -706,9 +737,11 @@ TEST_P(ExpiredSigner, OnlyAStampedSignatureOutlivesTheCertificate) {
 INSTANTIATE_TEST_SUITE_P(Cases, ExpiredSigner,
                          ::testing::Values(ExpiredSignerCase{SiteKind::ExpiredStampedTarvel,
                                                              "updater-expired-stamped", true},
-                                           ExpiredSignerCase{SiteKind::ExpiredTarvel, "updater-expired-unstamped",
-                                                             false}),
-                         [](const auto& info) { return std::string(info.param.installed ? "Stamped" : "Unstamped"); });
+                                           ExpiredSignerCase{SiteKind::ExpiredTarvel,
+                                                             "updater-expired-unstamped", false}),
+                         [](const auto& info) {
+                             return std::string(info.param.installed ? "Stamped" : "Unstamped");
+                         });
 
 TEST_F(UpdaterEndToEnd, NewUpdaterReplacesItselfInAFolderWithBlanksAndLetters) {
     Publish(SiteKind::NextUpdater);
@@ -722,8 +755,9 @@ TEST_F(UpdaterEndToEnd, NewUpdaterReplacesItselfInAFolderWithBlanksAndLetters) {
     ASSERT_TRUE(WaitForEntries(form, 1, before + 2)) << Joined(Entries(form));
     EXPECT_EQ(Entries(form), (std::vector<std::wstring>{L"[U]Updater -> " NEXT_UPDATER_VERSION}));
     ClickButton(form, L"&Update");
-    EXPECT_EQ(AnswerBox(updater.id, "updater-self-update"),
-              L"Updater: Updater will restart after updating. Pleas check for new components again!");
+    EXPECT_EQ(
+        AnswerBox(updater.id, "updater-self-update"),
+        L"Updater: Updater will restart after updating. Pleas check for new components again!");
     ASSERT_TRUE(updater.WaitForExit(15000));
 
     // The batch swaps the files and starts the new Updater's window.
@@ -785,7 +819,8 @@ TEST_F(TarvelStartsUpdater, TrayMenuUpdateOpensTheUpdatersWindow) {
     RECT r{};
     GetWindowRect(menu, &r);
     const int item = (r.bottom - r.top - 6) / 6;
-    test::Xdo("mousemove " + std::to_string(r.left + 25) + " " + std::to_string(r.bottom - 3 - 2 * item));
+    test::Xdo("mousemove " + std::to_string(r.left + 25) + " " +
+              std::to_string(r.bottom - 3 - 2 * item));
     Sleep(300);
     test::Screenshot("tray-menu-update");
     test::Xdo("click 1");
@@ -800,7 +835,9 @@ TEST_F(TarvelStartsUpdater, TrayMenuUpdateOpensTheUpdatersWindow) {
 }
 
 TEST_F(TarvelStartsUpdater, OldLastUpdateStartsASilentCheckFiveSecondsAfterStart) {
-    ASSERT_NO_FATAL_FAILURE(StartTarvel("[Settings]\r\nAutoUpdate=1\r\nAutoRun=0\r\n[Update]\r\nLastUpdate=" + DaysAgo(20) + "\r\n"));
+    ASSERT_NO_FATAL_FAILURE(StartTarvel(
+        "[Settings]\r\nAutoUpdate=1\r\nAutoRun=0\r\n[Update]\r\nLastUpdate=" + DaysAgo(20) +
+        "\r\n"));
     // No server: the silent Updater fails its check and ends unseen.
     ASSERT_NO_FATAL_FAILURE(StopServer());
     ULONGLONG seenAt = 0;
@@ -825,7 +862,9 @@ TEST_F(TarvelStartsUpdater, OldLastUpdateStartsASilentCheckFiveSecondsAfterStart
 }
 
 TEST_F(TarvelStartsUpdater, NoSilentCheckWhenAutoUpdateIsOff) {
-    ASSERT_NO_FATAL_FAILURE(StartTarvel("[Settings]\r\nAutoUpdate=0\r\nAutoRun=0\r\n[Update]\r\nLastUpdate=" + DaysAgo(20) + "\r\n"));
+    ASSERT_NO_FATAL_FAILURE(StartTarvel(
+        "[Settings]\r\nAutoUpdate=0\r\nAutoRun=0\r\n[Update]\r\nLastUpdate=" + DaysAgo(20) +
+        "\r\n"));
     ULONGLONG seenAt = 0;
     EXPECT_EQ(WaitForUpdaterProcess(15000, seenAt), 0u);
     EXPECT_TRUE(tarvel.Running());
@@ -833,10 +872,12 @@ TEST_F(TarvelStartsUpdater, NoSilentCheckWhenAutoUpdateIsOff) {
     // it ends unseen).
     tarvel.Kill();
     ASSERT_NO_FATAL_FAILURE(StopServer());
-    WriteSettings("[Settings]\r\nAutoUpdate=1\r\nAutoRun=0\r\n[Update]\r\nLastUpdate=" + DaysAgo(20) + "\r\n");
+    WriteSettings("[Settings]\r\nAutoUpdate=1\r\nAutoRun=0\r\n[Update]\r\nLastUpdate=" +
+                  DaysAgo(20) + "\r\n");
     tarvel = test::StartProcess(install + L"Tarvel.exe");
     ASSERT_NE(test::WaitForTarvelWindow(tarvel.id), nullptr);
-    EXPECT_NE(WaitForUpdaterProcess(15000, seenAt), 0u) << "no silent check with the setting on either";
+    EXPECT_NE(WaitForUpdaterProcess(15000, seenAt), 0u)
+        << "no silent check with the setting on either";
 }
 
 }  // namespace

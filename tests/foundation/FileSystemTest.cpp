@@ -14,11 +14,13 @@ TEST(ListFiles, AppendsFilesOnlyAfterWhatTheListHeld) {
     test::WriteFileBytes(dir / L"a.mid", "x");
     test::WriteFileBytes(dir / L"b.m3u", "x");
     test::WriteFileBytes(dir / L"hidden.wav", "x");
-    SetFileAttributesW((dir / L"hidden.wav").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    SetFileAttributesW((dir / L"hidden.wav").c_str(),
+                       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     CreateDirectoryW((dir / L"Info").c_str(), nullptr);
     // A folder with more than the directory bit is still a folder, not music.
     CreateDirectoryW((dir / L"Archive").c_str(), nullptr);
-    SetFileAttributesW((dir / L"Archive").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    SetFileAttributesW((dir / L"Archive").c_str(),
+                       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
 
     StringList list{L"kept"};
     ListFiles(dir.Path(), list, L"*.*");

@@ -15,11 +15,16 @@ TEST(Identity, NamesStayWhatInstalledProgramsLookFor) {
         const wchar_t* expected;
     };
     const Case cases[] = {
-        {identity::ApplicationClass, L"TApplication"}, {identity::TarvelTitle, L"Tarvel"},
-        {identity::UpdaterTitle, L"Updater"},          {identity::TarvelMutex, L"Tarvel 3"},
-        {identity::UpdaterMutex, L"Updater"},          {identity::ScreenSaverMutex, L"Tarvel Screen Saver"},
-        {identity::FormClass, L"TarvelForm"},          {identity::MainFormCaption, L"Tarvel 3"},
-        {identity::HotKeyAtom, L"TarvelHotKey"},       {identity::ProductName, L"Tarvel 3"},
+        {identity::ApplicationClass, L"TApplication"},
+        {identity::TarvelTitle, L"Tarvel"},
+        {identity::UpdaterTitle, L"Updater"},
+        {identity::TarvelMutex, L"Tarvel 3"},
+        {identity::UpdaterMutex, L"Updater"},
+        {identity::ScreenSaverMutex, L"Tarvel Screen Saver"},
+        {identity::FormClass, L"TarvelForm"},
+        {identity::MainFormCaption, L"Tarvel 3"},
+        {identity::HotKeyAtom, L"TarvelHotKey"},
+        {identity::ProductName, L"Tarvel 3"},
     };
     for (const Case& c : cases) EXPECT_EQ(std::wstring(c.value), c.expected);
 }

@@ -65,8 +65,9 @@ TEST_F(Messages, Utf16FileReadsEveryScript) {
 
     LanguageFile file(L"Japanese - 1041");
     EXPECT_EQ(file.ReadText(L"optionform", L"TABSHEET1.caption", L"Music"), L"\u97F3\u697D");
-    EXPECT_EQ(file.SectionKeys(L"OptionForm"),
-              (std::vector<std::wstring>{L"TabSheet1.Caption", L"MThanks.Line2", L"MThanks.Line1"}));
+    EXPECT_EQ(
+        file.SectionKeys(L"OptionForm"),
+        (std::vector<std::wstring>{L"TabSheet1.Caption", L"MThanks.Line2", L"MThanks.Line1"}));
     EXPECT_EQ(file.ReadText(L"OptionForm", L"MThanks.Line2", L""), L"\u0414\u0430");
 }
 

@@ -11,8 +11,10 @@ using MusicInfo = test::AppFolderTest;
 TEST_F(MusicInfo, LinesOfTheLanguageCode) {
     EXPECT_TRUE(LoadMusicInfo(L"abc").empty());
     test::CreateFolders(dir / L"Music\\Info\\");
-    test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-abc.dat", "a.mid=One\r\nb.mid=Two\rc.mid=Th\xe9\nlast=4");
-    EXPECT_EQ(LoadMusicInfo(L"abc"), (StringList{L"a.mid=One", L"b.mid=Two", L"c.mid=Th\u00e9", L"last=4"}));
+    test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-abc.dat",
+                         "a.mid=One\r\nb.mid=Two\rc.mid=Th\xe9\nlast=4");
+    EXPECT_EQ(LoadMusicInfo(L"abc"),
+              (StringList{L"a.mid=One", L"b.mid=Two", L"c.mid=Th\u00e9", L"last=4"}));
     test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-1031.dat", "x=y\r\n");
     EXPECT_EQ(LoadMusicInfo(L"Deutsch - 1031"), (StringList{L"x=y"}));
 }
@@ -25,9 +27,15 @@ TEST_F(MusicInfo, InEveryEncoding) {
         std::string bytes;
         StringList lines;
     } cases[] = {
-        {"UTF-16LE", std::string("\xFF\xFE" "a\0=\0\x85\x96\r\0\n\0\x04\x30\n\0", 16),
+        {"UTF-16LE",
+         std::string("\xFF\xFE"
+                     "a\0=\0\x85\x96\r\0\n\0\x04\x30\n\0",
+                     16),
          {L"a=\u9685", L"\u3004"}},
-        {"UTF-8", "\xEF\xBB\xBF" "a=\xD0\x94\xD0\xB0\rb=\xE2\x82\xAC", {L"a=\u0414\u0430", L"b=\u20AC"}},
+        {"UTF-8",
+         "\xEF\xBB\xBF"
+         "a=\xD0\x94\xD0\xB0\rb=\xE2\x82\xAC",
+         {L"a=\u0414\u0430", L"b=\u20AC"}},
         {"ANSI", "a=Th\xe9\r\n\xFF\xFE", {L"a=Th\u00e9", L"\u00ff\u00fe"}},
     };
     test::CreateFolders(dir / L"Music\\Info\\");

@@ -11,7 +11,8 @@
 namespace {
 
 TEST(ScreenSaverDir, FollowsTheReleaseAndAddsOneBackslash) {
-    EXPECT_EQ(ScreenSaverDirFor(6, L"C:\\WINDOWS", L"C:\\WINDOWS\\system32"), L"C:\\WINDOWS\\system32\\");
+    EXPECT_EQ(ScreenSaverDirFor(6, L"C:\\WINDOWS", L"C:\\WINDOWS\\system32"),
+              L"C:\\WINDOWS\\system32\\");
     EXPECT_EQ(ScreenSaverDirFor(2, L"C:\\WINDOWS", L"C:\\WINDOWS\\SYSTEM"), L"C:\\WINDOWS\\");
     EXPECT_EQ(ScreenSaverDirFor(-1, L"C:\\", L"C:\\SYSTEM"), L"C:\\");
     EXPECT_EQ(ScreenSaverDirFor(7, L"C:\\W", L"D:\\"), L"D:\\");
@@ -58,7 +59,8 @@ TEST(LanguageCode, IsTheLastFourCharacters) {
 TEST(DefaultLanguage, FirstNameHoldingTheIdentifierWins) {
     EXPECT_EQ(ChooseDefaultLanguage(2052, L"Chinese", {L"A - 1033", L"B - 2052", L"C - 2052"}),
               L"B - 2052");
-    EXPECT_EQ(ChooseDefaultLanguage(2052, L"Chinese (PRC)", {L"A - 1033"}), L"Chinese (PRC) - 2052");
+    EXPECT_EQ(ChooseDefaultLanguage(2052, L"Chinese (PRC)", {L"A - 1033"}),
+              L"Chinese (PRC) - 2052");
     EXPECT_EQ(ChooseDefaultLanguage(1033, L"English", {}), L"English - 1033");
 }
 

@@ -50,14 +50,16 @@ TEST_F(StateFile, TheAcceptedSerialIsADecimalNumberOrNone) {
     for (const auto& c : cases) {
         DeleteFileW(path.c_str());
         if (c.file) test::WriteFileBytes(path, c.file);
-        EXPECT_EQ(ProgramState::Current().AcceptedCatalogueSerial(), c.serial) << (c.file ? c.file : "no file");
+        EXPECT_EQ(ProgramState::Current().AcceptedCatalogueSerial(), c.serial)
+            << (c.file ? c.file : "no file");
     }
 }
 
 TEST_F(StateFile, OnlyANewerSerialIsRecordedAndAtOnce) {
     const ProgramState state = ProgramState::Current();
     state.RecordAcceptedCatalogueSerial(5);
-    EXPECT_EQ(ProgramState(path).AcceptedCatalogueSerial(), 5u) << "read back from the file by another reader";
+    EXPECT_EQ(ProgramState(path).AcceptedCatalogueSerial(), 5u)
+        << "read back from the file by another reader";
     state.RecordAcceptedCatalogueSerial(3);
     EXPECT_EQ(state.AcceptedCatalogueSerial(), 5u);
     state.RecordAcceptedCatalogueSerial(12);
@@ -106,7 +108,8 @@ TEST_F(StateFile, AFailedWriteSaysWhereAndWhy) {
         ProgramState::Current().RecordAcceptedCatalogueSerial(3);
         FAIL() << "no error";
     } catch (const TarvelError& e) {
-        EXPECT_EQ(e.Message(), L"Unable to write to " + path + L". " + SystemErrorText(ERROR_ACCESS_DENIED));
+        EXPECT_EQ(e.Message(),
+                  L"Unable to write to " + path + L". " + SystemErrorText(ERROR_ACCESS_DENIED));
     }
 }
 

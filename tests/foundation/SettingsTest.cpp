@@ -106,20 +106,23 @@ TEST_F(SettingsFile, EachRowTakesTheDefaultOfItsFileOrItsValue) {
     } cases[] = {
         {"new: no file", nullptr, 7, true, L"fresh", L"fresh"},
         {"new: the Updater's sections only",
-         "[UpdateCatalogue]\r\nSerial=5\r\n[Update]\r\nLastUpdate=01/02/2020\r\n", 7, true, L"fresh", L"fresh"},
-        {"new: an empty [Settings]", "[Settings]\r\n[Update]\r\nLastUpdate=01/02/2020\r\n", 7, true, L"fresh",
-         L"fresh"},
+         "[UpdateCatalogue]\r\nSerial=5\r\n[Update]\r\nLastUpdate=01/02/2020\r\n", 7, true,
+         L"fresh", L"fresh"},
+        {"new: an empty [Settings]", "[Settings]\r\n[Update]\r\nLastUpdate=01/02/2020\r\n", 7, true,
+         L"fresh", L"fresh"},
         {"old: another key only", "[Settings]\r\nOther=1\r\n", 8, false, L"before", L"before"},
-        {"old: an empty value", "[Settings]\r\nNumber=\r\nFlag=\r\nText=\r\nBlank=\r\n", 8, false, L"",
+        {"old: an empty value", "[Settings]\r\nNumber=\r\nFlag=\r\nText=\r\nBlank=\r\n", 8, false,
+         L"", L"before"},
+        {"values", "[Settings]\r\nNumber=3\r\nFlag=1\r\nText=mine\r\nBlank=his\r\n", 3, true,
+         L"mine", L"his"},
+        {"out of range, passed on (zero)", "[Settings]\r\nNumber=0\r\n", 0, false, L"before",
          L"before"},
-        {"values", "[Settings]\r\nNumber=3\r\nFlag=1\r\nText=mine\r\nBlank=his\r\n", 3, true, L"mine",
-         L"his"},
-        {"out of range, passed on (zero)", "[Settings]\r\nNumber=0\r\n", 0, false, L"before", L"before"},
-        {"out of range, passed on (negative)", "[Settings]\r\nNumber=-5\r\nFlag=0\r\n", -5, false, L"before",
+        {"out of range, passed on (negative)", "[Settings]\r\nNumber=-5\r\nFlag=0\r\n", -5, false,
+         L"before", L"before"},
+        {"out of range, passed on (above)", "[Settings]\r\nNumber=1441\r\n", 1441, false, L"before",
          L"before"},
-        {"out of range, passed on (above)", "[Settings]\r\nNumber=1441\r\n", 1441, false, L"before", L"before"},
-        {"bad type", "[Settings]\r\nNumber=abc\r\nFlag=yes\r\nText=  \r\nBlank=  \r\n", 8, false, L"",
-         L"before"},
+        {"bad type", "[Settings]\r\nNumber=abc\r\nFlag=yes\r\nText=  \r\nBlank=  \r\n", 8, false,
+         L"", L"before"},
     };
     for (const auto& c : cases) {
         DeleteFileW(path.c_str());
@@ -256,7 +259,8 @@ TEST_F(SettingsFile, ScreenSaverDefaultIsLookedUpOnlyWhenTheValueIsMissingOrEmpt
 }
 
 TEST_F(SettingsFile, GarbageYieldsDefaultsWithoutHarm) {
-    std::string junk = std::string("\x01\x00\x80[Settings\r\n", 14) + "[Settings]\r\nWorkPeriod=12\r\nWorkPeriod=13\r\n";
+    std::string junk = std::string("\x01\x00\x80[Settings\r\n", 14) +
+                       "[Settings]\r\nWorkPeriod=12\r\nWorkPeriod=13\r\n";
     junk += "AlertMethod=" + std::string(5000, '9') + "\r\n";
     junk += "MusicFile=" + std::string(5000, 'm') + "\r\n";
     for (int i = 0; i < 256; ++i) junk += static_cast<char>(i);
@@ -284,12 +288,14 @@ TEST_F(SettingsFile, SaveWritesThirteenKeysInOrderAndKeepsLastUpdate) {
     s.HoldForPresentations = false;
     SaveSettings(s);
     const std::string text = Read();
-    EXPECT_NE(text.find("[Update]\r\nLastUpdate=01/02/2020 10:11:12\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("[Settings]\r\nAlertMethod=2\r\nAutoRun=0\r\nAutoUpdate=1\r\n"
-                        "CanInterrupt=0\r\nLanguage=English - 1033\r\nMusicFile=\r\nPlayMethod=1\r\n"
-                        "RestPeriod=10\r\nScreenSaver=C:\\windows\\system32\\x.scr\r\nSSMethod=0\r\n"
-                        "WorkPeriod=1440\r\nAwayCountsAsRest=1\r\nHoldForPresentations=0\r\n"),
-              std::string::npos)
+    EXPECT_NE(text.find("[Update]\r\nLastUpdate=01/02/2020 10:11:12\r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find("[Settings]\r\nAlertMethod=2\r\nAutoRun=0\r\nAutoUpdate=1\r\n"
+                  "CanInterrupt=0\r\nLanguage=English - 1033\r\nMusicFile=\r\nPlayMethod=1\r\n"
+                  "RestPeriod=10\r\nScreenSaver=C:\\windows\\system32\\x.scr\r\nSSMethod=0\r\n"
+                  "WorkPeriod=1440\r\nAwayCountsAsRest=1\r\nHoldForPresentations=0\r\n"),
+        std::string::npos)
         << text;
 
     TTarvelSettings back;
@@ -323,7 +329,8 @@ TEST_F(SettingsFile, UnwritableFileReportsItsPath) {
         SaveSettings(s);
         FAIL() << "no error";
     } catch (const TarvelError& e) {
-        EXPECT_EQ(e.Message(), SystemErrorMessage(L"Unable to write to " + path, ERROR_ACCESS_DENIED));
+        EXPECT_EQ(e.Message(),
+                  SystemErrorMessage(L"Unable to write to " + path, ERROR_ACCESS_DENIED));
     }
     std::wstring data;
     EXPECT_FALSE(RunValue(data));

@@ -114,8 +114,10 @@ TEST(StartProgram, GivesTheStartedProcessOwnedOrNothing) {
     const Case cases[] = {
         {"the command line alone", L"\"" + Sleeper() + L"\" 0", {}, true},
         // Named on its own, the program runs whatever the command line's first word says.
-        {"the program named apart", L"\"" + (dir / L"Other.exe") + L"\" 0",
-         {.program = Sleeper(), .folder = dir.Path(), .show = SW_HIDE}, true},
+        {"the program named apart",
+         L"\"" + (dir / L"Other.exe") + L"\" 0",
+         {.program = Sleeper(), .folder = dir.Path(), .show = SW_HIDE},
+         true},
         {"a missing program", L"\"" + (dir / L"Missing.exe") + L"\"", {}, false},
     };
     for (const Case& c : cases) {

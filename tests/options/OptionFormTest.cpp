@@ -77,8 +77,10 @@ private:
                         PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
                     } else {
                         // Explorer-style dialogs take the typed name through this message.
-                        SendMessageW(w, CDM_SETCONTROLTEXT, 0x47C, reinterpret_cast<LPARAM>(file.c_str()));
-                        SendMessageW(w, CDM_SETCONTROLTEXT, 0x480, reinterpret_cast<LPARAM>(file.c_str()));
+                        SendMessageW(w, CDM_SETCONTROLTEXT, 0x47C,
+                                     reinterpret_cast<LPARAM>(file.c_str()));
+                        SendMessageW(w, CDM_SETCONTROLTEXT, 0x480,
+                                     reinterpret_cast<LPARAM>(file.c_str()));
                         PostMessageW(w, WM_COMMAND, IDOK, 0);
                     }
                 } else {
@@ -124,7 +126,8 @@ protected:
     }
     std::wstring Saved(const wchar_t* key) const {
         wchar_t value[1024] = L"";
-        GetPrivateProfileStringW(L"Settings", key, L"<missing>", value, 1024, GetSettingsFileName().c_str());
+        GetPrivateProfileStringW(L"Settings", key, L"<missing>", value, 1024,
+                                 GetSettingsFileName().c_str());
         return value;
     }
     TOptionForm& Open() {
@@ -295,9 +298,11 @@ TEST_F(OptionFormTest, ListsAreFilledSortedAndSelectedApartFromLetterCase) {
         SCOPED_TRACE(c.settings);
         WriteSettings(c.settings);
         TOptionForm& f = Open();
-        EXPECT_EQ(f.Language.LBLanguage.Items(),
-                  (std::vector<std::wstring>{L"Deutsch - 1031", L"English - 1033", L"Zulu - 9999"}));
-        EXPECT_EQ(f.Music.LBMusic.Items(), (std::vector<std::wstring>{L"a.mid", L"b.wav", L"C.m3u"}));
+        EXPECT_EQ(
+            f.Language.LBLanguage.Items(),
+            (std::vector<std::wstring>{L"Deutsch - 1031", L"English - 1033", L"Zulu - 9999"}));
+        EXPECT_EQ(f.Music.LBMusic.Items(),
+                  (std::vector<std::wstring>{L"a.mid", L"b.wav", L"C.m3u"}));
         EXPECT_EQ(f.ScreenSaver.CBScreenSaver.IndexOf(L"TarvelTestA.scr") + 1,
                   f.ScreenSaver.CBScreenSaver.IndexOf(L"TarvelTestB.scr"));
         // Nothing is opened or started by filling the pages.
@@ -342,8 +347,10 @@ TEST_F(OptionFormTest, CancelAndTheCloseBoxSaveNothing) {
     for (int way = 0; way < 2; ++way) {
         TOptionForm& f = Open();
         f.General.SEWorkPeriod.SetValue(7);
-        if (way == 0) f.ActionCancelExecute();
-        else SendMessageW(f.Handle(), WM_CLOSE, 0, 0);
+        if (way == 0)
+            f.ActionCancelExecute();
+        else
+            SendMessageW(f.Handle(), WM_CLOSE, 0, 0);
         EXPECT_TRUE(f.Closed()) << way;
         EXPECT_EQ(test::ReadFileBytes(GetSettingsFileName()), before) << way;
     }
@@ -390,8 +397,8 @@ TEST_F(OptionFormTest, AFailedSaveShowsTheErrorAndKeepsTheDialogOpen) {
     f.General.SEWorkPeriod.SetValue(42);
     {
         // Root ignores read-only bits under Wine; a file held without sharing cannot be written.
-        UniqueFile held(CreateFileW(GetSettingsFileName().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        UniqueFile held(CreateFileW(GetSettingsFileName().c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(held);
         DialogDriver driver;
         SendMessageW(f.BOK.Handle(), BM_CLICK, 0, 0);
@@ -408,9 +415,10 @@ TEST_F(OptionFormTest, AFailedSaveShowsTheErrorAndKeepsTheDialogOpen) {
 }
 
 TEST_F(OptionFormTest, LongTranslatedPrefixesPushTheirFieldsRight) {
-    WriteLanguage(L"Long - 1033",
-                  "[OptionForm]\r\nLWorkPeriodPrefix.Caption=Remind me that it is time for a rest break after\r\n"
-                  "LWorkPeriodSuffix.Caption=minutes of work.\r\nLRestPeriodPrefix.Caption=Rest for\r\n");
+    WriteLanguage(
+        L"Long - 1033",
+        "[OptionForm]\r\nLWorkPeriodPrefix.Caption=Remind me that it is time for a rest break after\r\n"
+        "LWorkPeriodSuffix.Caption=minutes of work.\r\nLRestPeriodPrefix.Caption=Rest for\r\n");
     WriteSettings("Language=Long - 1033\r\n");
     texts.Switch(L"Long - 1033");
     TOptionForm& f = Open();
@@ -474,7 +482,8 @@ TEST_F(OptionFormTest, CtrlTabGoesRoundThePagesAndOpensTheMusicOnce) {
 // ---- Music page -----------------------------------------------------------------------
 
 TEST(MusicInformation, FirstLineThatNamesTheEntryApartFromCase) {
-    const StringList info{L"no equals sign", L"rain.m3u=Soft rain", L"RAIN.M3U=second", L"a=b=c", L"=empty"};
+    const StringList info{L"no equals sign", L"rain.m3u=Soft rain", L"RAIN.M3U=second", L"a=b=c",
+                          L"=empty"};
     EXPECT_EQ(MusicPage::MusicInfoFor(info, L"Rain.m3u"), L"Soft rain");
     EXPECT_EQ(MusicPage::MusicInfoFor(info, L"a"), L"b=c");
     EXPECT_EQ(MusicPage::MusicInfoFor(info, L"Other.mid"), L"");
@@ -485,7 +494,8 @@ TEST_F(OptionFormTest, SelectingMusicShowsItsInformationAndOpensIt) {
     const std::wstring wave = AddWave(dir / L"Elsewhere.wav");
     test::WriteFileBytes(dir / L"Music\\Rain.m3u", Narrow(wave) + "\r\n");
     AddWave(dir / L"Music\\Waves.wav");
-    test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-1033.dat", "rain.m3u=Soft rain\r\nwaves.wav=Sea\r\n");
+    test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-1033.dat",
+                         "rain.m3u=Soft rain\r\nwaves.wav=Sea\r\n");
     WriteLanguage(L"English - 1033", "[OptionForm]\r\n");
     WriteSettings("Language=English - 1033\r\nMusicFile=Rain.m3u\r\n");
     texts.Switch(L"English - 1033");
@@ -548,7 +558,8 @@ TEST_F(OptionFormTest, AddMakesAOneLinePlaylistAndOpensIt) {
     EXPECT_EQ(test::ReadFileBytes(dir / L"Music\\Rain.m3u"), Narrow(rain) + "\r\n");
     EXPECT_EQ(m.LBMusic.SelectedText(), L"Rain.m3u");
     EXPECT_TRUE(SameText(m.MediaPlayer.Player().OpenedFile(), rain));
-    EXPECT_EQ(m.OpenDialog.Filter().substr(0, texts.Msg().Filter.size() + 1), texts.Msg().Filter + L"|");
+    EXPECT_EQ(m.OpenDialog.Filter().substr(0, texts.Msg().Filter.size() + 1),
+              texts.Msg().Filter + L"|");
     EXPECT_EQ(m.OpenDialog.FilterIndex(), 1);
 
     // Rain.mp3 maps to the same playlist: refused, nothing written.
@@ -582,7 +593,8 @@ TEST_F(OptionFormTest, AddIntoAMissingMusicFolderReportsTheError) {
     Application::Instance().Guard([&] { f.Music.ActionAddMusicExecute(); });
     ASSERT_EQ(driver.Boxes().size(), 1u);
     EXPECT_EQ(driver.Boxes()[0].icon, test::BoxIcon::Error);
-    EXPECT_NE(driver.Boxes()[0].text.find(L"Song.m3u"), std::wstring::npos) << Narrow(driver.Boxes()[0].text);
+    EXPECT_NE(driver.Boxes()[0].text.find(L"Song.m3u"), std::wstring::npos)
+        << Narrow(driver.Boxes()[0].text);
     EXPECT_EQ(f.Music.LBMusic.Count(), 0);
 }
 
@@ -621,8 +633,18 @@ TEST_F(OptionFormTest, DeleteRemovesThePieceAndSelectsTheNextOne) {
         bool savedSelected;  // else a random remaining one (or none)
     };
     const Case cases[] = {
-        {"the saved piece", {L"a.wav", L"b.wav", L"c.wav"}, L"b.wav", L"b.wav", {L"a.wav", L"c.wav"}, false},
-        {"another piece", {L"a.wav", L"b.wav", L"c.wav"}, L"b.wav", L"c.wav", {L"a.wav", L"b.wav"}, true},
+        {"the saved piece",
+         {L"a.wav", L"b.wav", L"c.wav"},
+         L"b.wav",
+         L"b.wav",
+         {L"a.wav", L"c.wav"},
+         false},
+        {"another piece",
+         {L"a.wav", L"b.wav", L"c.wav"},
+         L"b.wav",
+         L"c.wav",
+         {L"a.wav", L"b.wav"},
+         true},
         {"the last piece", {L"a.wav"}, L"a.wav", L"a.wav", {}, false},
     };
     for (const Case& c : cases) {
@@ -659,7 +681,8 @@ TEST_F(OptionFormTest, DeleteRemovesThePieceAndSelectsTheNextOne) {
             if (c.savedSelected) {
                 EXPECT_EQ(m.LBMusic.SelectedText(), c.saved);
             }
-            EXPECT_TRUE(SameText(m.MediaPlayer.Player().OpenedFile(), dir / L"Music\\" + m.LBMusic.SelectedText()));
+            EXPECT_TRUE(SameText(m.MediaPlayer.Player().OpenedFile(),
+                                 dir / L"Music\\" + m.LBMusic.SelectedText()));
         }
         f.ActionCancelExecute();
     }
@@ -731,7 +754,8 @@ protected:
         if (!form || !form->ScreenSaver.PScreenSaverPreview.Handle()) return found;
         for (HWND w = FindWindowExW(form->ScreenSaver.PScreenSaverPreview.Handle(), nullptr,
                                     L"FakeSaverPreview", nullptr);
-             w; w = FindWindowExW(form->ScreenSaver.PScreenSaverPreview.Handle(), w, L"FakeSaverPreview", nullptr))
+             w; w = FindWindowExW(form->ScreenSaver.PScreenSaverPreview.Handle(), w,
+                                  L"FakeSaverPreview", nullptr))
             found.push_back(w);
         return found;
     }
@@ -739,17 +763,20 @@ protected:
     // told) reading their messages. A visible window may not read them yet, and a
     // close sent to it then is dropped when its wait ends.
     bool WaitForPreviews(size_t count, size_t answering = SIZE_MAX) {
-        return test::PumpUntil([&] {
-            const auto previews = Previews();
-            if (previews.size() != count) return false;
-            size_t answered = 0;
-            for (HWND w : previews) {
-                if (!(GetWindowLongPtrW(w, GWL_STYLE) & WS_VISIBLE)) return false;
-                DWORD_PTR result = 0;
-                if (SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 100, &result)) ++answered;
-            }
-            return answered >= std::min(answering, count);
-        }, 30000);
+        return test::PumpUntil(
+            [&] {
+                const auto previews = Previews();
+                if (previews.size() != count) return false;
+                size_t answered = 0;
+                for (HWND w : previews) {
+                    if (!(GetWindowLongPtrW(w, GWL_STYLE) & WS_VISIBLE)) return false;
+                    DWORD_PTR result = 0;
+                    if (SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 100, &result))
+                        ++answered;
+                }
+                return answered >= std::min(answering, count);
+            },
+            30000);
     }
     // The preview starts create windows in our panel: wait with the messages flowing.
     static bool ThreadsEnded() {
@@ -765,7 +792,8 @@ TEST_P(PreviewTest, PreviewRunsInThePaneAndANewOneReplacesIt) {
     ASSERT_EQ(s.CBScreenSaver.Text(), L"TarvelTestSaver.scr");
     s.ActionSSPreviewExecute();
     ASSERT_TRUE(WaitForPreviews(1));
-    const std::string expected = "TarvelTestSaver.scr /P " +
+    const std::string expected =
+        "TarvelTestSaver.scr /P " +
         std::to_string(reinterpret_cast<UINT_PTR>(s.PScreenSaverPreview.Handle()));
     EXPECT_NE(Log().find(expected), std::string::npos) << Log();
     HWND first = Previews()[0];
@@ -780,8 +808,10 @@ TEST_P(PreviewTest, PreviewRunsInThePaneAndANewOneReplacesIt) {
     const std::string log = Log();
     const size_t close = log.find("close");
     ASSERT_NE(close, std::string::npos) << log;
-    EXPECT_EQ(log.find("/P", close), std::string::npos) << "started before the old one closed: " << log;
-    ASSERT_TRUE(test::PumpUntil([&] { return !IsWindow(first) && Previews().size() == 1; }, 30000)) << Log();
+    EXPECT_EQ(log.find("/P", close), std::string::npos)
+        << "started before the old one closed: " << log;
+    ASSERT_TRUE(test::PumpUntil([&] { return !IsWindow(first) && Previews().size() == 1; }, 30000))
+        << Log();
     EXPECT_NE(Previews()[0], first);
 }
 
@@ -792,7 +822,8 @@ TEST_P(PreviewTest, SettingsAndClosingTheDialogStopThePreview) {
     s.ActionSSSettingsExecute();
     EXPECT_NE(Log().find("close"), std::string::npos) << Log();
     EXPECT_TRUE(WaitForPreviews(0));
-    EXPECT_TRUE(test::PumpUntil([&] { return Log().find(" /C ") != std::string::npos; }, 30000)) << Log();
+    EXPECT_TRUE(test::PumpUntil([&] { return Log().find(" /C ") != std::string::npos; }, 30000))
+        << Log();
 
     s.ActionSSPreviewExecute();
     ASSERT_TRUE(WaitForPreviews(1));
@@ -839,7 +870,9 @@ TEST_P(PreviewTest, FinishedThreadsAreReleasedAndAClosedDialogLeavesNoneBehind) 
 INSTANTIATE_TEST_SUITE_P(Starts, PreviewTest,
                          testing::Values(PreviewStart{"Prompt", nullptr, 3000},
                                          PreviewStart{"SlowToReadItsMessages", L"2000", 1500}),
-                         [](const testing::TestParamInfo<PreviewStart>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<PreviewStart>& info) {
+                             return info.param.name;
+                         });
 
 TEST(PreviewCommandLine, QuotesThePathAndGivesTheWindowInDecimal) {
     EXPECT_EQ(TSSThread::PreviewCommandLine(L"C:\\Windows\\system32\\My Saver.scr",
@@ -854,7 +887,8 @@ MediaPlayer** slotForTimer = nullptr;
 
 void CALLBACK LookThenCloseTheDialog(HWND, UINT, UINT_PTR, DWORD) {
     seenWhileOpen = *slotForTimer;
-    for (HWND w : test::FindTopWindows(L"", L"Option", GetCurrentProcessId())) PostMessageW(w, WM_CLOSE, 0, 0);
+    for (HWND w : test::FindTopWindows(L"", L"Option", GetCurrentProcessId()))
+        PostMessageW(w, WM_CLOSE, 0, 0);
 }
 
 TEST_F(OptionFormTest, ThePlayerSlotPointsAtTheOpenDialogsPlayerOnly) {
@@ -881,8 +915,13 @@ class ExtraPage : public OptionPage {
 public:
     ExtraPage(Form& form, PageControl& pages, const wchar_t* sheetName, const wchar_t* boxName)
         : OptionPage(form, pages, sheetName, sheetName),
-          CBExtra(form_, boxName, {.parent = sheet_, .left = 16, .top = 328, .width = 360, .height = 17,
-                                   .text = L"A switch at the foot of the page."}) {}
+          CBExtra(form_, boxName,
+                  {.parent = sheet_,
+                   .left = 16,
+                   .top = 328,
+                   .width = 360,
+                   .height = 17,
+                   .text = L"A switch at the foot of the page."}) {}
     CheckBox CBExtra;
 };
 
@@ -900,7 +939,7 @@ class OptionPagesFitTest : public OptionFormTest {
 protected:
     struct Language {
         std::wstring name;
-        std::wstring text;  // the file's
+        std::wstring text;                   // the file's
         std::vector<std::wstring> captions;  // of the four pages
     };
 
@@ -925,22 +964,24 @@ protected:
             for (int page = 0; page < 4; ++page) {
                 wchar_t caption[256] = L"";
                 const std::wstring key = L"TabSheet" + std::to_wstring(page) + L".Caption";
-                GetPrivateProfileStringW(L"OptionForm", key.c_str(), L"", caption, 256, (shipped + file).c_str());
+                GetPrivateProfileStringW(L"OptionForm", key.c_str(), L"", caption, 256,
+                                         (shipped + file).c_str());
                 EXPECT_NE(caption[0], 0) << Narrow(file) << " " << Narrow(key);
                 language.captions.push_back(caption);
             }
             languages.push_back(language);
         }
-        languages.push_back(Language{L"Longwinded - 1033",
-                                     L"[OptionForm]\r\n"
-                                     L"LWorkPeriodPrefix.Caption=Please remind me to take a rest after\r\n"
-                                     L"LRestPeriodPrefix.Caption=And then let me rest for at least\r\n"
-                                     L"TabSheet0.Caption=General settings\r\n"
-                                     L"TabSheet1.Caption=Music to rest by\r\n"
-                                     L"TabSheet2.Caption=Screen saver choice\r\n"
-                                     L"TabSheet3.Caption=Language of texts\r\n",
-                                     {L"General settings", L"Music to rest by", L"Screen saver choice",
-                                      L"Language of texts"}});
+        languages.push_back(
+            Language{L"Longwinded - 1033",
+                     L"[OptionForm]\r\n"
+                     L"LWorkPeriodPrefix.Caption=Please remind me to take a rest after\r\n"
+                     L"LRestPeriodPrefix.Caption=And then let me rest for at least\r\n"
+                     L"TabSheet0.Caption=General settings\r\n"
+                     L"TabSheet1.Caption=Music to rest by\r\n"
+                     L"TabSheet2.Caption=Screen saver choice\r\n"
+                     L"TabSheet3.Caption=Language of texts\r\n",
+                     {L"General settings", L"Music to rest by", L"Screen saver choice",
+                      L"Language of texts"}});
         return languages;
     }
 
@@ -955,7 +996,8 @@ protected:
         for (size_t i = 0; i < extra.size(); ++i)
             rows += L"TabSheet" + std::to_wstring(4 + i) + L".Caption=" + extra[i] + L"\r\n";
         text.insert(at + section.size(), rows);
-        test::WriteFileBytes(GetLanguageDir() + language.name + L".ini", test::Utf16FileBytes(text));
+        test::WriteFileBytes(GetLanguageDir() + language.name + L".ini",
+                             test::Utf16FileBytes(text));
         WriteSettings("Language=" + Narrow(language.name) + "\r\n");
         texts.Switch(language.name);
     }
@@ -974,7 +1016,8 @@ protected:
 
     static SIZE TextSize(HWND window, const std::wstring& text) {
         HDC dc = GetDC(window);
-        HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+        HGDIOBJ before =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
         SIZE size{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
         SelectObject(dc, before);
@@ -988,8 +1031,8 @@ protected:
     }
 
     static std::string Describe(const RECT& r) {
-        return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
-               "," + std::to_string(r.bottom) + ")";
+        return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
+               std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
     }
 
     static bool OnPage(const Control* c, const TabSheet* page) {
@@ -1001,7 +1044,7 @@ protected:
     struct Tabs {
         int rows;
         int itemsWidth;  // pixels, the items' widths added up
-        int textWidth;  // pixels, the captions' widths added up
+        int textWidth;   // pixels, the captions' widths added up
     };
 
     // Every tab whole, inside the tab control and clear of the others; every page
@@ -1009,7 +1052,8 @@ protected:
     // the screen.
     Tabs CheckTabsAndPages(TOptionForm& f, const std::vector<std::wstring>& captions) {
         HWND tabs = f.PageControl.Handle();
-        EXPECT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(captions.size()));
+        EXPECT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0),
+                  static_cast<LRESULT>(captions.size()));
         RECT client{};
         GetClientRect(tabs, &client);
         std::vector<RECT> items;
@@ -1018,12 +1062,15 @@ protected:
             EXPECT_EQ(test::TabCaption(tabs, static_cast<int>(i)), captions[i]) << "tab " << i;
             RECT r{};
             EXPECT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r))) << i;
-            EXPECT_TRUE(Inside(r, client)) << "tab " << i << " " << Describe(r) << " in " << Describe(client);
-            EXPECT_GE(r.right - r.left, TextSize(tabs, captions[i]).cx) << "tab " << i << " cuts its caption";
+            EXPECT_TRUE(Inside(r, client))
+                << "tab " << i << " " << Describe(r) << " in " << Describe(client);
+            EXPECT_GE(r.right - r.left, TextSize(tabs, captions[i]).cx)
+                << "tab " << i << " cuts its caption";
             for (size_t j = 0; j < items.size(); ++j) {
                 RECT common{};
                 EXPECT_FALSE(IntersectRect(&common, &r, &items[j]))
-                    << "tabs " << j << " " << Describe(items[j]) << " and " << i << " " << Describe(r);
+                    << "tabs " << j << " " << Describe(items[j]) << " and " << i << " "
+                    << Describe(r);
             }
             items.push_back(r);
             itemsWidth += r.right - r.left;
@@ -1038,17 +1085,19 @@ protected:
             const std::string name = Narrow(page->Name());
             RECT sheet{};
             GetWindowRect(page->Handle(), &sheet);
-            EXPECT_TRUE(Inside(sheet, display)) << name << " " << Describe(sheet) << " in " << Describe(display);
+            EXPECT_TRUE(Inside(sheet, display))
+                << name << " " << Describe(sheet) << " in " << Describe(display);
             int looked = 0;
             for (const Control* c : f.Controls()) {
-                if (!c || !c->Handle() || !IsWindowVisible(c->Handle()) || !OnPage(c, page)) continue;
+                if (!c || !c->Handle() || !IsWindowVisible(c->Handle()) || !OnPage(c, page))
+                    continue;
                 ++looked;
                 for (HWND w : {c->Handle(), c->ExtraWindow()}) {
                     RECT box{};
                     if (!w || !GetWindowRect(w, &box)) continue;
                     EXPECT_TRUE(Inside(box, display))
-                        << name << ": " << Narrow(c->Name()) << " " << Describe(box) << " outside the display area "
-                        << Describe(display);
+                        << name << ": " << Narrow(c->Name()) << " " << Describe(box)
+                        << " outside the display area " << Describe(display);
                 }
             }
             EXPECT_GT(looked, 0) << name << ": no control of the page was looked at";
@@ -1057,9 +1106,10 @@ protected:
         GetWindowRect(f.Handle(), &whole);
         MONITORINFO mi{sizeof mi};
         GetMonitorInfoW(MonitorFromWindow(f.Handle(), MONITOR_DEFAULTTOPRIMARY), &mi);
-        EXPECT_TRUE(Inside(whole, mi.rcWork)) << "the dialog " << Describe(whole) << " leaves the screen "
-                                              << Describe(mi.rcWork);
-        return Tabs{static_cast<int>(SendMessageW(tabs, TCM_GETROWCOUNT, 0, 0)), itemsWidth, textWidth};
+        EXPECT_TRUE(Inside(whole, mi.rcWork))
+            << "the dialog " << Describe(whole) << " leaves the screen " << Describe(mi.rcWork);
+        return Tabs{static_cast<int>(SendMessageW(tabs, TCM_GETROWCOUNT, 0, 0)), itemsWidth,
+                    textWidth};
     }
 
     int dpi = 96;
@@ -1075,8 +1125,10 @@ TEST_F(OptionPagesFitTest, FourPagesTakeOneRowInEveryShippedLanguage) {
         ASSERT_NO_FATAL_FAILURE(Use(language, {}));
         TOptionForm& f = OpenShown<TOptionForm>();
         const auto [rows, itemsWidth, textWidth] = CheckTabsAndPages(f, language.captions);
-        std::cout << dpi << " DPI, four pages, " << Narrow(language.name) << ": " << rows << " row(s), "
-                  << "items " << itemsWidth << " px, captions " << textWidth << " px, client " << f.ClientWidth() << "x" << f.ClientHeight() << "\n";
+        std::cout << dpi << " DPI, four pages, " << Narrow(language.name) << ": " << rows
+                  << " row(s), "
+                  << "items " << itemsWidth << " px, captions " << textWidth << " px, client "
+                  << f.ClientWidth() << "x" << f.ClientHeight() << "\n";
         if (language.name.rfind(L"Longwinded", 0) == 0) {
             wrapped = rows > 1;
         } else {
@@ -1106,8 +1158,8 @@ TEST_F(OptionPagesFitTest, SixPagesWithTheLongestCaptionsShowEveryCaptionAndEver
     }
     std::sort(widths.rbegin(), widths.rend());
     const std::vector<std::wstring> extra = {widths[0].second, widths[1].second};
-    std::cout << dpi << " DPI, the widest captions: " << Narrow(extra[0]) << " (" << widths[0].first << " px), "
-              << Narrow(extra[1]) << " (" << widths[1].first << " px)\n";
+    std::cout << dpi << " DPI, the widest captions: " << Narrow(extra[0]) << " (" << widths[0].first
+              << " px), " << Narrow(extra[1]) << " (" << widths[1].first << " px)\n";
     int mostRows = 0;
     for (const Language& language : languages) {
         SCOPED_TRACE(Narrow(language.name));
@@ -1117,8 +1169,10 @@ TEST_F(OptionPagesFitTest, SixPagesWithTheLongestCaptionsShowEveryCaptionAndEver
         captions.insert(captions.end(), extra.begin(), extra.end());
         const auto [rows, itemsWidth, textWidth] = CheckTabsAndPages(f, captions);
         mostRows = std::max(mostRows, rows);
-        std::cout << dpi << " DPI, six pages, " << Narrow(language.name) << ": " << rows << " row(s), "
-                  << "items " << itemsWidth << " px, captions " << textWidth << " px, client " << f.ClientWidth() << "x" << f.ClientHeight() << "\n";
+        std::cout << dpi << " DPI, six pages, " << Narrow(language.name) << ": " << rows
+                  << " row(s), "
+                  << "items " << itemsWidth << " px, captions " << textWidth << " px, client "
+                  << f.ClientWidth() << "x" << f.ClientHeight() << "\n";
         RECT whole{};
         GetWindowRect(f.Handle(), &whole);
         test::Screenshot("six-pages-" + std::to_string(dpi) + "-" +
@@ -1127,18 +1181,21 @@ TEST_F(OptionPagesFitTest, SixPagesWithTheLongestCaptionsShowEveryCaptionAndEver
         f.ActionCancelExecute();
         form.reset();
     }
-    EXPECT_GT(mostRows, 1) << "the six tabs never wrapped: the display area after a wrap was not looked at";
+    EXPECT_GT(mostRows, 1)
+        << "the six tabs never wrapped: the display area after a wrap was not looked at";
 }
 
 // Each page as the user sees it, for a person to look at.
 TEST_F(OptionFormTest, EveryPageShowsItsControls) {
     AddWave(dir / L"Music\\Waves.wav");
-    test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-1033.dat", "Waves.wav=Waves on a quiet shore.\r\n");
+    test::WriteFileBytes(dir / L"Music\\Info\\MusicInfo-1033.dat",
+                         "Waves.wav=Waves on a quiet shore.\r\n");
     WriteSettings("MusicFile=Waves.wav\r\n");
     TOptionForm& f = Open();
     f.Show();
     ASSERT_TRUE(test::PumpUntil([&] { return f.Visible(); }, 5000));
-    const char* names[] = {"options-general", "options-music", "options-screen-saver", "options-language"};
+    const char* names[] = {"options-general", "options-music", "options-screen-saver",
+                           "options-language"};
     for (int page = 0; page < 4; ++page) {
         f.PageControl.SetActivePageIndex(page);
         test::PumpFor(300);
@@ -1168,7 +1225,8 @@ TEST_F(OptionFormTest, TheNewSwitchesFitTheirBoxesInEveryShippedLanguage) {
             HWND window = box->Handle();
             ASSERT_NE(window, nullptr);
             HDC dc = GetDC(window);
-            HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+            HGDIOBJ before =
+                SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
             const std::wstring text = box->Caption();
             SIZE size{};
             GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
@@ -1178,7 +1236,8 @@ TEST_F(OptionFormTest, TheNewSwitchesFitTheirBoxesInEveryShippedLanguage) {
             GetClientRect(window, &client);
             const int mark = GetSystemMetrics(SM_CXMENUCHECK) + 6;
             EXPECT_NE(text, L"") << test::Narrow(file);
-            EXPECT_LE(mark + size.cx, client.right) << test::Narrow(file) << ": " << test::Narrow(text);
+            EXPECT_LE(mark + size.cx, client.right)
+                << test::Narrow(file) << ": " << test::Narrow(text);
         }
         f.ActionCancelExecute();
     }

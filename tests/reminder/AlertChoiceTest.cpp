@@ -28,10 +28,11 @@ struct FakeDisk {
             .screenSaverFolder = [] { return SaverDir; },
             .fileExists = [this](const std::wstring& path) { return files.count(path) > 0; },
             .folderExists = [this](const std::wstring& path) { return folders.count(path) > 0; },
-            .filesIn = [this](const std::wstring& folder) {
-                EXPECT_EQ(folder, MusicDir);
-                return music;
-            },
+            .filesIn =
+                [this](const std::wstring& folder) {
+                    EXPECT_EQ(folder, MusicDir);
+                    return music;
+                },
             .screenSavers = [this] { return savers; }};
         return AlertChoice(disk, [this](size_t count) {
             picksAsked.push_back(count);
@@ -87,12 +88,12 @@ TEST(AlertChoice, MusicIsTheSelectedPieceOrARandomOne) {
          MusicDir + L"c.wav", false, true},
         {"none selected", PlayMethods::Selected, L"", false, Folder::ThreePieces, 0,
          MusicDir + L"a.wav", false, true},
-        {"selected, gone, empty folder", PlayMethods::Selected, L"gone.wav", false, Folder::Empty, 0,
-         L"", false, false},
+        {"selected, gone, empty folder", PlayMethods::Selected, L"gone.wav", false, Folder::Empty,
+         0, L"", false, false},
         {"selected, gone, no folder", PlayMethods::Selected, L"gone.wav", false, Folder::Missing, 0,
          L"", true, false},
-        {"random over a selected one", PlayMethods::Random, L"tone.wav", true, Folder::ThreePieces, 2,
-         MusicDir + L"c.wav", false, true},
+        {"random over a selected one", PlayMethods::Random, L"tone.wav", true, Folder::ThreePieces,
+         2, MusicDir + L"c.wav", false, true},
         {"random, first", PlayMethods::Random, L"tone.wav", true, Folder::ThreePieces, 0,
          MusicDir + L"a.wav", false, true},
         {"random, empty folder", PlayMethods::Random, L"tone.wav", false, Folder::Empty, 0, L"",
@@ -113,7 +114,8 @@ TEST(AlertChoice, MusicIsTheSelectedPieceOrARandomOne) {
         const AlertChoice::Music music = disk.Choice().ChooseMusic(settings);
         EXPECT_EQ(music.file, c.file) << c.name;
         EXPECT_EQ(music.folderMissing, c.folderMissing) << c.name;
-        EXPECT_EQ(disk.picksAsked, c.picked ? std::vector<size_t>{3} : std::vector<size_t>{}) << c.name;
+        EXPECT_EQ(disk.picksAsked, c.picked ? std::vector<size_t>{3} : std::vector<size_t>{})
+            << c.name;
     }
 }
 
@@ -131,27 +133,81 @@ TEST(AlertChoice, ScreenSaverIsTheSelectedOneOrARandomOne) {
         bool picked;
     } cases[] = {
         // A bare name is the system's own, in the screen-saver folder.
-        {"bare name there", SSMethods::Selected, L"Mystify.scr", {SaverDir + L"Mystify.scr"}, true, 2,
-         SaverDir + L"Mystify.scr", false},
-        {"unknown method means selected", 5, L"Mystify.scr", {SaverDir + L"Mystify.scr"}, true, 2,
-         SaverDir + L"Mystify.scr", false},
-        {"path there", SSMethods::Selected, L"M:\\Tarvel\\Tarvel.scr", {L"M:\\Tarvel\\Tarvel.scr"},
-         true, 2, L"M:\\Tarvel\\Tarvel.scr", false},
+        {"bare name there",
+         SSMethods::Selected,
+         L"Mystify.scr",
+         {SaverDir + L"Mystify.scr"},
+         true,
+         2,
+         SaverDir + L"Mystify.scr",
+         false},
+        {"unknown method means selected",
+         5,
+         L"Mystify.scr",
+         {SaverDir + L"Mystify.scr"},
+         true,
+         2,
+         SaverDir + L"Mystify.scr",
+         false},
+        {"path there",
+         SSMethods::Selected,
+         L"M:\\Tarvel\\Tarvel.scr",
+         {L"M:\\Tarvel\\Tarvel.scr"},
+         true,
+         2,
+         L"M:\\Tarvel\\Tarvel.scr",
+         false},
         // A path is looked for where it says, not in the screen-saver folder.
-        {"path gone, its name in the folder", SSMethods::Selected, L"D:\\Old\\Mystify.scr",
-         {SaverDir + L"Mystify.scr"}, true, 2, SaverDir + L"Bubbles.scr", true},
-        {"bare name gone", SSMethods::Selected, L"Gone.scr", {}, true, 1, SaverDir + L"Mystify.scr",
+        {"path gone, its name in the folder",
+         SSMethods::Selected,
+         L"D:\\Old\\Mystify.scr",
+         {SaverDir + L"Mystify.scr"},
+         true,
+         2,
+         SaverDir + L"Bubbles.scr",
+         true},
+        {"bare name gone",
+         SSMethods::Selected,
+         L"Gone.scr",
+         {},
+         true,
+         1,
+         SaverDir + L"Mystify.scr",
          true},
         // The folder itself is no screen saver, whatever the disk says of it.
-        {"none selected", SSMethods::Selected, L"", {SaverDir}, true, 0, L"M:\\Tarvel\\Tarvel.scr",
+        {"none selected",
+         SSMethods::Selected,
+         L"",
+         {SaverDir},
+         true,
+         0,
+         L"M:\\Tarvel\\Tarvel.scr",
          true},
-        {"random over a selected one", SSMethods::Random, L"Mystify.scr", {SaverDir + L"Mystify.scr"},
-         true, 2, SaverDir + L"Bubbles.scr", true},
-        {"random, first", SSMethods::Random, L"Mystify.scr", {SaverDir + L"Mystify.scr"}, true, 0,
-         L"M:\\Tarvel\\Tarvel.scr", true},
+        {"random over a selected one",
+         SSMethods::Random,
+         L"Mystify.scr",
+         {SaverDir + L"Mystify.scr"},
+         true,
+         2,
+         SaverDir + L"Bubbles.scr",
+         true},
+        {"random, first",
+         SSMethods::Random,
+         L"Mystify.scr",
+         {SaverDir + L"Mystify.scr"},
+         true,
+         0,
+         L"M:\\Tarvel\\Tarvel.scr",
+         true},
         {"selected gone, none listed", SSMethods::Selected, L"Gone.scr", {}, false, 0, L"", false},
-        {"random, none listed", SSMethods::Random, L"Mystify.scr", {SaverDir + L"Mystify.scr"}, false,
-         0, L"", false},
+        {"random, none listed",
+         SSMethods::Random,
+         L"Mystify.scr",
+         {SaverDir + L"Mystify.scr"},
+         false,
+         0,
+         L"",
+         false},
     };
     for (const auto& c : cases) {
         FakeDisk disk;
@@ -163,7 +219,8 @@ TEST(AlertChoice, ScreenSaverIsTheSelectedOneOrARandomOne) {
         settings.ScreenSaver = c.selected;
 
         EXPECT_EQ(disk.Choice().ChooseScreenSaver(settings), c.saver) << c.name;
-        EXPECT_EQ(disk.picksAsked, c.picked ? std::vector<size_t>{3} : std::vector<size_t>{}) << c.name;
+        EXPECT_EQ(disk.picksAsked, c.picked ? std::vector<size_t>{3} : std::vector<size_t>{})
+            << c.name;
     }
 }
 

@@ -29,7 +29,8 @@ TEST_F(AlertTest, SelectedPieceOrARandomOneWhenItIsMissing) {
 
     for (const char* music : {"MusicFile=gone.wav", "MusicFile="}) {
         form.reset();
-        WriteSettings(std::string("WorkPeriod=0\r\nAlertMethod=1\r\nPlayMethod=0\r\n") + music + "\r\n");
+        WriteSettings(std::string("WorkPeriod=0\r\nAlertMethod=1\r\nPlayMethod=0\r\n") + music +
+                      "\r\n");
         Start();
         Tick();
         EXPECT_EQ(Playing(), L"tone.wav") << music;
@@ -98,8 +99,10 @@ TEST_F(AlertTest, UnplayablePieceEndsTheRestAtOnce) {
         form.reset();
         monitor.clear();
         Music(L"broken.wav", "this is not a sound");
-        WriteSettings("WorkPeriod=0\r\nRestPeriod=5\r\nPlayMethod=0\r\nMusicFile=broken.wav\r\n"
-                      "AlertMethod=" + std::to_string(method) + "\r\n");
+        WriteSettings(
+            "WorkPeriod=0\r\nRestPeriod=5\r\nPlayMethod=0\r\nMusicFile=broken.wav\r\n"
+            "AlertMethod=" +
+            std::to_string(method) + "\r\n");
         Start();
         Tick();
         EXPECT_TRUE(form->Cycle.RestFinished()) << method;
@@ -115,20 +118,21 @@ TEST_F(AlertTest, UnplayablePieceEndsTheRestAtOnce) {
 
 TEST_F(AlertTest, RestTickStartsTheNextPieceWhenOneEnds) {
     Music(L"short.wav", test::WavTone(0.3));
-    WriteSettings("WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=1\r\nPlayMethod=0\r\n"
-                  "MusicFile=short.wav\r\n");
+    WriteSettings(
+        "WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=1\r\nPlayMethod=0\r\n"
+        "MusicFile=short.wav\r\n");
     Start();
     Tick();
     ASSERT_TRUE(form->MediaPlayer.IsOpen());
-    ASSERT_TRUE(test::PumpUntil([&] { return form->MediaPlayer.Mode() == MediaMode::Stopped; },
-                                10000));
+    ASSERT_TRUE(
+        test::PumpUntil([&] { return form->MediaPlayer.Mode() == MediaMode::Stopped; }, 10000));
     Tick();
     EXPECT_EQ(form->MediaPlayer.Mode(), MediaMode::Playing);
     // After the rest the piece plays out and is not followed by another.
     Tick(60);
     ASSERT_TRUE(form->Cycle.RestFinished());
-    ASSERT_TRUE(test::PumpUntil([&] { return form->MediaPlayer.Mode() == MediaMode::Stopped; },
-                                10000));
+    ASSERT_TRUE(
+        test::PumpUntil([&] { return form->MediaPlayer.Mode() == MediaMode::Stopped; }, 10000));
     Tick(2);
     EXPECT_EQ(form->MediaPlayer.Mode(), MediaMode::Stopped);
     form->MouseHookMouseMove();
@@ -244,7 +248,8 @@ TEST_F(ScreenSaverAlert, OneThatEndsByItselfIsNotStartedAgain) {
     // key or mouse activity.
     UniqueHandle running(CreateMutexW(nullptr, TRUE, identity::ScreenSaverMutex));
     SetEnvironmentVariableW(L"TARVEL_FAKESAVER_MUTEX", identity::ScreenSaverMutex);
-    WriteSettings("WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=3\r\nScreenSaver=TarvelFakeA.scr\r\n");
+    WriteSettings(
+        "WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=3\r\nScreenSaver=TarvelFakeA.scr\r\n");
     Start();
     Tick();
     EXPECT_FALSE(form->ScreenSaverEnded);
@@ -261,7 +266,8 @@ TEST_F(ScreenSaverAlert, BareOrMissingSelectionsAreResolved) {
     };
     const Case cases[] = {
         {"ScreenSaver=TarvelFakeA.scr\r\nSSMethod=0", {"TarvelFakeA.scr /S"}},
-        {"ScreenSaver=Q:\\nowhere\\gone.scr\r\nSSMethod=0", {"TarvelFakeA.scr /S", "TarvelFakeB.scr /S"}},
+        {"ScreenSaver=Q:\\nowhere\\gone.scr\r\nSSMethod=0",
+         {"TarvelFakeA.scr /S", "TarvelFakeB.scr /S"}},
         {"ScreenSaver=TarvelFakeA.scr\r\nSSMethod=1", {"TarvelFakeA.scr /S", "TarvelFakeB.scr /S"}},
     };
     CloseSaversAsTheyAppear();
@@ -282,9 +288,11 @@ TEST_F(ScreenSaverAlert, BareOrMissingSelectionsAreResolved) {
 TEST_F(ScreenSaverAlert, TheInstallationsOwnScreenSaverIsPickedAndRun) {
     for (const auto& s : savers) DeleteFileW(s.c_str());
     const std::wstring own = dir / L"TarvelFakeOwn.scr";
-    ASSERT_TRUE(CopyFileW((ExtractFilePath(GetExeFileName()) + L"FakeSaver.exe").c_str(), own.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((ExtractFilePath(GetExeFileName()) + L"FakeSaver.exe").c_str(),
+                          own.c_str(), FALSE));
     CloseSaversAsTheyAppear();
-    for (const std::string& setting : {std::string("SSMethod=1"), "SSMethod=0\r\nScreenSaver=" + test::Narrow(own)}) {
+    for (const std::string& setting :
+         {std::string("SSMethod=1"), "SSMethod=0\r\nScreenSaver=" + test::Narrow(own)}) {
         form.reset();
         DeleteFileW(log.c_str());
         WriteSettings("WorkPeriod=0\r\nRestPeriod=0\r\nAlertMethod=3\r\n" + setting + "\r\n");
@@ -307,7 +315,8 @@ TEST_F(ScreenSaverAlert, NoScreenSaverAtAllStartsNothing) {
 }
 
 TEST_F(ScreenSaverAlert, F4DuringTheScreenSaverStartsWorkAndLeavesItRunning) {
-    WriteSettings("WorkPeriod=0\r\nRestPeriod=5\r\nAlertMethod=3\r\nScreenSaver=TarvelFakeA.scr\r\n");
+    WriteSettings(
+        "WorkPeriod=0\r\nRestPeriod=5\r\nAlertMethod=3\r\nScreenSaver=TarvelFakeA.scr\r\n");
     Start();
     HWND formWindow = form->Handle();
     std::atomic<bool> sawWork{false};
@@ -330,7 +339,8 @@ TEST_F(ScreenSaverAlert, F4DuringTheScreenSaverStartsWorkAndLeavesItRunning) {
 }
 
 TEST_F(ScreenSaverAlert, NoSecondScreenSaverWhileOneRuns) {
-    WriteSettings("WorkPeriod=0\r\nRestPeriod=9\r\nAlertMethod=3\r\nScreenSaver=TarvelFakeA.scr\r\n");
+    WriteSettings(
+        "WorkPeriod=0\r\nRestPeriod=9\r\nAlertMethod=3\r\nScreenSaver=TarvelFakeA.scr\r\n");
     Start();
     std::atomic<int> reentered{0};
     std::thread user([&] {

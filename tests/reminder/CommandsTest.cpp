@@ -24,7 +24,7 @@ TEST_F(MainFormTest, MenuItemsFollowTheirActions) {
     std::vector<std::wstring> captions;
     for (MenuItem* item : form->PopupMenu.Items()) captions.push_back(item->Caption());
     EXPECT_EQ(captions, (std::vector<std::wstring>{L"Postpone 5 minutes", L"-", L"Help", L"About",
-                                                    L"-", L"Option", L"Update", L"-", L"Exit"}));
+                                                   L"-", L"Option", L"Update", L"-", L"Exit"}));
     EXPECT_EQ(form->PopupMenu.DefaultItem(), &form->PopupReset);
     // A double click runs the default item: the options dialog.
     int opened = 0;
@@ -91,7 +91,8 @@ TEST_F(MainFormTest, UpdaterStartsWithItsQuotedPath) {
     EXPECT_FALSE(form->TimerCheck.Enabled());
     const std::string expected = "\"" + test::Narrow(dir / L"Updater.exe") + "\"\n";
     ASSERT_TRUE(test::WaitUntil(
-        [&] { return test::ReadFileBytes(dir / L"args.txt").size() >= 2 * expected.size(); }, 10000));
+        [&] { return test::ReadFileBytes(dir / L"args.txt").size() >= 2 * expected.size(); },
+        10000));
     const std::string args = test::ReadFileBytes(dir / L"args.txt");
     EXPECT_NE(args.find(expected), std::string::npos) << args;
     EXPECT_NE(args.find("\"" + test::Narrow(dir / L"Updater.exe") + "\" /silent\n"),
@@ -128,8 +129,9 @@ TEST_F(MainFormTest, ExitSavesTheSettingsAndRemovesTheIcon) {
 }
 
 TEST_F(MainFormTest, HotKeyTakenElsewhereIsReportedInTheFilesLanguage) {
-    test::WriteFileBytes(dir / L"Language\\L.ini",
-                         "[Message]\r\nMsgHotKeyRegisterFailed=Taste belegt\r\nMsgAlert=Achtung\r\n");
+    test::WriteFileBytes(
+        dir / L"Language\\L.ini",
+        "[Message]\r\nMsgHotKeyRegisterFailed=Taste belegt\r\nMsgAlert=Achtung\r\n");
     WriteSettings("Language=L\r\n");
     // Another window holds F4.
     test::HeldHotKey other(VK_F4);
@@ -165,7 +167,8 @@ std::vector<std::wstring> ShownMenu(TMainForm& form) {
 TEST_F(MainFormTest, PostponeIsOfferedInTheWarningMinutesTwicePerPeriod) {
     WriteSettings("WorkPeriod=3\r\nRestPeriod=1\r\nAlertMethod=9\r\n");
     Start();
-    const std::vector<std::wstring> usual{L"Help", L"About", L"-", L"Option", L"Update", L"-", L"Exit"};
+    const std::vector<std::wstring> usual{L"Help",   L"About", L"-",   L"Option",
+                                          L"Update", L"-",     L"Exit"};
     EXPECT_EQ(ShownMenu(*form), usual);
     Tick(59);
     EXPECT_EQ(ShownMenu(*form), usual);

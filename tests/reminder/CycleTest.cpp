@@ -201,8 +201,9 @@ TEST_F(MainFormTest, F4DuringWorkOrWhenNotAllowedDoesNothing) {
 
 TEST_F(MainFormTest, F4EndsTheRestAtOnce) {
     test::WriteFileBytes(dir / L"Music\\tone.wav", test::WavTone(5));
-    WriteSettings("WorkPeriod=0\r\nRestPeriod=5\r\nAlertMethod=2\r\nPlayMethod=0\r\n"
-                  "MusicFile=tone.wav\r\n");
+    WriteSettings(
+        "WorkPeriod=0\r\nRestPeriod=5\r\nAlertMethod=2\r\nPlayMethod=0\r\n"
+        "MusicFile=tone.wav\r\n");
     Start();
     Tick();
     ASSERT_TRUE(form->RestTimer.Enabled());
@@ -283,7 +284,8 @@ TEST_F(MainFormTest, OptionsDialogDuringWorkSetsTheComingRestWithoutTheLimit) {
 TEST_F(MainFormTest, LanguageChosenInTheOptionsChangesTheMenuAtOnce) {
     test::WriteFileBytes(dir / L"Language\\Deutsch - 1031.ini",
                          "[MainForm]\r\nActionExit.Caption=Beenden\r\n"
-                         "[Message]\r\nMsgTimeLeft=\xfc" "brig\r\n");
+                         "[Message]\r\nMsgTimeLeft=\xfc"
+                         "brig\r\n");
     WriteSettings("WorkPeriod=2\r\n");
     Start();
     EXPECT_EQ(form->PopupExit.Caption(), L"Exit");
@@ -303,8 +305,12 @@ struct DaysCase {
 TEST_F(MainFormTest, AutomaticCheckAfterFifteenDaysWhenTheUserWantsIt) {
     const DaysCase cases[] = {
         // The text keeps whole seconds: a few seconds' margin either way.
-        {15.0 + 5.0 / 86400, "1", true}, {14.0 + 23.0 / 24, "1", false}, {-16.0, "1", true},
-        {400.0, "1", true},              {16.0, "0", false},             {0.5, "1", false},
+        {15.0 + 5.0 / 86400, "1", true},
+        {14.0 + 23.0 / 24, "1", false},
+        {-16.0, "1", true},
+        {400.0, "1", true},
+        {16.0, "0", false},
+        {0.5, "1", false},
     };
     for (const auto& c : cases) {
         form.reset();

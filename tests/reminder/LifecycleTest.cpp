@@ -16,7 +16,8 @@ class WhileABoxWaits : public MainFormTest {
 protected:
     void DoEverythingWhileTheBoxIsOpen() {
         boxes.WhileOpen([this, tray = form->TrayIcon.CallbackWindow(),
-                         trayMessage = form->TrayIcon.CallbackMessage(), window = form->Handle()](HWND) {
+                         trayMessage = form->TrayIcon.CallbackMessage(),
+                         window = form->Handle()](HWND) {
             PostMessageW(tray, trayMessage, 0, WM_LBUTTONDBLCLK);
             PostMessageW(window, WM_HOTKEY, 0, 0);
             now += 10000;  // ten ticks fall due
@@ -51,10 +52,12 @@ TEST_F(WhileABoxWaits, ClosingWithAnUnwritableSettingsFileStartsNothing) {
         }
         ASSERT_EQ(boxes.Boxes().size(), boxesBefore + 1) << inRest;
         EXPECT_EQ(boxes.Boxes().back().text,
-                  SystemErrorMessage(L"Unable to write to " + GetSettingsFileName(), ERROR_SHARING_VIOLATION));
-        EXPECT_NE(RegGetValueW(HKEY_CURRENT_USER, RunKeyPath, ExtractFileName(GetExeFileName()).c_str(),
-                               RRF_RT_REG_SZ, nullptr, nullptr, nullptr),
-                  ERROR_SUCCESS)
+                  SystemErrorMessage(L"Unable to write to " + GetSettingsFileName(),
+                                     ERROR_SHARING_VIOLATION));
+        EXPECT_NE(
+            RegGetValueW(HKEY_CURRENT_USER, RunKeyPath, ExtractFileName(GetExeFileName()).c_str(),
+                         RRF_RT_REG_SZ, nullptr, nullptr, nullptr),
+            ERROR_SUCCESS)
             << inRest << ": the Run value was written although the settings were not";
         EXPECT_TRUE(form->Closed());
         EXPECT_EQ(form->Cycle.WorkLeft(), workLeft) << inRest << ": work went on counting";

@@ -21,7 +21,8 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void MainFormTest::SetUp() {
-    Application::Instance().Initialize({identity::ApplicationClass, identity::TarvelTitle, identity::FormClass});
+    Application::Instance().Initialize(
+        {identity::ApplicationClass, identity::TarvelTitle, identity::FormClass});
     SetAppDirOverride(dir.Path());
     test::CreateFolders(dir / L"Language\\");
     test::CreateFolders(dir / L"Music\\Info\\");

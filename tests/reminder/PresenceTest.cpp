@@ -52,7 +52,8 @@ TEST_F(MainFormTest, SleepShorterThanTheRestLeavesTheCountWhereItWas) {
 
 TEST_F(MainFormTest, LockStopsTheRunningMusicAndTheUnlockBringsItBack) {
     test::WriteFileBytes(dir / L"Music\\tone.wav", test::WavTone(5));
-    WriteSettings("WorkPeriod=0\r\nRestPeriod=5\r\nAlertMethod=1\r\nPlayMethod=0\r\nMusicFile=tone.wav\r\n");
+    WriteSettings(
+        "WorkPeriod=0\r\nRestPeriod=5\r\nAlertMethod=1\r\nPlayMethod=0\r\nMusicFile=tone.wav\r\n");
     Start();
     Tick();
     ASSERT_TRUE(form->MediaPlayer.IsOpen());
@@ -116,8 +117,9 @@ TEST_F(MainFormTest, APresentationHoldsTheRestAndTheHintSaysWhy) {
 // With both new settings off, sleep, lock, idle input and a presentation leave the
 // cycle as it always was.
 TEST_F(MainFormTest, BothSettingsOffKeepTheCycleAsItWas) {
-    WriteSettings("WorkPeriod=3\r\nRestPeriod=1\r\nAlertMethod=0\r\n"
-                  "AwayCountsAsRest=0\r\nHoldForPresentations=0\r\n");
+    WriteSettings(
+        "WorkPeriod=3\r\nRestPeriod=1\r\nAlertMethod=0\r\n"
+        "AwayCountsAsRest=0\r\nHoldForPresentations=0\r\n");
     Start();
     SessionChange(*form, WTS_SESSION_LOCK);
     shellState = QUNS_PRESENTATION_MODE;
@@ -172,8 +174,11 @@ TEST_F(SystemPresence, AnAwakeMachineSleepsNoTimeOverSeconds) {
     // cut to "no sleep" above.
     ULONGLONG unbiased = 0;
     ASSERT_TRUE(QueryUnbiasedInterruptTime(&unbiased));
-    EXPECT_LT(std::llabs(static_cast<long long>(unbiased / 10000) - static_cast<long long>(GetTickCount64())), 1000);
-    EXPECT_LT(std::llabs(static_cast<long long>(last) - static_cast<long long>(first)), 100) << first << " " << last;
+    EXPECT_LT(std::llabs(static_cast<long long>(unbiased / 10000) -
+                         static_cast<long long>(GetTickCount64())),
+              1000);
+    EXPECT_LT(std::llabs(static_cast<long long>(last) - static_cast<long long>(first)), 100)
+        << first << " " << last;
 }
 
 TEST_F(SystemPresence, IdleTimeGrowsWithoutInputAndFallsAfterAMove) {

@@ -130,11 +130,12 @@ TEST(RestCycleRules, ActivityStartsWorkOnlyOnceTheRestIsOverAndF4OnlyWhenAllowed
         {At::RestOver, false, true, false},
     };
     for (const auto& c : cases) {
-        const std::string name = std::to_string(static_cast<int>(c.at)) + " " +
-                                 std::to_string(c.canInterrupt);
+        const std::string name =
+            std::to_string(static_cast<int>(c.at)) + " " + std::to_string(c.canInterrupt);
         RestCycle forActivity = Started(0, 1, c.canInterrupt);
         Reach(forActivity, c.at);
-        EXPECT_EQ(forActivity.Activity(), c.activityStartsWork ? Cue::StartWork : Cue::None) << name;
+        EXPECT_EQ(forActivity.Activity(), c.activityStartsWork ? Cue::StartWork : Cue::None)
+            << name;
         EXPECT_EQ(forActivity.Activity(), Cue::None) << name << ": only the first activity counts";
 
         RestCycle forF4 = Started(0, 1, c.canInterrupt);
@@ -250,8 +251,10 @@ std::string Drive(RestCycle& cycle, const RestCycle::Periods& periods, const std
     auto tick = [&](int idle, int slept, bool busy) {
         const RestCycle::Presence presence{idle, slept, busy && cycle.ShellStateWanted()};
         Cue cue = Cue::None;
-        if (cycle.CurrentPhase() == Phase::Work) cue = cycle.WorkTick(presence);
-        else if (cycle.CurrentPhase() == Phase::Rest) cue = cycle.RestTick(presence);
+        if (cycle.CurrentPhase() == Phase::Work)
+            cue = cycle.WorkTick(presence);
+        else if (cycle.CurrentPhase() == Phase::Rest)
+            cue = cycle.RestTick(presence);
         if (cue == Cue::Warn) note("warn" + std::to_string(cycle.WorkLeft()));
         if (cue == Cue::StartAlert) note("alert");
         if (cue == Cue::EndRest) note("end");
@@ -282,7 +285,9 @@ std::string Drive(RestCycle& cycle, const RestCycle::Periods& periods, const std
                 break;
             case 'a': {
                 const Cue cue = cycle.Activity();
-                note(cue == Cue::StartWork ? "work" : cue == Cue::StartWorkAfterAway ? "away" : "-");
+                note(cue == Cue::StartWork            ? "work"
+                     : cue == Cue::StartWorkAfterAway ? "away"
+                                                      : "-");
                 // As the form does: the next work period begins.
                 if (cue != Cue::None) cycle.StartWork(periods);
                 break;
@@ -306,27 +311,32 @@ TEST(RestCycleRules, TimeAwayAndPresentationsTable) {
         // A three-minute work period, a one-minute rest (five where a lock must stay short).
         {"sleep shorter than the rest: the count stands while asleep", 3, 1, true, true,
          "w100 s30 w80", "warn120 warn60 alert", -1},
-        {"sleep longer than the rest counts as the rest", 3, 1, true, true,
-         "w100 s3600 w30 a w5", "warn120 away", 175},
-        {"sleep after idle time adds up to a rest", 3, 1, true, true, "w10 i40 s30 w5 a", "away", 180},
-        {"lock shorter than the rest", 3, 1, true, true, "w10 L w30 U w141", "L U warn120 warn60 alert", -1},
-        {"lock longer than the rest counts as the rest", 3, 1, true, true,
-         "w10 L w200 U w5 a", "L warn120 U away", 180},
-        {"a rest due while locked waits for the unlock", 1, 5, true, true,
-         "w30 L w60 U w1", "L U alert", 0},
+        {"sleep longer than the rest counts as the rest", 3, 1, true, true, "w100 s3600 w30 a w5",
+         "warn120 away", 175},
+        {"sleep after idle time adds up to a rest", 3, 1, true, true, "w10 i40 s30 w5 a", "away",
+         180},
+        {"lock shorter than the rest", 3, 1, true, true, "w10 L w30 U w141",
+         "L U warn120 warn60 alert", -1},
+        {"lock longer than the rest counts as the rest", 3, 1, true, true, "w10 L w200 U w5 a",
+         "L warn120 U away", 180},
+        {"a rest due while locked waits for the unlock", 1, 5, true, true, "w30 L w60 U w1",
+         "L U alert", 0},
         {"a lock stops a running alert, the rest counts on", 0, 5, true, true,
          "w1 w5 L w10 U w1 w2", "alert L stop U resume", -1},
         {"a lock shorter than a one-minute rest still ends the rest on time", 0, 1, true, true,
          "w1 L w61", "alert L stop end", -1},
-        {"idle as long as the rest counts as the rest", 3, 1, true, true, "w10 i61 a", "warn120 away", 180},
-        {"idle shorter than the rest", 3, 1, true, true, "w10 i59 w112", "warn120 warn60 alert", -1},
-        {"a rest of no length has nothing to count time away against", 1, 0, true, true,
-         "w10 i70", "alert end", -1},
-        {"a presentation holds back the warnings and the rest", 3, 1, true, true,
-         "w50 b300 w1", "alert", 0},
-        {"a warning held back is not replayed", 3, 1, true, true, "w50 b20 w111", "warn60 alert", -1},
-        {"both settings off: sleep, lock, idle and presentations change nothing", 3, 1, false, false,
-         "w10 L s3600 i60 b110 U w1", "L warn120 warn60 alert U", -1},
+        {"idle as long as the rest counts as the rest", 3, 1, true, true, "w10 i61 a",
+         "warn120 away", 180},
+        {"idle shorter than the rest", 3, 1, true, true, "w10 i59 w112", "warn120 warn60 alert",
+         -1},
+        {"a rest of no length has nothing to count time away against", 1, 0, true, true, "w10 i70",
+         "alert end", -1},
+        {"a presentation holds back the warnings and the rest", 3, 1, true, true, "w50 b300 w1",
+         "alert", 0},
+        {"a warning held back is not replayed", 3, 1, true, true, "w50 b20 w111", "warn60 alert",
+         -1},
+        {"both settings off: sleep, lock, idle and presentations change nothing", 3, 1, false,
+         false, "w10 L s3600 i60 b110 U w1", "L warn120 warn60 alert U", -1},
         {"presentations off", 3, 1, true, false, "w50 b131", "warn120 warn60 alert", -1},
         {"time away off", 3, 1, false, true, "w10 i300", "warn120 warn60 alert end", -1},
     };
@@ -347,7 +357,8 @@ TEST(RestCycleRules, AHeldRestSaysSoAndStartsOnTheTickAfterTheShellClears) {
     EXPECT_TRUE(cycle.ShellStateWanted());
     EXPECT_EQ(cycle.WorkTick({0, 0, true}), Cue::None);
     EXPECT_TRUE(cycle.RestHeld());
-    for (int i = 0; i < 3600; ++i) ASSERT_EQ(cycle.WorkTick({0, 0, true}), Cue::None) << "no upper limit";
+    for (int i = 0; i < 3600; ++i)
+        ASSERT_EQ(cycle.WorkTick({0, 0, true}), Cue::None) << "no upper limit";
     EXPECT_EQ(cycle.WorkTick({}), Cue::StartAlert);
     EXPECT_FALSE(cycle.ShellStateWanted()) << "nothing to ask during the rest";
 }

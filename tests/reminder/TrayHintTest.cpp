@@ -71,7 +71,11 @@ TEST(TrayHint, TooLongTextsAreCutAtTheEndAndTheTimeStays) {
         std::wstring expected;
     } cases[] = {
         {"parts in the order added",
-         [] { return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", L" left").Add(L"Paused").Add(L"3 short breaks"); },
+         [] {
+             return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", L" left")
+                 .Add(L"Paused")
+                 .Add(L"3 short breaks");
+         },
          L"Tarvel - 00:10:00  left - Paused - 3 short breaks"},
         {"a state with a part",
          [] { return TrayHint::State(L"Tarvel", L"Have a rest!").Add(L"Meeting"); },
@@ -83,16 +87,27 @@ TEST(TrayHint, TooLongTextsAreCutAtTheEndAndTheTimeStays) {
          [] { return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", std::wstring(300, L'x')); },
          L"Tarvel - 00:10:00 " + std::wstring(109, L'x')},
         {"the part that does not fit is cut, those after it dropped",
-         [&] { return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", L"left").Add(t200).Add(L"Paused"); },
+         [&] {
+             return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", L"left").Add(t200).Add(L"Paused");
+         },
          L"Tarvel - 00:10:00 left - " + std::wstring(102, L'T')},
         {"a part with room for its separator alone is dropped",
-         [] { return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", std::wstring(106, L'x')).Add(L"Paused"); },
+         [] {
+             return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", std::wstring(106, L'x'))
+                 .Add(L"Paused");
+         },
          L"Tarvel - 00:10:00 " + std::wstring(106, L'x')},
         {"a part with room for one character",
-         [] { return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", std::wstring(105, L'x')).Add(L"Paused"); },
+         [] {
+             return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", std::wstring(105, L'x'))
+                 .Add(L"Paused");
+         },
          L"Tarvel - 00:10:00 " + std::wstring(105, L'x') + L" - P"},
         {"a long title gives way to the time",
-         [] { return TrayHint::TimeLeft(std::wstring(200, L'T'), L"23:59:59", L" left").Add(L"Paused"); },
+         [] {
+             return TrayHint::TimeLeft(std::wstring(200, L'T'), L"23:59:59", L" left")
+                 .Add(L"Paused");
+         },
          std::wstring(116, L'T') + L" - 23:59:59"},
         {"a cut never splits a pair in the title",
          [&] { return TrayHint::TimeLeft(L"a" + Repeat(smile, 100), L"23:59:59", L" left"); },
@@ -101,10 +116,11 @@ TEST(TrayHint, TooLongTextsAreCutAtTheEndAndTheTimeStays) {
          [&] { return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", Repeat(smile, 100)); },
          L"Tarvel - 00:10:00 " + Repeat(smile, 54)},
         {"a cut never splits a pair in a part",
-         [&] { return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", L"left").Add(Repeat(smile, 100)); },
+         [&] {
+             return TrayHint::TimeLeft(L"Tarvel", L"00:10:00", L"left").Add(Repeat(smile, 100));
+         },
          L"Tarvel - 00:10:00 left - " + Repeat(smile, 51)},
-        {"a long state is cut",
-         [] { return TrayHint::State(L"Tarvel", std::wstring(300, L's')); },
+        {"a long state is cut", [] { return TrayHint::State(L"Tarvel", std::wstring(300, L's')); },
          L"Tarvel - " + std::wstring(118, L's')},
         {"a time too long for the hint is all there is",
          [] { return TrayHint::TimeLeft(L"Tarvel", std::wstring(130, L'9'), L" left"); },

@@ -29,7 +29,8 @@ TEST(TrayTexts, TimeLeftAndPostponementsLeft) {
         {L"none", 1, L"Postpone 5 minutes (none)"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PostponeCaption(L"Postpone 5 minutes", c.leftText, c.left), c.caption) << c.leftText;
+        EXPECT_EQ(PostponeCaption(L"Postpone 5 minutes", c.leftText, c.left), c.caption)
+            << c.leftText;
 }
 
 }  // namespace

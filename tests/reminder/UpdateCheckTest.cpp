@@ -12,10 +12,10 @@ TEST(AutomaticCheckDue, FifteenWholeDaysEitherWayAndOnlyWhenAsked) {
         double lastUpdate;
         bool due;
     } cases[] = {
-        {true, now - 15, true},     {true, now - 14.99, false}, {true, now - 400, true},
-        {true, now, false},         {true, now + 15, true},     {true, now + 14.5, false},
+        {true, now - 15, true},    {true, now - 14.99, false}, {true, now - 400, true},
+        {true, now, false},        {true, now + 15, true},     {true, now + 14.5, false},
         {true, 0.0, true},  // never checked
-        {false, now - 400, false},  {false, 0.0, false},
+        {false, now - 400, false}, {false, 0.0, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AutomaticCheckDue(c.autoUpdate, now, c.lastUpdate), c.due)

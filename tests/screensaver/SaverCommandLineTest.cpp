@@ -18,24 +18,15 @@ struct CommandCase {
 };
 
 const CommandCase commandCases[] = {
-    {L"", SaverMode::Configure, 0},
-    {L"   ", SaverMode::Configure, 0},
-    {L"/S", SaverMode::FullScreen, 0},
-    {L"/s", SaverMode::FullScreen, 0},
-    {L"-S", SaverMode::FullScreen, 0},
-    {L"  /s 123", SaverMode::FullScreen, 0},
-    {L"/P 4242", SaverMode::Preview, 4242},
-    {L"/p:4242", SaverMode::Preview, 4242},
-    {L"-p\t77", SaverMode::Preview, 77},
-    {L"/P", SaverMode::Nothing, 0},
-    {L"/P 0", SaverMode::Nothing, 0},
-    {L"/P garbage", SaverMode::Nothing, 0},
-    {L"/C", SaverMode::Configure, 0},
-    {L"/c:1234", SaverMode::Configure, 1234},
-    {L"/C 1234", SaverMode::Configure, 1234},
-    {L"-c  :  99", SaverMode::Configure, 99},
-    {L"/A 1234", SaverMode::Nothing, 0},
-    {L"/X", SaverMode::Configure, 0},
+    {L"", SaverMode::Configure, 0},           {L"   ", SaverMode::Configure, 0},
+    {L"/S", SaverMode::FullScreen, 0},        {L"/s", SaverMode::FullScreen, 0},
+    {L"-S", SaverMode::FullScreen, 0},        {L"  /s 123", SaverMode::FullScreen, 0},
+    {L"/P 4242", SaverMode::Preview, 4242},   {L"/p:4242", SaverMode::Preview, 4242},
+    {L"-p\t77", SaverMode::Preview, 77},      {L"/P", SaverMode::Nothing, 0},
+    {L"/P 0", SaverMode::Nothing, 0},         {L"/P garbage", SaverMode::Nothing, 0},
+    {L"/C", SaverMode::Configure, 0},         {L"/c:1234", SaverMode::Configure, 1234},
+    {L"/C 1234", SaverMode::Configure, 1234}, {L"-c  :  99", SaverMode::Configure, 99},
+    {L"/A 1234", SaverMode::Nothing, 0},      {L"/X", SaverMode::Configure, 0},
     {L"hello", SaverMode::Configure, 0},
 };
 

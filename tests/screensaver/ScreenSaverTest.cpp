@@ -20,9 +20,7 @@ constexpr wchar_t SaverClass[] = L"TarvelScreenSaver";
 
 std::wstring SaverFile() { return test::DistDir() + L"Tarvel.scr"; }
 
-std::wstring Decimal(HWND window) {
-    return std::to_wstring(reinterpret_cast<UINT_PTR>(window));
-}
+std::wstring Decimal(HWND window) { return std::to_wstring(reinterpret_cast<UINT_PTR>(window)); }
 
 HWND FirstWindow(const std::wstring& className, DWORD pid) {
     auto found = test::FindTopWindows(className, L"", pid);
@@ -52,16 +50,18 @@ std::vector<POINT> Grid(const RECT& r) {
     std::vector<POINT> points;
     for (int row = 1; row <= 3; ++row)
         for (int column = 1; column <= 3; ++column)
-            points.push_back({r.left + (r.right - r.left) * column / 4,
-                              r.top + (r.bottom - r.top) * row / 4});
+            points.push_back(
+                {r.left + (r.right - r.left) * column / 4, r.top + (r.bottom - r.top) * row / 4});
     return points;
 }
 
 // Near the corners, where the message never wanders: the field alone.
 std::vector<POINT> Corners(const RECT& r) {
     const int dx = (r.right - r.left) / 50, dy = (r.bottom - r.top) / 50;
-    return {{r.left + dx, r.top + dy}, {r.right - dx, r.top + dy},
-            {r.right - dx, r.bottom - dy}, {r.left + dx, r.bottom - dy}};
+    return {{r.left + dx, r.top + dy},
+            {r.right - dx, r.top + dy},
+            {r.right - dx, r.bottom - dy},
+            {r.left + dx, r.bottom - dy}};
 }
 
 std::string Hex(const std::vector<COLORREF>& colours) {
@@ -85,8 +85,8 @@ using test::HasKeyboard;
 std::wstring VersionString(const std::wstring& file, const wchar_t* name) {
     DWORD ignored = 0;
     std::vector<BYTE> data(GetFileVersionInfoSizeW(file.c_str(), &ignored));
-    if (data.empty() || !GetFileVersionInfoW(file.c_str(), 0, static_cast<DWORD>(data.size()),
-                                             data.data()))
+    if (data.empty() ||
+        !GetFileVersionInfoW(file.c_str(), 0, static_cast<DWORD>(data.size()), data.data()))
         return L"";
     wchar_t* value = nullptr;
     UINT length = 0;
@@ -128,8 +128,8 @@ protected:
     void Start() {
         saver = test::StartProcess(SaverFile(), L"/S");
         ASSERT_TRUE(saver.handle) << "cannot start " << test::Narrow(SaverFile());
-        ASSERT_TRUE(test::WaitUntil([&] { return (window = FirstWindow(SaverClass, saver.id)); },
-                                    15000));
+        ASSERT_TRUE(
+            test::WaitUntil([&] { return (window = FirstWindow(SaverClass, saver.id)); }, 15000));
         ASSERT_TRUE(test::WaitUntil([&] { return HasKeyboard(window); }, 15000));
     }
     bool Ends() { return saver.WaitForExit(15000); }
@@ -346,9 +346,9 @@ TEST(ScreenSaverPreview, FollowsTheSizeOfItsWindow) {
 
 struct SettingsCase {
     const char* what;
-    bool owned;                 // a window of the test owns the box
-    const wchar_t* arguments;   // followed by the owner's handle when owned
-    bool throughTarvel;         // started by ConfigureScreenSaver, as the options dialog does
+    bool owned;                // a window of the test owns the box
+    const wchar_t* arguments;  // followed by the owner's handle when owned
+    bool throughTarvel;        // started by ConfigureScreenSaver, as the options dialog does
 };
 
 TEST(ScreenSaverSettings, SaysThereAreNoneAndEndsWhenDismissed) {
@@ -377,9 +377,8 @@ TEST(ScreenSaverSettings, SaysThereAreNoneAndEndsWhenDismissed) {
                 },
                 15000));
             GetWindowThreadProcessId(box, &pid);
-            saver.handle.reset(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION |
-                                               PROCESS_TERMINATE,
-                                           FALSE, pid));
+            saver.handle.reset(OpenProcess(
+                SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, pid));
             saver.id = pid;
         } else {
             std::wstring arguments = c.arguments;

@@ -27,7 +27,8 @@ std::string WavTone(double seconds) {
     wav += "data";
     put(wav, n, 4);
     for (uint32_t i = 0; i < n; ++i)
-        wav += static_cast<char>(128 + static_cast<int>(60 * std::sin(i * 2 * 3.14159265 * 440 / rate)));
+        wav += static_cast<char>(128 +
+                                 static_cast<int>(60 * std::sin(i * 2 * 3.14159265 * 440 / rate)));
     return wav;
 }
 

@@ -17,7 +17,8 @@ HWND WaitForTarvelWindow(DWORD processId, int timeoutMs) {
     HWND found = nullptr;
     WaitUntil(
         [&] {
-            auto windows = FindTopWindows(identity::ApplicationClass, identity::TarvelTitle, processId);
+            auto windows =
+                FindTopWindows(identity::ApplicationClass, identity::TarvelTitle, processId);
             found = windows.empty() ? nullptr : windows.front();
             return found != nullptr;
         },
@@ -31,7 +32,8 @@ bool TrayShowsNoIcon() {
     // The part of the picture inside the taskbar, which ends 20 pixels above the
     // screen's bottom.
     const UnixResult r = RunUnixChecked(
-        "import -window root -crop 24x20+1002+748 +repage png:- | convert png:- -format '%k' info:", true);
+        "import -window root -crop 24x20+1002+748 +repage png:- | convert png:- -format '%k' info:",
+        true);
     return r.Ok() && std::atoi(r.output.c_str()) == 1;
 }
 
@@ -56,7 +58,8 @@ std::wstring HoverTrayHint(const std::wstring& start, int timeoutMs) {
     int moves = 0;
     WaitUntil(
         [&] {
-            Xdo("mousemove " + std::to_string(TrayIconX + moves++ % 2) + " " + std::to_string(TrayIconY));
+            Xdo("mousemove " + std::to_string(TrayIconX + moves++ % 2) + " " +
+                std::to_string(TrayIconY));
             return WaitUntil(
                 [&] {
                     // A balloon may show beside the hint.

@@ -14,11 +14,11 @@ namespace {
 
 std::string Narrowed(const std::wstring& text) {
     if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), narrow.data(), size, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), narrow.data(),
+                        size, nullptr, nullptr);
     return narrow;
 }
 
@@ -32,7 +32,8 @@ std::wstring ClassOf(HWND window) {
 template <class Measure>
 void WithFont(HWND window, Measure measure) {
     UniqueScreenDC dc(GetDC(nullptr));
-    HGDIOBJ before = SelectObject(dc.get(), reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    HGDIOBJ before =
+        SelectObject(dc.get(), reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
     measure(dc.get());
     SelectObject(dc.get(), before);
 }
@@ -97,13 +98,15 @@ public:
     }
 
     void Fault(HWND window, const std::wstring& text, const std::string& what) {
-        faults_.push_back(Name(window) + (text.empty() ? "" : " \"" + Narrowed(text) + "\"") + ": " + what);
+        faults_.push_back(Name(window) + (text.empty() ? "" : " \"" + Narrowed(text) + "\"") +
+                          ": " + what);
     }
 
     void Need(HWND window, const std::wstring& text, SIZE need, SIZE room, const char* measured) {
         if (need.cx <= room.cx && need.cy <= room.cy) return;
         std::ostringstream out;
-        out << measured << " needs " << need.cx << "x" << need.cy << " px, has " << room.cx << "x" << room.cy;
+        out << measured << " needs " << need.cx << "x" << need.cy << " px, has " << room.cx << "x"
+            << room.cy;
         Fault(window, text, out.str());
     }
 
@@ -111,15 +114,21 @@ public:
         const std::wstring kind = ClassOf(window);
         const RECT client = ClientOf(window);
         const SIZE room{client.right, client.bottom};
-        if (kind == L"Button") Button(window, room);
-        else if (kind == WC_TABCONTROLW) Tabs(window, client);
-        else if (kind == STATUSCLASSNAMEW) Parts(window, client);
-        else if (kind == L"ComboBox") Count("combo box item", Items(window, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT,
-                                                                    client.right - GetSystemMetrics(SM_CXVSCROLL) -
-                                                                        2 * GetSystemMetrics(SM_CXEDGE),
-                                                                    "the arrow"));
-        else if (kind == L"ListBox") List(window);
-        else if (kind == L"TarvelLabel" || kind == L"TarvelPanel") Drawn(window, room);
+        if (kind == L"Button")
+            Button(window, room);
+        else if (kind == WC_TABCONTROLW)
+            Tabs(window, client);
+        else if (kind == STATUSCLASSNAMEW)
+            Parts(window, client);
+        else if (kind == L"ComboBox")
+            Count("combo box item", Items(window, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT,
+                                          client.right - GetSystemMetrics(SM_CXVSCROLL) -
+                                              2 * GetSystemMetrics(SM_CXEDGE),
+                                          "the arrow"));
+        else if (kind == L"ListBox")
+            List(window);
+        else if (kind == L"TarvelLabel" || kind == L"TarvelPanel")
+            Drawn(window, room);
         for (HWND child : VisibleChildren(window)) Text(child);
     }
 
@@ -138,7 +147,8 @@ public:
             }
             case BS_OWNERDRAW:
                 Count("owner-drawn button");
-                Need(window, text, DrawnTextSize(window, WithoutAccessMarks(text), false, 0), room, "the drawn text");
+                Need(window, text, DrawnTextSize(window, WithoutAccessMarks(text), false, 0), room,
+                     "the drawn text");
                 break;
             default: {
                 const SIZE ideal = IdealSize(window, (style & BS_MULTILINE) ? room.cx : 0);
@@ -157,7 +167,8 @@ public:
         if (text.empty()) return;
         const bool wraps = name_ && name_(window).wraps;
         Count("label");
-        Need(window, text, DrawnTextSize(window, WithoutAccessMarks(text), wraps, room.cx), room, "the drawn text");
+        Need(window, text, DrawnTextSize(window, WithoutAccessMarks(text), wraps, room.cx), room,
+             "the drawn text");
     }
 
     void Tabs(HWND tabs, const RECT& client) {
@@ -168,12 +179,14 @@ public:
             const std::wstring text = TabCaption(tabs, i);
             Count("tab");
             if (r.left < client.left || r.right > client.right)
-                Fault(tabs, text, "tab " + std::to_string(i) + " at " + Rect(r) + " is cut by the control's width " +
-                                      std::to_string(client.right));
+                Fault(tabs, text,
+                      "tab " + std::to_string(i) + " at " + Rect(r) +
+                          " is cut by the control's width " + std::to_string(client.right));
             const SIZE extent = Extent(tabs, WithoutAccessMarks(text));
             if (extent.cx >= r.right - r.left)
-                Fault(tabs, text, "tab " + std::to_string(i) + " is " + std::to_string(r.right - r.left) +
-                                      " px wide, its caption " + std::to_string(extent.cx));
+                Fault(tabs, text,
+                      "tab " + std::to_string(i) + " is " + std::to_string(r.right - r.left) +
+                          " px wide, its caption " + std::to_string(extent.cx));
         }
         const int rows = static_cast<int>(SendMessageW(tabs, TCM_GETROWCOUNT, 0, 0));
         if (!(GetWindowLongW(tabs, GWL_STYLE) & TCS_MULTILINE) && rows > 1)
@@ -190,8 +203,9 @@ public:
             RECT r{};
             SendMessageW(bar, SB_GETRECT, i, reinterpret_cast<LPARAM>(&r));
             if (r.right > client.right)
-                Fault(bar, text, "part " + std::to_string(i) + " at " + Rect(r) + " is cut by the bar's width " +
-                                     std::to_string(client.right));
+                Fault(bar, text,
+                      "part " + std::to_string(i) + " at " + Rect(r) +
+                          " is cut by the bar's width " + std::to_string(client.right));
             if (text.empty()) continue;
             Count("status part");
             // The part's text stands inside its sunken edges.
@@ -209,15 +223,18 @@ public:
         RECT box{};
         GetWindowRect(list, &box);
         // The room left whether or not the scroll bar shows now.
-        int room = box.right - box.left - 2 * GetSystemMetrics(SM_CXEDGE) - GetSystemMetrics(SM_CXVSCROLL);
+        int room =
+            box.right - box.left - 2 * GetSystemMetrics(SM_CXEDGE) - GetSystemMetrics(SM_CXVSCROLL);
         // An owner-drawn list here draws a square box as high as its item before the text.
         if (ownerDrawn) room -= static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
-        Count("list box item", Items(list, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, room, ownerDrawn ? "the scroll bar and the check box"
-                                                                             : "the scroll bar"));
+        Count("list box item",
+              Items(list, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, room,
+                    ownerDrawn ? "the scroll bar and the check box" : "the scroll bar"));
     }
 
     // Returns how many items it measured.
-    int Items(HWND window, UINT countMessage, UINT lengthMessage, UINT textMessage, int room, const char* less) {
+    int Items(HWND window, UINT countMessage, UINT lengthMessage, UINT textMessage, int room,
+              const char* less) {
         const int count = static_cast<int>(SendMessageW(window, countMessage, 0, 0));
         int widest = 0;
         std::wstring widestText;
@@ -231,8 +248,9 @@ public:
             if (width > widest) widest = width, widestText = text;
         }
         if (widest > room)
-            Fault(window, widestText, "the widest item is " + std::to_string(widest) + " px, the control has " +
-                                          std::to_string(room) + " px beside " + less);
+            Fault(window, widestText,
+                  "the widest item is " + std::to_string(widest) + " px, the control has " +
+                      std::to_string(room) + " px beside " + less);
         return count;
     }
 
@@ -241,12 +259,15 @@ public:
         const RECT area = ClientOf(parent);
         for (HWND child : children) {
             const RECT box = BoxInParent(child);
-            if (box.left < area.left || box.top < area.top || box.right > area.right || box.bottom > area.bottom)
-                Fault(child, L"", "reaches outside its parent " + Name(parent) + ": " + Rect(box) + " in " +
-                                      std::to_string(area.right) + "x" + std::to_string(area.bottom));
+            if (box.left < area.left || box.top < area.top || box.right > area.right ||
+                box.bottom > area.bottom)
+                Fault(child, L"",
+                      "reaches outside its parent " + Name(parent) + ": " + Rect(box) + " in " +
+                          std::to_string(area.right) + "x" + std::to_string(area.bottom));
         }
         for (size_t i = 0; i < children.size(); ++i)
-            for (size_t j = i + 1; j < children.size(); ++j) Overlap(children[i], children[j], designed);
+            for (size_t j = i + 1; j < children.size(); ++j)
+                Overlap(children[i], children[j], designed);
         for (HWND child : children) Layout(child, designed);
     }
 
@@ -257,16 +278,19 @@ public:
         if (Frames(a, boxB) || Frames(b, boxA) || ArrowsOn(a, b) || ArrowsOn(b, a)) return;
         const std::string nameA = Name(a), nameB = Name(b);
         for (const auto& d : designed)
-            if ((d.first == nameA && d.second == nameB) || (d.first == nameB && d.second == nameA)) return;
+            if ((d.first == nameA && d.second == nameB) || (d.first == nameB && d.second == nameA))
+                return;
         faults_.push_back(nameA + " " + Rect(boxA) + " overlaps " + nameB + " " + Rect(boxB));
     }
 
     // A group box may hold what lies wholly inside it.
     static bool Frames(HWND frame, const RECT& inner) {
-        if (ClassOf(frame) != L"Button" || (GetWindowLongW(frame, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX)
+        if (ClassOf(frame) != L"Button" ||
+            (GetWindowLongW(frame, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX)
             return false;
         const RECT box = BoxInParent(frame);
-        return inner.left >= box.left && inner.top >= box.top && inner.right <= box.right && inner.bottom <= box.bottom;
+        return inner.left >= box.left && inner.top >= box.top && inner.right <= box.right &&
+               inner.bottom <= box.bottom;
     }
 
     // Up-down arrows set against their buddy stand on its edge, as the system places them.
@@ -290,8 +314,10 @@ private:
 std::wstring WithoutAccessMarks(const std::wstring& text) {
     std::wstring plain;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'&' && i + 1 < text.size()) ++i;
-        else if (text[i] == L'&') continue;
+        if (text[i] == L'&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == L'&')
+            continue;
         plain += text[i];
     }
     return plain;
@@ -302,8 +328,9 @@ SIZE TextExtent(HWND window, const std::wstring& text) { return Extent(window, t
 SIZE DrawnTextSize(HWND window, const std::wstring& text, bool wraps, int width) {
     RECT r{0, 0, wraps ? width : 0, 0};
     WithFont(window, [&](HDC dc) {
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
-                  DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | (wraps ? DT_WORDBREAK : DT_SINGLELINE));
+        DrawTextW(
+            dc, text.c_str(), static_cast<int>(text.size()), &r,
+            DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | (wraps ? DT_WORDBREAK : DT_SINGLELINE));
     });
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
@@ -321,7 +348,8 @@ std::vector<std::string> TextFaults(HWND top, const FitNamer& name, FitTally* ta
     return faults;
 }
 
-std::vector<std::string> LayoutFaults(HWND top, const FitNamer& name, const std::vector<DesignedOverlap>& designed) {
+std::vector<std::string> LayoutFaults(HWND top, const FitNamer& name,
+                                      const std::vector<DesignedOverlap>& designed) {
     std::vector<std::string> faults;
     Checker(name, faults).Layout(top, designed);
     return faults;
@@ -333,12 +361,14 @@ std::vector<std::string> ScreenFaults(HWND top, const std::string& name) {
     GetWindowRect(top, &box);
     if (box.right - box.left > 1024 || box.bottom - box.top > 768)
         faults.push_back(name + " is " + std::to_string(box.right - box.left) + "x" +
-                         std::to_string(box.bottom - box.top) + " px: larger than a 1024x768 screen");
+                         std::to_string(box.bottom - box.top) +
+                         " px: larger than a 1024x768 screen");
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(top, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT& screen = monitor.rcMonitor;
-    if (box.left < screen.left || box.top < screen.top || box.right > screen.right || box.bottom > screen.bottom)
+    if (box.left < screen.left || box.top < screen.top || box.right > screen.right ||
+        box.bottom > screen.bottom)
         faults.push_back(name + " at " + Rect(box) + " leaves the screen " + Rect(screen));
     return faults;
 }
@@ -347,9 +377,10 @@ std::vector<MenuItemFit> MenuItems(HMENU menu, int dpi) {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
-    auto forDpi = reinterpret_cast<ForDpi>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SystemParametersInfoForDpi")));
-    if (!forDpi || !forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi)))
+    auto forDpi = reinterpret_cast<ForDpi>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SystemParametersInfoForDpi")));
+    if (!forDpi ||
+        !forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi)))
         SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     UniqueHFont font(CreateFontIndirectW(&metrics.lfMenuFont));
     UniqueScreenDC screen(GetDC(nullptr));
@@ -379,7 +410,8 @@ void BecomeDpiAware() {
     using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
     auto setContext = reinterpret_cast<SetContext>(
         GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext"));
-    if (!setContext || !setContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) SetProcessDPIAware();
+    if (!setContext || !setContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
+        SetProcessDPIAware();
 }
 
 int PrefixDpi() {

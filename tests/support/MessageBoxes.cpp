@@ -26,8 +26,10 @@ namespace {
 const struct {
     LPCWSTR id;
     BoxIcon kind;
-} SharedIcons[] = {{IDI_HAND, BoxIcon::Error}, {IDI_EXCLAMATION, BoxIcon::Warning},
-                   {IDI_ASTERISK, BoxIcon::Information}, {IDI_QUESTION, BoxIcon::Question}};
+} SharedIcons[] = {{IDI_HAND, BoxIcon::Error},
+                   {IDI_EXCLAMATION, BoxIcon::Warning},
+                   {IDI_ASTERISK, BoxIcon::Information},
+                   {IDI_QUESTION, BoxIcon::Question}};
 
 BoxIcon IconKind(HICON icon) {
     for (const auto& s : SharedIcons)
@@ -107,9 +109,12 @@ BOOL CALLBACK CollectBoxPart(HWND child, LPARAM param) {
         auto icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
         DWORD owner = 0;
         GetWindowThreadProcessId(child, &owner);
-        if (!icon) box->icon = BoxIcon::None;
-        else if (owner == GetCurrentProcessId()) box->icon = IconKind(icon);
-        else box->icon = IconOnScreen(child);
+        if (!icon)
+            box->icon = BoxIcon::None;
+        else if (owner == GetCurrentProcessId())
+            box->icon = IconKind(icon);
+        else
+            box->icon = IconOnScreen(child);
     }
     return TRUE;
 }
@@ -123,8 +128,8 @@ int LeftEdge(HWND parent, int id) {
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, BoxIcon icon) {
-    static const char* const names[] = {"None", "Error", "Warning", "Information", "Question",
-                                        "Other"};
+    static const char* const names[] = {"None",        "Error",    "Warning",
+                                        "Information", "Question", "Other"};
     return out << names[static_cast<int>(icon)];
 }
 

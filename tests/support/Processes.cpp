@@ -63,13 +63,14 @@ Process StartProcess(const std::wstring& exe, const std::wstring& arguments, HAN
     Process p;
     std::wstring folder = exe.substr(0, exe.find_last_of(L'\\') + 1);
     // Into the job before its first instruction: nothing it starts can escape the job.
-    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, job ? CREATE_SUSPENDED : 0,
-                        nullptr, folder.c_str(), &startup, &info))
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE,
+                        job ? CREATE_SUSPENDED : 0, nullptr, folder.c_str(), &startup, &info))
         return p;
     UniqueHandle thread(info.hThread);
     p.handle.reset(info.hProcess);
     p.id = info.dwProcessId;
-    if (job && (!AssignProcessToJobObject(job, info.hProcess) || ResumeThread(thread.get()) == DWORD(-1))) {
+    if (job && (!AssignProcessToJobObject(job, info.hProcess) ||
+                ResumeThread(thread.get()) == DWORD(-1))) {
         ADD_FAILURE() << "could not start the program in the job (" << GetLastError() << ")";
         TerminateProcess(info.hProcess, 1);
         return Process{};
@@ -105,8 +106,7 @@ BOOL CALLBACK CollectMatchingWindow(HWND hwnd, LPARAM lp) {
 std::vector<HWND> FindTopWindows(const std::wstring& className, const std::wstring& title,
                                  DWORD processId) {
     WindowQuery q{&className, &title, processId, {}};
-    EnumWindows(CollectMatchingWindow,
-        reinterpret_cast<LPARAM>(&q));
+    EnumWindows(CollectMatchingWindow, reinterpret_cast<LPARAM>(&q));
     return q.found;
 }
 
@@ -161,8 +161,8 @@ void KillProcess(DWORD pid) {
 }
 
 HeldHotKey::HeldHotKey(UINT virtualKey)
-    : window_(CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                            nullptr)),
+    : window_(
+          CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr)),
       held_(window_ && RegisterHotKey(window_, 77, 0, virtualKey)) {}
 
 void HeldHotKey::Release() {

@@ -27,7 +27,8 @@ struct Process {
 };
 // With a job, the program runs in it from its first instruction on (started
 // suspended, assigned, resumed), so that the job counts all it starts.
-Process StartProcess(const std::wstring& exe, const std::wstring& arguments = L"", HANDLE job = nullptr);
+Process StartProcess(const std::wstring& exe, const std::wstring& arguments = L"",
+                     HANDLE job = nullptr);
 // Processes whose program file has the given name, by id (a failed process
 // snapshot fails the test).
 std::vector<DWORD> ProcessesNamed(const wchar_t* fileName);

@@ -1,6 +1,7 @@
 // Every helper the test programs share, by concern: files and temporary folders,
 // processes and waiting, the Unix side of Wine (X input, screen pictures), message
-// boxes, audio, whether texts fit, and Tarvel on the desktop. A test may include just the part it uses.
+// boxes, audio, whether texts fit, and Tarvel on the desktop. A test may include just the part it
+// uses.
 #pragma once
 
 #include "tests/support/Audio.h"

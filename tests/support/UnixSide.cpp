@@ -81,7 +81,8 @@ std::string Screenshot(const std::string& name, const RECT* area) {
 std::string ScreenPicture(const RECT& area) {
     // A capture that fails hands convert no picture, and convert fails in turn.
     const UnixResult r = RunUnixChecked(
-        "import -window root" + CropOption(area) + " png:- | convert png:- -format '%#' info:", true);
+        "import -window root" + CropOption(area) + " png:- | convert png:- -format '%#' info:",
+        true);
     if (r.Ok()) return r.output;
     static std::atomic<int> failures{0};
     return "(no picture " + std::to_string(++failures) + ")";

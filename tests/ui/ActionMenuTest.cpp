@@ -19,6 +19,8 @@ protected:
     }
 
     std::map<std::wstring, int> runs;
+    // One component a line, as in the component table.
+    // clang-format off
     Component form{nullptr, L"MainForm", ComponentKind::Form};
     ActionList actionList{&form, L"ActionList"};
     Action actionExit{&form, L"ActionExit", L"Exit", Counting(L"ActionExit")};
@@ -34,6 +36,7 @@ protected:
     MenuItem popupUpdate{&form, popupMenu, L"PopupUpdate", &actionUpdate};
     MenuItem n2{&form, popupMenu, L"N2", nullptr, L"-"};
     MenuItem popupExit{&form, popupMenu, L"PopupExit", &actionExit};
+    // clang-format on
 };
 
 TEST_F(MainMenu, ActionCaptionReachesLinkedItemsAndSubscribers) {
@@ -122,8 +125,8 @@ std::vector<MenuRow> ReadMenu(HMENU menu) {
         if (info.fType & MFT_SEPARATOR) {
             rows.push_back({L"", false, true});
         } else {
-            rows.push_back({text, (info.fState & MFS_DEFAULT) != 0,
-                            (info.fState & MFS_DISABLED) == 0});
+            rows.push_back(
+                {text, (info.fState & MFS_DEFAULT) != 0, (info.fState & MFS_DISABLED) == 0});
         }
     }
     return rows;
@@ -199,7 +202,10 @@ protected:
         return chosen;
     }
 
+    // One component a line, as in the component table.
+    // clang-format off
     Form owner{L"MenuOwner"};
+    // clang-format on
     bool rescued = false;
 };
 

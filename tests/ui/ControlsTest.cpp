@@ -25,9 +25,14 @@ void ClickAt(HWND hwnd, int x, int y) {
 
 class PeriodForm : public Form {
 public:
-    PeriodForm() : Form(L"PeriodForm", FormDesc{.caption = L"Periods", .clientWidth = 200, .clientHeight = 100}) {}
+    PeriodForm()
+        : Form(L"PeriodForm",
+               FormDesc{.caption = L"Periods", .clientWidth = 200, .clientHeight = 100}) {}
+    // One component a line, as in the component table.
+    // clang-format off
     SpinEdit SEWorkPeriod{this, L"SEWorkPeriod", {.left = 8, .top = 8, .width = 50, .tabOrder = 0}, 1, 1440, 50};
     SpinEdit SERestPeriod{this, L"SERestPeriod", {.left = 8, .top = 40, .width = 50, .tabOrder = 1}, 1, 1440, 10};
+    // clang-format on
 };
 
 class SpinEdits : public ::testing::Test {
@@ -37,7 +42,8 @@ protected:
 };
 
 TEST_F(SpinEdits, SettingClampsIntoTheRange) {
-    const std::pair<int, int> cases[] = {{0, 1}, {-7, 1}, {1, 1}, {50, 50}, {1440, 1440}, {5000, 1440}};
+    const std::pair<int, int> cases[] = {{0, 1},   {-7, 1},      {1, 1},
+                                         {50, 50}, {1440, 1440}, {5000, 1440}};
     for (auto [set, shown] : cases) {
         SCOPED_TRACE(set);
         form.SEWorkPeriod.SetValue(set);
@@ -47,8 +53,8 @@ TEST_F(SpinEdits, SettingClampsIntoTheRange) {
 }
 
 TEST_F(SpinEdits, ReadingGivesTheTypedNumberOrTheMinimum) {
-    const std::pair<const wchar_t*, int> cases[] = {
-        {L"abc", 1}, {L"", 1}, {L"12abc", 1}, {L" 77", 77}, {L"5000", 5000}, {L"-3", -3}};
+    const std::pair<const wchar_t*, int> cases[] = {{L"abc", 1},  {L"", 1},        {L"12abc", 1},
+                                                    {L" 77", 77}, {L"5000", 5000}, {L"-3", -3}};
     for (auto [typed, value] : cases) {
         SCOPED_TRACE(test::Narrow(typed));
         // As the user types: through the window.
@@ -99,10 +105,15 @@ TEST_F(SpinEdits, ArrowKeysStepWithinTheRange) {
 
 class UpdateListForm : public Form {
 public:
-    UpdateListForm() : Form(L"UpdateListForm", FormDesc{.caption = L"Updates", .clientWidth = 392, .clientHeight = 220}) {
+    UpdateListForm()
+        : Form(L"UpdateListForm",
+               FormDesc{.caption = L"Updates", .clientWidth = 392, .clientHeight = 220}) {
         CLBUpdateList.OnClickCheck = [this] { ++clickChecks; };
     }
+    // One component a line, as in the component table.
+    // clang-format off
     CheckListBox CLBUpdateList{this, L"CLBUpdateList", {.left = 16, .top = 33, .width = 360, .height = 170, .itemHeight = 16}};
+    // clang-format on
     int clickChecks = 0;
 };
 
@@ -171,9 +182,14 @@ TEST_F(CheckListBoxes, ChangedTextKeepsTheSelection) {
 
 class ListsForm : public Form {
 public:
-    ListsForm() : Form(L"ListsForm", FormDesc{.caption = L"Lists", .clientWidth = 300, .clientHeight = 200}) {}
+    ListsForm()
+        : Form(L"ListsForm",
+               FormDesc{.caption = L"Lists", .clientWidth = 300, .clientHeight = 200}) {}
+    // One component a line, as in the component table.
+    // clang-format off
     ListBox LBMusic{this, L"LBMusic", {.left = 16, .top = 10, .width = 140, .height = 150, .flags = Flag::Sorted | Flag::ShowHint, .itemHeight = 16}};
     ComboBox CBScreenSaver{this, L"CBScreenSaver", {.left = 170, .top = 10, .width = 120, .flags = Flag::Sorted, .itemHeight = 16}};
+    // clang-format on
 };
 
 TEST(Lists, SortedListsKeepModelAndWindowInStep) {
@@ -208,7 +224,8 @@ TEST(Lists, SortedListsKeepModelAndWindowInStep) {
     EXPECT_EQ(form.LBMusic.ItemAtPos(POINT{10, 6 * h}, false), 4);
 
     for (const wchar_t* name : {L"Mystify.scr", L"Bubbles.scr"}) form.CBScreenSaver.AddItem(name);
-    EXPECT_EQ(form.CBScreenSaver.Items(), (std::vector<std::wstring>{L"Bubbles.scr", L"Mystify.scr"}));
+    EXPECT_EQ(form.CBScreenSaver.Items(),
+              (std::vector<std::wstring>{L"Bubbles.scr", L"Mystify.scr"}));
     form.CBScreenSaver.SetItemIndex(form.CBScreenSaver.IndexOf(L"mystify.SCR"));
     EXPECT_EQ(form.CBScreenSaver.Text(), L"Mystify.scr");
     EXPECT_EQ(SendMessageW(form.CBScreenSaver.Handle(), CB_GETCURSEL, 0, 0), 1);
@@ -246,8 +263,12 @@ TEST(Lists, HintCanFollowTheItemUnderTheMouse) {
 
 class ChoicesForm : public Form {
 public:
-    ChoicesForm() : Form(L"ChoicesForm", FormDesc{.caption = L"Choices", .clientWidth = 300, .clientHeight = 200}) {}
+    ChoicesForm()
+        : Form(L"ChoicesForm",
+               FormDesc{.caption = L"Choices", .clientWidth = 300, .clientHeight = 200}) {}
     // Declared before its action, as a component table lists them.
+    // One component a line, as in the component table.
+    // clang-format off
     Button BOK{this, L"BOK", {.left = 220, .top = 170, .width = 75, .height = 25}, &ActionOK};
     Panel PLeft{this, L"PLeft", {.left = 0, .top = 0, .width = 150, .height = 160}};
     RadioButton RA1{this, L"RA1", {.parent = &PLeft, .left = 8, .top = 8, .width = 100, .height = 17, .text = L"A1", .flags = Flag::Checked}};
@@ -258,11 +279,16 @@ public:
     CheckBox CBInterrupt{this, L"CBInterrupt", {.parent = &PRight, .left = 8, .top = 60, .width = 100, .height = 17, .text = L"F4"}};
     ActionList Actions{this, L"Actions"};
     Action ActionOK{this, L"ActionOK", L"&OK", [this] { ++executed; }};
+    // clang-format on
     int executed = 0;
 };
 
-bool Checked(const Control& c) { return SendMessageW(c.Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-bool TabStop(const Control& c) { return (GetWindowLongPtrW(c.Handle(), GWL_STYLE) & WS_TABSTOP) != 0; }
+bool Checked(const Control& c) {
+    return SendMessageW(c.Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+bool TabStop(const Control& c) {
+    return (GetWindowLongPtrW(c.Handle(), GWL_STYLE) & WS_TABSTOP) != 0;
+}
 
 TEST(Choices, RadioButtonsFormOneGroupPerParent) {
     ChoicesForm form;
@@ -318,12 +344,17 @@ TEST(Choices, ButtonFollowsAndExecutesItsAction) {
 
 class LinkForm : public Form {
 public:
-    LinkForm() : Form(L"LinkForm", FormDesc{.caption = L"Link", .clientWidth = 300, .clientHeight = 100}) {}
+    LinkForm()
+        : Form(L"LinkForm", FormDesc{.caption = L"Link", .clientWidth = 300, .clientHeight = 100}) {
+    }
+    // One component a line, as in the component table.
+    // clang-format off
     Label LWebSite{this, L"LWebSite", {.left = 11, .top = 10, .width = 180, .height = 15, .text = L"Visit Tarvel homepage.",
                                        .flags = Flag::FixedSize | Flag::HandCursor | Flag::ShowHint,
                                        .alignment = TextAlign::Center, .font = {.underline = true, .color = clr::Blue}}};
     Label LRight{this, L"LRight", {.left = 100, .top = 40, .width = 100, .text = L"x", .alignment = TextAlign::Right}};
     Label LAuto{this, L"LAuto", {.left = 20, .top = 70, .text = L"Alert me"}};
+    // clang-format on
 };
 
 TEST(Labels, MouseEventsAndHandCursor) {
@@ -369,17 +400,24 @@ TEST(Labels, AutoSizeFitsTheCaptionAndFixedSizeStays) {
 
 class PanelsForm : public Form {
 public:
-    PanelsForm() : Form(L"PanelsForm", FormDesc{.caption = L"Panels", .clientWidth = 352, .clientHeight = 276}) {}
+    PanelsForm()
+        : Form(L"PanelsForm",
+               FormDesc{.caption = L"Panels", .clientWidth = 352, .clientHeight = 276}) {}
+    // One component a line, as in the component table.
+    // clang-format off
     Panel PanelLeft{this, L"PanelLeft", {.width = 150, .flags = Flag::NoBevel, .align = Align::Left}};
     Panel PanelRight{this, L"PanelRight", {.flags = Flag::NoBevel, .align = Align::Client}};
     Panel PanelBottom{this, L"PanelBottom", {.height = 120, .flags = Flag::NoBevel, .align = Align::Bottom}};
     Memo MThanks{this, L"MThanks", {.parent = &PanelBottom, .left = 16, .top = 5, .width = 320, .height = 110}};
+    // clang-format on
 };
 
 TEST(Layout, AlignedPanelsShareTheClientArea) {
     PanelsForm form;
     form.Create();
-    auto bounds = [](const Control& c) { return std::vector<int>{c.Left(), c.Top(), c.Width(), c.Height()}; };
+    auto bounds = [](const Control& c) {
+        return std::vector<int>{c.Left(), c.Top(), c.Width(), c.Height()};
+    };
     EXPECT_EQ(bounds(form.PanelBottom), (std::vector<int>{0, 156, 352, 120}));
     EXPECT_EQ(bounds(form.PanelLeft), (std::vector<int>{0, 0, 150, 156}));
     EXPECT_EQ(bounds(form.PanelRight), (std::vector<int>{150, 0, 202, 156}));
@@ -409,7 +447,8 @@ TEST(Memos, LinesAndUserEditsStayInStep) {
     form.MThanks.OnChange = [&] { ++changes; };
     // As the user types (a multi-line edit reports no change for WM_SETTEXT).
     SendMessageW(form.MThanks.Handle(), EM_SETSEL, 0, -1);
-    SendMessageW(form.MThanks.Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"typed\r\ntext"));
+    SendMessageW(form.MThanks.Handle(), EM_REPLACESEL, TRUE,
+                 reinterpret_cast<LPARAM>(L"typed\r\ntext"));
     EXPECT_EQ(form.MThanks.Lines(), (std::vector<std::wstring>{L"typed", L"text"}));
     EXPECT_EQ(changes, 1);
 }
@@ -418,11 +457,16 @@ TEST(Memos, LinesAndUserEditsStayInStep) {
 
 class PagesForm : public Form {
 public:
-    PagesForm() : Form(L"PagesForm", FormDesc{.caption = L"Pages", .clientWidth = 392, .clientHeight = 366}) {}
+    PagesForm()
+        : Form(L"PagesForm",
+               FormDesc{.caption = L"Pages", .clientWidth = 392, .clientHeight = 366}) {}
+    // One component a line, as in the component table.
+    // clang-format off
     PageControl PageControl1{this, L"PageControl", {.left = 0, .top = 0, .width = 392, .height = 334}};
     TabSheet TabSheet0{this, L"TabSheet0", {.parent = &PageControl1, .text = L"General"}};
     TabSheet TabSheet1{this, L"TabSheet1", {.parent = &PageControl1, .text = L"Music"}};
     Label LOnMusic{this, L"LOnMusic", {.parent = &TabSheet1, .left = 8, .top = 8, .text = L"music"}};
+    // clang-format on
 };
 
 TEST(Pages, UserChoosesAPageByItsTab) {

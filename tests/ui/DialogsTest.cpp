@@ -13,8 +13,13 @@ namespace {
 
 class MusicForm : public Form {
 public:
-    MusicForm() : Form(L"MusicForm", FormDesc{.caption = L"Music", .clientWidth = 200, .clientHeight = 100}) {}
+    MusicForm()
+        : Form(L"MusicForm",
+               FormDesc{.caption = L"Music", .clientWidth = 200, .clientHeight = 100}) {}
+    // One component a line, as in the component table.
+    // clang-format off
     OpenDialog Dialog{this, L"OpenDialog"};
+    // clang-format on
 };
 
 // What the file dialog showed, and what the "user" does in it.
@@ -60,8 +65,9 @@ TEST(OpenDialogs, ReturnsTheChosenPathOrNothingOnCancel) {
     MusicForm form;
     form.Show();
     form.Dialog.SetTitle(L"Pick music");
-    form.Dialog.SetFilter(L"All supported files|*.mid;*.midi;*.wav;*.mp3|MIDI (*.mid; *.midi)|*.mid;*.midi|"
-                          L"Wave (*.wav)|*.wav|MP3 (*.mp3)|*.mp3");
+    form.Dialog.SetFilter(
+        L"All supported files|*.mid;*.midi;*.wav;*.mp3|MIDI (*.mid; *.midi)|*.mid;*.midi|"
+        L"Wave (*.wav)|*.wav|MP3 (*.mp3)|*.mp3");
     form.Dialog.SetInitialDir(dir.Path());
 
     g_picker = Picker{rain};

@@ -27,7 +27,8 @@ int VisibleBoxes() {
 class ErrorBarrier : public ::testing::Test {
 protected:
     void SetUp() override {
-        Application::Instance().Initialize({identity::ApplicationClass, identity::TarvelTitle, identity::FormClass});
+        Application::Instance().Initialize(
+            {identity::ApplicationClass, identity::TarvelTitle, identity::FormClass});
         // The user reads each box for a while; meanwhile the handlers fail again and again.
         boxes.WhileOpen([this](HWND) {
             for (int i = 0; i < 20; ++i) {
@@ -50,10 +51,13 @@ TEST_F(ErrorBarrier, FailingTrayClickAndTimerGiveOneBoxAtATimeAndTheProgramGoesO
         throw std::runtime_error("the click failed");
     };
     int ticks = 0;
+    // One component a line, as in the component table.
+    // clang-format off
     Timer timer{nullptr, L"Failing", 100, true, [&] {
                     ++ticks;
                     throw std::runtime_error("the tick failed");
                 }};
+    // clang-format on
     tray.InjectCallback(WM_LBUTTONUP);
 
     ASSERT_TRUE(test::PumpUntil([&] { return clicks == 1 && ticks >= 30; }, 20000));
@@ -67,7 +71,8 @@ TEST_F(ErrorBarrier, FailingTrayClickAndTimerGiveOneBoxAtATimeAndTheProgramGoesO
     EXPECT_LT(shown.size(), static_cast<size_t>(ticks));
     for (const auto& box : shown) {
         EXPECT_EQ(box.caption, L"Tarvel");
-        EXPECT_TRUE(box.text == L"the tick failed" || box.text == L"the click failed") << test::Narrow(box.text);
+        EXPECT_TRUE(box.text == L"the tick failed" || box.text == L"the click failed")
+            << test::Narrow(box.text);
     }
     // Still answering: the next click runs its handler again.
     tray.OnClick = [&] { ++clicks; };

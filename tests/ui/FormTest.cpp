@@ -18,7 +18,9 @@ namespace {
 class DialogForm : public Form {
 public:
     DialogForm()
-        : Form(L"DialogForm", FormDesc{.caption = L"Dialog", .clientWidth = 300, .clientHeight = 120,
+        : Form(L"DialogForm", FormDesc{.caption = L"Dialog",
+                                       .clientWidth = 300,
+                                       .clientHeight = 120,
                                        .position = FormPosition::ScreenCenter}) {
         BOK.SetModalResult(ModalResult::Ok);
         BCancel.SetModalResult(ModalResult::Cancel);
@@ -28,6 +30,8 @@ public:
         if (other) otherEnabledAtClose = IsWindowEnabled(other->Handle()) != FALSE;
     }
 
+    // One component a line, as in the component table.
+    // clang-format off
     Label LName{this, L"LName", {.left = 8, .top = 12, .text = L"&Name:"}};
     SpinEdit SEName{this, L"SEName", {.left = 60, .top = 8, .width = 60, .tabOrder = 2}, 0, 100, 5};
     CheckBox CBFirst{this, L"CBFirst", {.left = 140, .top = 8, .width = 100, .height = 17, .text = L"First", .tabOrder = 0}};
@@ -35,6 +39,7 @@ public:
     Button BCancel{this, L"BCancel", {.left = 215, .top = 85, .width = 75, .height = 25, .text = L"&Cancel", .flags = Flag::Cancel, .tabOrder = 3}};
     ActionList Actions{this, L"Actions"};
     Action ActionOK{this, L"ActionOK", L"&OK", [this] { ++okRuns; }};
+    // clang-format on
 
     Form* other = nullptr;
     int closes = 0;
@@ -44,7 +49,9 @@ public:
 
 class OtherForm : public Form {
 public:
-    OtherForm() : Form(L"OtherForm", FormDesc{.caption = L"Other", .clientWidth = 200, .clientHeight = 80}) {}
+    OtherForm()
+        : Form(L"OtherForm",
+               FormDesc{.caption = L"Other", .clientWidth = 200, .clientHeight = 80}) {}
 };
 
 class ModalShowing : public ::testing::Test {
@@ -254,9 +261,12 @@ public:
         : Form(L"HintForm", FormDesc{.caption = L"Hints", .clientWidth = 200, .clientHeight = 80}),
           tipFlags(withHint ? Flag::ShowHint : 0u) {}
     const unsigned tipFlags;
+    // One component a line, as in the component table.
+    // clang-format off
     Label LPlain{this, L"LPlain", {.left = 8, .top = 8, .text = L"Plain", .hint = L"never shown"}};
     Label LTip{this, L"LTip", {.left = 8, .top = 40, .text = L"Tip", .flags = tipFlags,
                                .hint = L"Visit us"}};
+    // clang-format on
 };
 
 TEST(HintWindow, IsMadeOnlyWhenAControlFirstShowsAHint) {
@@ -326,10 +336,14 @@ private:
 class FormWithFailingControl : public Form {
 public:
     explicit FormWithFailingControl(std::wstring className)
-        : Form(L"FailingForm", FormDesc{.caption = L"Failing", .clientWidth = 100, .clientHeight = 60}),
+        : Form(L"FailingForm",
+               FormDesc{.caption = L"Failing", .clientWidth = 100, .clientHeight = 60}),
           CFailing(this, std::move(className), LBefore) {}
+    // One component a line, as in the component table.
+    // clang-format off
     Label LBefore{this, L"LBefore", {.left = 4, .top = 4, .text = L"Before", .flags = Flag::ShowHint,
                                      .hint = L"a hint"}};
+    // clang-format on
     ClassNamedControl CFailing;
 };
 
@@ -337,7 +351,9 @@ public:
 // own procedures do.
 class RefusedForm : public Form {
 public:
-    RefusedForm() : Form(L"RefusedForm", FormDesc{.caption = L"Refused", .clientWidth = 100, .clientHeight = 60}) {}
+    RefusedForm()
+        : Form(L"RefusedForm",
+               FormDesc{.caption = L"Refused", .clientWidth = 100, .clientHeight = 60}) {}
     int refusals = 0;
 
 protected:
@@ -386,7 +402,8 @@ TEST(WindowCreation, AControlWhoseWindowCannotBeMadeFailsTheFormsCreation) {
 
 TEST(WindowCreation, AFormWhoseWindowIsRefusedRaisesTheReason) {
     RefusedForm form;
-    EXPECT_EQ(CreateError(form), SystemErrorMessage(L"Cannot create the window of RefusedForm", ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(CreateError(form), SystemErrorMessage(L"Cannot create the window of RefusedForm",
+                                                    ERROR_NOT_ENOUGH_MEMORY));
     EXPECT_EQ(form.refusals, 1);
     EXPECT_EQ(form.Handle(), nullptr);
     // Show and ShowModal make the window first: they raise the same error.

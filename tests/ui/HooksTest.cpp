@@ -114,8 +114,8 @@ TEST_F(Hooks, MovesClicksAndKeysArriveOnTheMainThread) {
     for (const auto& m : moves) EXPECT_EQ(m.thread, mainThread);
 
     Xdo("click 1");
-    ASSERT_TRUE(test::PumpUntil([&] { return HasClick(MouseButton::Left, MouseButtonMovement::Up); },
-                                10000));
+    ASSERT_TRUE(test::PumpUntil(
+        [&] { return HasClick(MouseButton::Left, MouseButtonMovement::Up); }, 10000));
     ASSERT_GE(clicks.size(), 2u);
     EXPECT_EQ(clicks[0].movement, MouseButtonMovement::Down);
     EXPECT_EQ(clicks[0].x, 320);
@@ -165,10 +165,11 @@ TEST_F(Hooks, AStormOfMovesWhileTheMainThreadIsBusyBecomesOneEvent) {
     const uint64_t seenBefore = mouse.MovesSeen();
     // RunUnix waits without pumping: the main thread is busy throughout. (The moves
     // stay off this thread's windows, whose pointer input Wine reads only when it pumps.)
-    ASSERT_TRUE(test::RunUnixChecked(
-                    "for i in $(seq 1 60); do xdotool mousemove $((100 + i)) $((150 + i)) || exit 1; done",
-                    false, 60000)
-                    .Ok());
+    ASSERT_TRUE(
+        test::RunUnixChecked(
+            "for i in $(seq 1 60); do xdotool mousemove $((100 + i)) $((150 + i)) || exit 1; done",
+            false, 60000)
+            .Ok());
     ASSERT_TRUE(test::WaitUntil([&] { return mouse.MovesSeen() - seenBefore >= 20; }, 10000))
         << "the hook saw " << mouse.MovesSeen() - seenBefore << " moves";
     ASSERT_TRUE(test::PumpUntil([&] { return MovedTo(160, 210); }, 10000));

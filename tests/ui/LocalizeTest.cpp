@@ -40,8 +40,12 @@ public:
 // One component of every kind, each with a built-in text.
 class KindsForm : public Form {
 public:
-    KindsForm() : Form(L"KindsForm", FormDesc{.caption = L"Kinds", .clientWidth = 460, .clientHeight = 320}) {}
+    KindsForm()
+        : Form(L"KindsForm",
+               FormDesc{.caption = L"Kinds", .clientWidth = 460, .clientHeight = 320}) {}
 
+    // One component a line, as in the component table.
+    // clang-format off
     Label LText{this, L"LText", {.left = 8, .top = 8, .text = L"built-in"}};
     Memo MText{this, L"MText", {.left = 8, .top = 30, .width = 100, .height = 40, .text = L"built-in"}};
     Panel PText{this, L"PText", {.left = 120, .top = 8, .width = 100, .height = 40, .text = L"built-in"}};
@@ -64,6 +68,7 @@ public:
     ProgressBar PBText{this, L"PBText", {.left = 340, .top = 190, .width = 80, .height = 16, .text = L"built-in"}};
     CaptionedMemo XMemo{this, L"XMemo", {.left = 340, .top = 120, .width = 100, .height = 40, .text = L"built-in"}};
     PictureLabel XLabel{this, L"XLabel", {.left = 340, .top = 170, .text = L"built-in"}};
+    // clang-format on
 };
 
 std::wstring CaptionOf(Component& c) {
@@ -166,11 +171,16 @@ TEST_F(ApplyLanguageKinds, DescendantMemoWithoutLinesKeepsTheCaptionItGot) {
 
 class TextsForm : public Form {
 public:
-    TextsForm() : Form(L"TextsForm", FormDesc{.caption = L"Texts", .clientWidth = 300, .clientHeight = 200}) {}
+    TextsForm()
+        : Form(L"TextsForm",
+               FormDesc{.caption = L"Texts", .clientWidth = 300, .clientHeight = 200}) {}
+    // One component a line, as in the component table.
+    // clang-format off
     Label LTitle{this, L"LTitle", {.left = 8, .top = 8, .text = L"Title"}};
     Memo MThanks{this, L"MThanks", {.left = 8, .top = 30, .width = 200, .height = 80, .text = L"Thanks to\r\n+ someone", .flags = Flag::ReadOnly}};
     Image IVorda{this, L"IVorda", {.left = 220, .top = 30, .width = 40, .height = 20, .flags = Flag::ShowHint}};
     Panel PText{this, L"PText", {.left = 8, .top = 120, .width = 100, .height = 30, .text = L"Panel"}};
+    // clang-format on
 };
 
 class ApplyLanguageTexts : public uitest::LanguageFolder {
@@ -234,7 +244,8 @@ TEST_F(ApplyLanguageTexts, PictureHintJoinsMatchingKeysWithCarriageReturns) {
     const Case cases[] = {
         {"two keys in file order", "IVorda.Hint2=two\r\nIVorda.Hint1=one\r\n", L"", L"two\rone"},
         {"single key", "IVorda.Hint=only\r\n", L"", L"only"},
-        {"appended to the current hint", "IVorda.Hint1=a\r\nIVorda.Hint2=b\r\n", L"pre", L"prea\rb"},
+        {"appended to the current hint", "IVorda.Hint1=a\r\nIVorda.Hint2=b\r\n", L"pre",
+         L"prea\rb"},
         {"other case is not a hint", "ivorda.hint1=x\r\nIVORDA.Hint=y\r\n", L"kept", L"kept"},
     };
     for (const auto& c : cases) {
@@ -251,8 +262,9 @@ TEST_F(ApplyLanguageTexts, PictureHintJoinsMatchingKeysWithCarriageReturns) {
 }
 
 TEST_F(ApplyLanguageTexts, SecondLanguageKeepsTheFirstsTextsWhereItHasNone) {
-    WriteLanguage(L"A", "[TextsForm]\r\nTextsForm.Caption=A form\r\nLTitle.Caption=A title\r\n"
-                        "PText.Caption=A panel\r\nMThanks.Line1=A thanks\r\n");
+    WriteLanguage(L"A",
+                  "[TextsForm]\r\nTextsForm.Caption=A form\r\nLTitle.Caption=A title\r\n"
+                  "PText.Caption=A panel\r\nMThanks.Line1=A thanks\r\n");
     WriteLanguage(L"B", "[TextsForm]\r\nPText.Caption=B panel\r\n");
     ApplyLanguage(form, LanguageFile(L"A"));
     ApplyLanguage(form, LanguageFile(L"B"));
@@ -308,8 +320,9 @@ TEST_F(ApplyLanguageTexts, MissingLanguageFolderChangesNothing) {
 }
 
 TEST_F(ApplyLanguageTexts, UnknownFontAndWildSizesAreTaken) {
-    WriteLanguage(L"Lang", "[TextsForm]\r\nTextsForm.Font.Name=No Such Font 123\r\n"
-                           "TextsForm.Font.Size=999999\r\n");
+    WriteLanguage(L"Lang",
+                  "[TextsForm]\r\nTextsForm.Font.Name=No Such Font 123\r\n"
+                  "TextsForm.Font.Size=999999\r\n");
     ApplyLanguage(form, LanguageFile(L"Lang"));
     EXPECT_EQ(form.FontName(), L"No Such Font 123");
     EXPECT_EQ(form.FontSize(), 1638);
@@ -325,8 +338,13 @@ TEST_F(ApplyLanguageTexts, UnknownFontAndWildSizesAreTaken) {
 
 class FontForm : public Form {
 public:
-    FontForm() : Form(L"FontForm", FormDesc{.caption = L"Fonts", .clientWidth = 300, .clientHeight = 200,
-                                            .font = {.name = L"Microsoft Sans Serif", .height = -12}}) {}
+    FontForm()
+        : Form(L"FontForm", FormDesc{.caption = L"Fonts",
+                                     .clientWidth = 300,
+                                     .clientHeight = 200,
+                                     .font = {.name = L"Microsoft Sans Serif", .height = -12}}) {}
+    // One component a line, as in the component table.
+    // clang-format off
     Label LOnForm{this, L"LOnForm", {.left = 8, .top = 8, .text = L"On the form"}};
     Label LBlue{this, L"LBlue", {.left = 8, .top = 30, .text = L"Blue", .font = {.underline = true, .color = clr::Blue}}};
     CheckBox CBOnForm{this, L"CBOnForm", {.left = 8, .top = 50, .width = 100, .height = 17, .text = L"Check"}};
@@ -334,6 +352,7 @@ public:
                                        .font = {.name = L"Arial", .height = -13}}};
     TabSheet TSPage{this, L"TSPage", {.parent = &PCOwn, .text = L"Page"}};
     Label LOnPage{this, L"LOnPage", {.parent = &TSPage, .left = 8, .top = 8, .text = L"On the page"}};
+    // clang-format on
 };
 
 class FormFonts : public uitest::LanguageFolder {
@@ -348,13 +367,15 @@ protected:
 TEST_F(FormFonts, ComponentsFollowTheFormUnlessTheyHaveAFaceOfTheirOwn) {
     EXPECT_EQ(form.FontSize(), 9);
     int widthBefore = form.LOnForm.Width();
-    WriteLanguage(L"Lang", "[FontForm]\r\nFontForm.Font.Name=Courier New\r\nFontForm.Font.Size=24\r\n");
+    WriteLanguage(L"Lang",
+                  "[FontForm]\r\nFontForm.Font.Name=Courier New\r\nFontForm.Font.Size=24\r\n");
     ApplyLanguage(form, LanguageFile(L"Lang"));
 
     EXPECT_EQ(form.FontName(), L"Courier New");
     EXPECT_EQ(form.FontSize(), 24);
     const int height = -form.Scale(32);
-    for (const Control* c : std::initializer_list<const Control*>{&form.LOnForm, &form.LBlue, &form.CBOnForm}) {
+    for (const Control* c :
+         std::initializer_list<const Control*>{&form.LOnForm, &form.LBlue, &form.CBOnForm}) {
         SCOPED_TRACE(test::Narrow(c->Name()));
         EXPECT_EQ(c->EffectiveFont().name, L"Courier New");
         LOGFONTW lf = uitest::WindowFont(c->Handle());
@@ -368,7 +389,8 @@ TEST_F(FormFonts, ComponentsFollowTheFormUnlessTheyHaveAFaceOfTheirOwn) {
     EXPECT_GT(form.LOnForm.Width(), widthBefore);
 
     // The page control has a face of its own, and its pages follow it.
-    for (const Control* c : std::initializer_list<const Control*>{&form.PCOwn, &form.TSPage, &form.LOnPage}) {
+    for (const Control* c :
+         std::initializer_list<const Control*>{&form.PCOwn, &form.TSPage, &form.LOnPage}) {
         SCOPED_TRACE(test::Narrow(c->Name()));
         EXPECT_EQ(c->EffectiveFont().name, L"Arial");
         EXPECT_EQ(c->EffectiveFont().height, -13);

@@ -118,9 +118,12 @@ TEST_F(Player, FilesThatCannotBePlayedFailToOpen) {
     test::WriteFileBytes(music + L"text.mid", "This is no music either.\r\n");
     test::WriteFileBytes(music + L"no extension", test::WavTone(0.2));
     test::CreateFolders(music + L"Folder.wav\\");
-    const std::wstring cases[] = {music + L"missing.wav", music + L"text.wav",
-                                  music + L"notes.txt",   music + L"text.mid",
-                                  music + L"no extension", music + L"Folder.wav",
+    const std::wstring cases[] = {music + L"missing.wav",
+                                  music + L"text.wav",
+                                  music + L"notes.txt",
+                                  music + L"text.mid",
+                                  music + L"no extension",
+                                  music + L"Folder.wav",
                                   L""};
     for (const auto& file : cases) {
         player.SetFileName(file);
@@ -155,16 +158,17 @@ TEST(MediaDeviceTypes, ChosenByExtension) {
     const struct {
         const wchar_t* file;
         const wchar_t* type;
-    } cases[] = {{L"a.mid", L"sequencer"},   {L"B.MIDI", L"sequencer"}, {L"c.rmi", L"sequencer"},
-                 {L"d.wav", L"waveaudio"},   {L"e.Mp3", L"mpegvideo"},  {L"f.wma", L"mpegvideo"},
-                 {L"x.y\\g", L""},           {L"h.avi", L""}};
+    } cases[] = {{L"a.mid", L"sequencer"}, {L"B.MIDI", L"sequencer"},
+                 {L"c.rmi", L"sequencer"}, {L"d.wav", L"waveaudio"},
+                 {L"e.Mp3", L"mpegvideo"}, {L"f.wma", L"mpegvideo"},
+                 {L"x.y\\g", L""},         {L"h.avi", L""}};
     for (const auto& c : cases) EXPECT_EQ(MediaPlayer::DeviceTypeFor(c.file), c.type) << c.file;
 }
 
 struct PlaylistCase {
     const char* name;
-    std::string playlist;           // the playlist's bytes
-    const wchar_t* expected;        // target below the music folder; nullptr: must fail
+    std::string playlist;     // the playlist's bytes
+    const wchar_t* expected;  // target below the music folder; nullptr: must fail
 };
 
 TEST_F(Player, PlaylistsOpenTheFileTheyName) {
@@ -227,14 +231,16 @@ TEST_F(Player, APlaylistThatCannotBeReadSaysWhy) {
         std::wstring context;
     } cases[] = {
         {"the playlist", playlist, L"The playlist " + quoted + L" cannot be read"},
-        {"its target", target, L"The playlist " + quoted + L" names \"" + target + L"\", which cannot be read"},
+        {"its target", target,
+         L"The playlist " + quoted + L" names \"" + target + L"\", which cannot be read"},
     };
     player.SetFileName(playlist);
     ASSERT_EQ(OpenError(player), L"") << "the playlist plays while nobody holds a file";
     player.Close();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        UniqueFile held(CreateFileW(c.held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        UniqueFile held(
+            CreateFileW(c.held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(held);
         EXPECT_EQ(OpenError(player), SystemErrorMessage(c.context, ERROR_SHARING_VIOLATION));
         EXPECT_EQ(player.Mode(), MediaMode::NotOpen);

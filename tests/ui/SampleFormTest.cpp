@@ -17,7 +17,9 @@ namespace {
 class SampleForm : public Form {
 public:
     SampleForm()
-        : Form(L"SampleForm", FormDesc{.caption = L"Tarvel sample form", .clientWidth = 560, .clientHeight = 420,
+        : Form(L"SampleForm", FormDesc{.caption = L"Tarvel sample form",
+                                       .clientWidth = 560,
+                                       .clientHeight = 420,
                                        .font = {.name = L"Microsoft Sans Serif", .height = -12},
                                        .position = FormPosition::ScreenCenter}) {
         LBMusic.AddItem(L"Waves.wav");
@@ -44,6 +46,8 @@ public:
         LWorkPeriodSuffix.SetLeft(SEWorkPeriod.Left() + SEWorkPeriod.Width() + 3);
     }
 
+    // One component a line, as in the component table.
+    // clang-format off
     PageControl Pages{this, L"Pages", {.left = 8, .top = 8, .width = 330, .height = 300,
                                        .font = {.name = L"Microsoft Sans Serif", .height = -13}}};
     TabSheet TabSheet0{this, L"TabSheet0", {.parent = &Pages, .text = L"General"}};
@@ -91,6 +95,7 @@ public:
     Action ActionOK{this, L"ActionOK", L"&OK"};
     Action ActionCancel{this, L"ActionCancel", L"&Cancel"};
     OpenDialog Dialog{this, L"OpenDialog"};
+    // clang-format on
 };
 
 // Windows of the controls that should be on the screen.
@@ -117,7 +122,8 @@ TEST(SampleForm, EveryKindShowsOnTheDesktop) {
     EXPECT_EQ(form.IVorda.Height(), 30);
     EXPECT_TRUE(form.IFrame7.HasPicture());
     EXPECT_TRUE(form.IIcon.HasPicture());
-    EXPECT_GT(form.SEWorkPeriod.Left(), form.LWorkPeriodPrefix.Left() + form.LWorkPeriodPrefix.Width());
+    EXPECT_GT(form.SEWorkPeriod.Left(),
+              form.LWorkPeriodPrefix.Left() + form.LWorkPeriodPrefix.Width());
 
     std::string shot = test::Screenshot("sample-form");
     EXPECT_EQ(test::RunUnix("test -s '" + shot + "'").exitCode, 0);

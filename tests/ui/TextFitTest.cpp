@@ -17,11 +17,15 @@ const wchar_t kLong[] = L"A caption far longer than the box made for it";
 class FitForm : public Form {
 public:
     explicit FitForm(std::wstring first)
-        : Form(L"FitForm", FormDesc{.caption = L"Fit", .clientWidth = 240, .clientHeight = 140,
+        : Form(L"FitForm", FormDesc{.caption = L"Fit",
+                                    .clientWidth = 240,
+                                    .clientHeight = 140,
                                     .font = {.name = L"Tahoma", .height = -11}}),
           first_(std::move(first)) {}
     void FormCreate() override { BFirst.SetCaption(first_); }
 
+    // One component a line, as in the component table.
+    // clang-format off
     Button BFirst{this, L"BFirst", {.left = 10, .top = 10, .width = 60, .height = 24, .text = L"&One"}};
     Button BSecond{this, L"BSecond", {.left = 80, .top = 10, .width = 60, .height = 24, .text = L"&Two"}};
     RadioGroup RGFrame{this, L"RGFrame", {.left = 10, .top = 50, .width = 150, .height = 50, .text = L"Frame"}};
@@ -30,6 +34,7 @@ public:
     Label LWide{this, L"LWide",
                 {.left = 10, .top = 110, .width = 100, .height = 15, .text = L"Centred",
                  .flags = Flag::FixedSize, .alignment = TextAlign::Center}};
+    // clang-format on
 
 private:
     std::wstring first_;
@@ -72,7 +77,8 @@ TEST(TextFit, AFrameTakesInWhatItHoldsAndACentredLabelGrowsOnBothSides) {
     form.Create();
     // The box grew to its text; the frame keeps its inset of 20 after it.
     EXPECT_GT(form.RBInside.Width(), 120);
-    EXPECT_EQ(form.RGFrame.Left() + form.RGFrame.Width(), form.RBInside.Left() + form.RBInside.Width() + 20);
+    EXPECT_EQ(form.RGFrame.Left() + form.RGFrame.Width(),
+              form.RBInside.Left() + form.RBInside.Width() + 20);
     EXPECT_LE(form.RGFrame.Left() + form.RGFrame.Width(), form.ClientWidth());
     // The label's middle stays where it was designed.
     EXPECT_GT(form.LWide.Width(), 100);
@@ -87,14 +93,16 @@ TEST(TextFit, FittingAgainChangesNothing) {
     FitForm form(kLong);
     form.RBInside.SetCaption(kLong);
     form.Create();
-    const RECT before[] = {{form.BFirst.Left(), form.BFirst.Top(), form.BFirst.Width(), form.BFirst.Height()},
-                           {form.BSecond.Left(), form.BSecond.Top(), form.BSecond.Width(), form.BSecond.Height()},
-                           {form.RGFrame.Left(), form.RGFrame.Top(), form.RGFrame.Width(), form.RGFrame.Height()}};
+    const RECT before[] = {
+        {form.BFirst.Left(), form.BFirst.Top(), form.BFirst.Width(), form.BFirst.Height()},
+        {form.BSecond.Left(), form.BSecond.Top(), form.BSecond.Width(), form.BSecond.Height()},
+        {form.RGFrame.Left(), form.RGFrame.Top(), form.RGFrame.Width(), form.RGFrame.Height()}};
     const int width = form.ClientWidth();
     FitToTexts(form);
-    const RECT after[] = {{form.BFirst.Left(), form.BFirst.Top(), form.BFirst.Width(), form.BFirst.Height()},
-                          {form.BSecond.Left(), form.BSecond.Top(), form.BSecond.Width(), form.BSecond.Height()},
-                          {form.RGFrame.Left(), form.RGFrame.Top(), form.RGFrame.Width(), form.RGFrame.Height()}};
+    const RECT after[] = {
+        {form.BFirst.Left(), form.BFirst.Top(), form.BFirst.Width(), form.BFirst.Height()},
+        {form.BSecond.Left(), form.BSecond.Top(), form.BSecond.Width(), form.BSecond.Height()},
+        {form.RGFrame.Left(), form.RGFrame.Top(), form.RGFrame.Width(), form.RGFrame.Height()}};
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(EqualRect(&before[i], &after[i])) << i;
     EXPECT_EQ(form.ClientWidth(), width);
 }

@@ -113,7 +113,10 @@ protected:
     void TearDown() override { Timer::SetClockForTests(nullptr); }
     static void SetClock(ULONGLONG ms) { fakeNow = 100000 + ms; }
 
+    // One component a line, as in the component table.
+    // clang-format off
     Component form{nullptr, L"MainForm", ComponentKind::Form};
+    // clang-format on
 };
 
 struct At {

@@ -335,13 +335,19 @@ TEST_F(TrayIconWithFakeShell, MouseMessagesRaiseTheirEvents) {
         {"click", {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT}, 1, 0, 0, 1},
         {"double click: no click as well",
          {WM_LBUTTONDOWN, WM_LBUTTONUP, NIN_SELECT, WM_LBUTTONDBLCLK, WM_LBUTTONUP, NIN_SELECT},
-         0, 1, 0, 0},
+         0,
+         1,
+         0,
+         0},
         {"right click", {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU}, 0, 0, 1, 0},
         {"moves", {WM_MOUSEMOVE, WM_MOUSEMOVE, WM_MOUSEMOVE}, 0, 0, 0, 3},
         {"double click then click",
          {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN,
           WM_LBUTTONUP},
-         1, 1, 0, 0},
+         1,
+         1,
+         0,
+         0},
     };
     for (const auto& c : cases) {
         events = {};

@@ -40,7 +40,8 @@ inline std::wstring TooltipText(const Control& control) {
     ti.hwnd = GetParent(control.Handle());
     ti.uId = reinterpret_cast<UINT_PTR>(control.Handle());
     ti.lpszText = buffer;
-    SendMessageW(control.OwnerForm().HintWindow(), TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(control.OwnerForm().HintWindow(), TTM_GETTEXTW, 512,
+                 reinterpret_cast<LPARAM>(&ti));
     return buffer;
 }
 

@@ -16,8 +16,9 @@
 
 // Outcomes by name in failure messages.
 void PrintTo(CatalogueCheck::Outcome outcome, std::ostream* os) {
-    static const char* const names[] = {"NoCatalogueKey", "CannotWrite",  "Stopped",    "NotTrusted",  "Outdated",
-                                        "CertificateRefused", "NetworkError", "NothingNew", "EntriesFound"};
+    static const char* const names[] = {"NoCatalogueKey", "CannotWrite", "Stopped",
+                                        "NotTrusted",     "Outdated",    "CertificateRefused",
+                                        "NetworkError",   "NothingNew",  "EntriesFound"};
     *os << names[static_cast<int>(outcome)];
 }
 
@@ -101,16 +102,17 @@ struct OutcomeCase {
     const char* name;
     const char* catalogue;  // served, with its signature
     bool signatureMatches;
-    uint64_t accepted;                 // the store's serial before
-    const wchar_t* failing;            // the file whose fetch fails, else nullptr
-    Answer failure;                    // and how
+    uint64_t accepted;       // the store's serial before
+    const wchar_t* failing;  // the file whose fetch fails, else nullptr
+    Answer failure;          // and how
     Outcome outcome;
     std::vector<std::wstring> entries;
-    bool keepsCatalogue;               // the local catalogue stays for the Update run
-    uint64_t recorded;                 // the store's serial after
+    bool keepsCatalogue;  // the local catalogue stays for the Update run
+    uint64_t recorded;    // the store's serial after
 };
 
-class CatalogueOutcomeTest : public CatalogueCheckTest, public ::testing::WithParamInterface<OutcomeCase> {};
+class CatalogueOutcomeTest : public CatalogueCheckTest,
+                             public ::testing::WithParamInterface<OutcomeCase> {};
 
 TEST_P(CatalogueOutcomeTest, EachStepAnswersWithItsOwnOutcome) {
     const OutcomeCase& c = GetParam();
@@ -140,26 +142,100 @@ const char Offering[] = "[Catalogue]\r\nSerial=7\r\n[Music]\r\nA.mid=5\r\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, CatalogueOutcomeTest,
     ::testing::Values(
-        OutcomeCase{"EntriesFound", Offering, true, 5, nullptr, {}, Outcome::EntriesFound, {L"[M]A.mid"}, true, 7},
-        OutcomeCase{"FreshAsTheSameSerialAgain", Offering, true, 7, nullptr, {}, Outcome::EntriesFound,
-                    {L"[M]A.mid"}, true, 7},
-        OutcomeCase{"NothingNew", "[Catalogue]\r\nSerial=7\r\n[Language]\r\nEnglish.ini=1\r\n", true, 0, nullptr,
-                    {}, Outcome::NothingNew, {}, true, 7},
-        OutcomeCase{"BadSignature", Offering, false, 5, nullptr, {}, Outcome::NotTrusted, {}, false, 5},
-        OutcomeCase{"OutdatedSerial", "[Catalogue]\r\nSerial=6\r\n[Music]\r\nA.mid=5\r\n", true, 7, nullptr, {},
-                    Outcome::Outdated, {}, false, 7},
-        OutcomeCase{"StaleWithoutSerial", "[Music]\r\nA.mid=5\r\n", true, 0, nullptr, {}, Outcome::Outdated, {},
-                    false, 0},
-        OutcomeCase{"CatalogueFetchFails", Offering, true, 5, L"Update.ini", Answer::NetworkFails,
-                    Outcome::NetworkError, {}, false, 5},
-        OutcomeCase{"SignatureFetchFails", Offering, true, 5, L"Update.ini.sig", Answer::NetworkFails,
-                    Outcome::NetworkError, {}, false, 5},
-        OutcomeCase{"CertificateRefused", Offering, true, 5, L"Update.ini", Answer::CertificateRefused,
-                    Outcome::CertificateRefused, {}, false, 5},
+        OutcomeCase{"EntriesFound",
+                    Offering,
+                    true,
+                    5,
+                    nullptr,
+                    {},
+                    Outcome::EntriesFound,
+                    {L"[M]A.mid"},
+                    true,
+                    7},
+        OutcomeCase{"FreshAsTheSameSerialAgain",
+                    Offering,
+                    true,
+                    7,
+                    nullptr,
+                    {},
+                    Outcome::EntriesFound,
+                    {L"[M]A.mid"},
+                    true,
+                    7},
+        OutcomeCase{"NothingNew",
+                    "[Catalogue]\r\nSerial=7\r\n[Language]\r\nEnglish.ini=1\r\n",
+                    true,
+                    0,
+                    nullptr,
+                    {},
+                    Outcome::NothingNew,
+                    {},
+                    true,
+                    7},
+        OutcomeCase{
+            "BadSignature", Offering, false, 5, nullptr, {}, Outcome::NotTrusted, {}, false, 5},
+        OutcomeCase{"OutdatedSerial",
+                    "[Catalogue]\r\nSerial=6\r\n[Music]\r\nA.mid=5\r\n",
+                    true,
+                    7,
+                    nullptr,
+                    {},
+                    Outcome::Outdated,
+                    {},
+                    false,
+                    7},
+        OutcomeCase{"StaleWithoutSerial",
+                    "[Music]\r\nA.mid=5\r\n",
+                    true,
+                    0,
+                    nullptr,
+                    {},
+                    Outcome::Outdated,
+                    {},
+                    false,
+                    0},
+        OutcomeCase{"CatalogueFetchFails",
+                    Offering,
+                    true,
+                    5,
+                    L"Update.ini",
+                    Answer::NetworkFails,
+                    Outcome::NetworkError,
+                    {},
+                    false,
+                    5},
+        OutcomeCase{"SignatureFetchFails",
+                    Offering,
+                    true,
+                    5,
+                    L"Update.ini.sig",
+                    Answer::NetworkFails,
+                    Outcome::NetworkError,
+                    {},
+                    false,
+                    5},
+        OutcomeCase{"CertificateRefused",
+                    Offering,
+                    true,
+                    5,
+                    L"Update.ini",
+                    Answer::CertificateRefused,
+                    Outcome::CertificateRefused,
+                    {},
+                    false,
+                    5},
         // A trusted catalogue whose evaluation fails keeps what it found before.
-        OutcomeCase{"EvaluationFails", "[Catalogue]\r\nSerial=7\r\n[Updater]\r\nVersion=3.3.3.4\r\n"
-                                       "[Tarvel]\r\nVersion=3.x.3.4\r\n[Music]\r\nA.mid=1\r\n",
-                    true, 5, nullptr, {}, Outcome::NetworkError, {L"[U]Updater -> 3.3.3.4"}, true, 7}),
+        OutcomeCase{"EvaluationFails",
+                    "[Catalogue]\r\nSerial=7\r\n[Updater]\r\nVersion=3.3.3.4\r\n"
+                    "[Tarvel]\r\nVersion=3.x.3.4\r\n[Music]\r\nA.mid=1\r\n",
+                    true,
+                    5,
+                    nullptr,
+                    {},
+                    Outcome::NetworkError,
+                    {L"[U]Updater -> 3.3.3.4"},
+                    true,
+                    7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CatalogueCheckTest, ABuildWithoutACatalogueKeyFetchesNothing) {
@@ -211,15 +287,17 @@ TEST_F(CatalogueCheckTest, TheCatalogueIsHeldFromItsCheckToItsEvaluation) {
     bool changed = true, checked = false;
     fake_trust::duringCatalogueCheck = [&](const std::wstring& file) {
         checked = true;
-        UniqueFile writer(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, 0, nullptr));
+        UniqueFile writer(CreateFileW(file.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                      nullptr));
         changed = static_cast<bool>(writer);
     };
     EXPECT_EQ(Run().outcome, Outcome::EntriesFound);
     EXPECT_TRUE(checked);
     EXPECT_FALSE(changed);
     // Once the check is over, the file may be written again.
-    UniqueFile writer(CreateFileW(local.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueFile writer(CreateFileW(local.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
     EXPECT_TRUE(writer);
 }
 

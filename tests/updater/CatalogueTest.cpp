@@ -30,21 +30,21 @@ TEST_P(IsNewerVersionTest, ComparesFieldByFieldAndRefusesWhatIsNotANumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IsNewerVersionTest,
-    ::testing::Values(VersionCase{L"3.3.3.3", L"3.3.3.4", true}, VersionCase{L"3.3.3.3", L"3.3.3.3", false},
-                      VersionCase{L"3.3.3.3", L"3.3.4.0", true}, VersionCase{L"3.3.3.3", L"3.4.0.0", true},
-                      VersionCase{L"3.3.3.3", L"3.3.3.2", false}, VersionCase{L"3.3.3.3", L"3.2.9.9", false},
-                      VersionCase{L"3.3.3.3", L"4.0.0.0", false}, VersionCase{L"3.3.3.3", L"2.9.9.9", false},
-                      VersionCase{L"3.3.9.0", L"3.3.10.0", true}, VersionCase{L"3.9.0.0", L"3.10.0.0", true},
-                      VersionCase{L"3.10.5.0", L"3.10.6.0", true},
-                      // The installed release field is empty.
-                      VersionCase{L"3.3.3", L"3.3.3.4", std::nullopt},
-                      // The minor field decides before the missing build is needed.
-                      VersionCase{L"3.3.3.3", L"3.4.0", true},
-                      VersionCase{L"3.3.3.3", L"3.4", std::nullopt},
-                      VersionCase{L"<info not available>", L"3.3.3.3", std::nullopt},
-                      VersionCase{L"3.3.3.3", L"3.3.3.4.5", std::nullopt},
-                      VersionCase{L"3.3.3.3", L"3.3.3.x", std::nullopt},
-                      VersionCase{L"3.3.3.3", L"", std::nullopt}));
+    ::testing::Values(
+        VersionCase{L"3.3.3.3", L"3.3.3.4", true}, VersionCase{L"3.3.3.3", L"3.3.3.3", false},
+        VersionCase{L"3.3.3.3", L"3.3.4.0", true}, VersionCase{L"3.3.3.3", L"3.4.0.0", true},
+        VersionCase{L"3.3.3.3", L"3.3.3.2", false}, VersionCase{L"3.3.3.3", L"3.2.9.9", false},
+        VersionCase{L"3.3.3.3", L"4.0.0.0", false}, VersionCase{L"3.3.3.3", L"2.9.9.9", false},
+        VersionCase{L"3.3.9.0", L"3.3.10.0", true}, VersionCase{L"3.9.0.0", L"3.10.0.0", true},
+        VersionCase{L"3.10.5.0", L"3.10.6.0", true},
+        // The installed release field is empty.
+        VersionCase{L"3.3.3", L"3.3.3.4", std::nullopt},
+        // The minor field decides before the missing build is needed.
+        VersionCase{L"3.3.3.3", L"3.4.0", true}, VersionCase{L"3.3.3.3", L"3.4", std::nullopt},
+        VersionCase{L"<info not available>", L"3.3.3.3", std::nullopt},
+        VersionCase{L"3.3.3.3", L"3.3.3.4.5", std::nullopt},
+        VersionCase{L"3.3.3.3", L"3.3.3.x", std::nullopt},
+        VersionCase{L"3.3.3.3", L"", std::nullopt}));
 
 double UtcDate(WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s, WORD ms = 0) {
     SYSTEMTIME st{y, mo, 0, d, h, mi, s, ms};
@@ -69,9 +69,10 @@ TEST(ModifiedDates, IsoUtcTextIsReadWithItsMilliseconds) {
 }
 
 TEST(ModifiedDates, TextThatIsNotIsoUtcIsRefused) {
-    for (const wchar_t* text : {L"", L"2026-12-15", L"2026-12-15T10:00:00", L"2026-12-15T10:00:00+01:00",
-                                L"2026-02-30T10:00:00Z", L"2026-13-01T10:00:00Z", L"2026-12-15T24:00:00Z",
-                                L"2026-12-15T10:00:00.Z", L"2026-12-15 10:00:00Z", L"2026-12-15T10:00:00Zx"}) {
+    for (const wchar_t* text :
+         {L"", L"2026-12-15", L"2026-12-15T10:00:00", L"2026-12-15T10:00:00+01:00",
+          L"2026-02-30T10:00:00Z", L"2026-13-01T10:00:00Z", L"2026-12-15T24:00:00Z",
+          L"2026-12-15T10:00:00.Z", L"2026-12-15 10:00:00Z", L"2026-12-15T10:00:00Zx"}) {
         double value = -1;
         EXPECT_FALSE(ParseIsoUtc(text, value)) << test::Narrow(text);
         EXPECT_EQ(value, -1);
@@ -114,7 +115,8 @@ TEST(FileDates, AFileDateIsItsLastWriteInUtcAndLocalTime) {
         ASSERT_TRUE(SetFileTime(h.get(), nullptr, nullptr, &ft));
     }
     EXPECT_NEAR(GetFileDateTimeUtc(file), UtcDate(2025, 6, 1, 8, 15, 30, 123), 1e-10);
-    EXPECT_NEAR(GetFileDateTime(file), UtcToLocalDateTime(UtcDate(2025, 6, 1, 8, 15, 30, 123)), 1e-10);
+    EXPECT_NEAR(GetFileDateTime(file), UtcToLocalDateTime(UtcDate(2025, 6, 1, 8, 15, 30, 123)),
+                1e-10);
     EXPECT_THROW(GetFileDateTimeUtc(dir / L"missing.ini"), TarvelError);
 }
 
@@ -132,26 +134,30 @@ TEST_P(PlainNameTest, OnlyANameForOneFileInTheFolderPasses) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlainNameTest,
     ::testing::Values(NameCase{L"English - 1033.ini", true}, NameCase{L"Canon in D.mid", true},
-                      NameCase{L"Tarvel.exe", true}, NameCase{L"1033", true}, NameCase{L"Console.ini", true},
-                      NameCase{L"COM10", true}, NameCase{L"..\\x", false}, NameCase{L"C:x", false},
-                      NameCase{L"\\\\srv\\x", false}, NameCase{L"a/b", false}, NameCase{L"a:b", false},
-                      NameCase{L"NUL.ini", false}, NameCase{L"nul", false}, NameCase{L"COM1", false},
-                      NameCase{L"lpt9.txt", false}, NameCase{L"CON .ini", false}, NameCase{L"AUX", false},
-                      NameCase{L".", false}, NameCase{L"..", false}, NameCase{L"", false},
-                      NameCase{L"Tarvel.exe.", false}, NameCase{L"a ", false}, NameCase{L"a*b", false},
-                      NameCase{L"a?b", false}, NameCase{L"a\tb", false}, NameCase{L"a|b", false}));
+                      NameCase{L"Tarvel.exe", true}, NameCase{L"1033", true},
+                      NameCase{L"Console.ini", true}, NameCase{L"COM10", true},
+                      NameCase{L"..\\x", false}, NameCase{L"C:x", false},
+                      NameCase{L"\\\\srv\\x", false}, NameCase{L"a/b", false},
+                      NameCase{L"a:b", false}, NameCase{L"NUL.ini", false}, NameCase{L"nul", false},
+                      NameCase{L"COM1", false}, NameCase{L"lpt9.txt", false},
+                      NameCase{L"CON .ini", false}, NameCase{L"AUX", false}, NameCase{L".", false},
+                      NameCase{L"..", false}, NameCase{L"", false}, NameCase{L"Tarvel.exe.", false},
+                      NameCase{L"a ", false}, NameCase{L"a*b", false}, NameCase{L"a?b", false},
+                      NameCase{L"a\tb", false}, NameCase{L"a|b", false}));
 
 TEST(WriteStringToStream, WritesTheBytesAtTheCurrentPositionAndFailsLoudly) {
     test::TempDir dir;
     const std::wstring path = dir / L"out.bin";
     {
-        UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        UniqueFile file(
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         const std::string first("ab\0c", 4);
         WriteStringToStream(file.get(), first.data(), first.size());
         WriteStringToStream(file.get(), "de", 2);
     }
     EXPECT_EQ(test::ReadFileBytes(path), std::string("ab\0cde", 6));
-    UniqueFile readOnly(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueFile readOnly(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
     EXPECT_THROW(WriteStringToStream(readOnly.get(), "x", 1), TarvelError);
 }
 

@@ -64,7 +64,8 @@ TEST_F(EngineTest, TheEvaluationSaysWhatIsOfferedWhereItGoesAndWhy) {
         "[Updater]\r\nVersion=3.3.3.3\r\nFileName=Updater.exe\r\n"
         "[Music]\r\nHave.mid=4\r\nA.mid=5\r\n[A.mid]\r\nSHA256=def\r\n"
         "[Help]\r\n1033=7\r\n");
-    ASSERT_EQ(Texts(entries), (std::vector<std::wstring>{L"[E]Tarvel -> 3.3.3.4", L"[M]A.mid", L"[H]1033"}));
+    ASSERT_EQ(Texts(entries),
+              (std::vector<std::wstring>{L"[E]Tarvel -> 3.3.3.4", L"[M]A.mid", L"[H]1033"}));
     EXPECT_EQ(entries[0].reason, OfferReason::NewerVersion);
     EXPECT_FALSE(entries[0].optional);
     EXPECT_EQ(entries[0].name, L"Tarvel.exe");
@@ -83,8 +84,9 @@ TEST_F(EngineTest, TheEvaluationSaysWhatIsOfferedWhereItGoesAndWhy) {
 }
 
 TEST_F(EngineTest, AVersionThatDoesNotConvertStopsTheEvaluationAfterWhatItFound) {
-    WriteFileBytes(dir / L"Update.ini", "[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\n"
-                                        "[Tarvel]\r\nVersion=3.3.x.4\r\n[Music]\r\nA.mid=1\r\n");
+    WriteFileBytes(dir / L"Update.ini",
+                   "[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\n"
+                   "[Tarvel]\r\nVersion=3.3.x.4\r\n[Music]\r\nA.mid=1\r\n");
     CatalogueEvaluator evaluator(layout);
     evaluator.ReadVersion = [](const std::wstring&) { return std::wstring(L"3.3.3.3"); };
     std::vector<std::wstring> seen;
@@ -96,8 +98,10 @@ TEST_F(EngineTest, AVersionThatDoesNotConvertStopsTheEvaluationAfterWhatItFound)
 TEST_F(EngineTest, AnInstalledFileWithANewerCatalogueDateIsOffered) {
     WriteFileBytes(dir / L"Language\\Deutsch.ini", "old");
     SetWriteTime(dir / L"Language\\Deutsch.ini", 2020, 1, 1);
-    const auto entries = Evaluate("[Language]\r\nDeutsch.ini=3\r\n[Deutsch.ini]\r\nModified=2026-01-01T00:00:00Z\r\n"
-                                  "SHA256=" + fake_trust::Digest("new") + "\r\n");
+    const auto entries = Evaluate(
+        "[Language]\r\nDeutsch.ini=3\r\n[Deutsch.ini]\r\nModified=2026-01-01T00:00:00Z\r\n"
+        "SHA256=" +
+        fake_trust::Digest("new") + "\r\n");
     ASSERT_EQ(Texts(entries), std::vector<std::wstring>{L"[L]Deutsch.ini"});
     EXPECT_EQ(entries[0].reason, OfferReason::NewerDate);
     EXPECT_FALSE(entries[0].optional);
@@ -106,15 +110,16 @@ TEST_F(EngineTest, AnInstalledFileWithANewerCatalogueDateIsOffered) {
 TEST_F(EngineTest, AnInstalledFileWithTheCataloguesHashIsNeverOfferedWhateverItsDate) {
     // As a setup program leaves them: the build's dates, older than the publishing time.
     for (const wchar_t* file : {L"Language\\Deutsch.ini", L"Help\\1031\\Help.chm", L"Tarvel.scr"}) {
-        if (std::wstring(file).find(L"Help") != std::wstring::npos) test::CreateFolders(dir / L"Help\\1031\\");
+        if (std::wstring(file).find(L"Help") != std::wstring::npos)
+            test::CreateFolders(dir / L"Help\\1031\\");
         WriteFileBytes(dir / file, "same");
         SetWriteTime(dir / file, 2020, 1, 1);
     }
     const std::string same = fake_trust::Digest("same");
     const auto entries = Evaluate(
         "[Language]\r\nDeutsch.ini=4\r\n[Help]\r\n1031=4\r\n[Screen saver]\r\n[Installation]\r\nTarvel.scr=4\r\n"
-        "[Deutsch.ini]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" + same +
-        "\r\n[1031]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" + same +
+        "[Deutsch.ini]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" +
+        same + "\r\n[1031]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" + same +
         "\r\n[Tarvel.scr]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" + same + "\r\n");
     EXPECT_TRUE(entries.empty()) << test::Narrow(entries.empty() ? L"" : entries[0].text);
 }
@@ -126,7 +131,8 @@ TEST_F(EngineTest, TarvelsOwnScreenSaverBelongsToTheInstallationFolder) {
     WriteFileBytes(dir / L"System\\Tarvel.scr", "new saver");
     const auto entries = Evaluate(
         "[Screen saver]\r\n[Installation]\r\nTarvel.scr=9\r\nTarvel.exe=1\r\nOther.ini=1\r\n"
-        "[Tarvel.scr]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" + fake_trust::Digest("new saver") + "\r\n");
+        "[Tarvel.scr]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" +
+        fake_trust::Digest("new saver") + "\r\n");
     ASSERT_EQ(Texts(entries), std::vector<std::wstring>{L"[S]Tarvel.scr"});
     EXPECT_EQ(entries[0].reason, OfferReason::NewerDate);
     EXPECT_EQ(entries[0].remote, L"Tarvel.scr");
@@ -145,9 +151,10 @@ protected:
     }
     test::LoopbackServer& server() { return test::LoopbackServer::Instance(); }
     UpdateEntry Music(const std::wstring& name, const std::string& sha) {
-        WriteFileBytes(dir / L"Update.ini", "[Music]\r\n" + test::Narrow(name) + "=1\r\n[" + test::Narrow(name) +
-                                                "]\r\nSHA256=" + sha + "\r\n");
-        return CatalogueEvaluator(layout).EntryFor(IniFile(dir / L"Update.ini"), UpdateTag::Music, name);
+        WriteFileBytes(dir / L"Update.ini", "[Music]\r\n" + test::Narrow(name) + "=1\r\n[" +
+                                                test::Narrow(name) + "]\r\nSHA256=" + sha + "\r\n");
+        return CatalogueEvaluator(layout).EntryFor(IniFile(dir / L"Update.ini"), UpdateTag::Music,
+                                                   name);
     }
 
     HttpClient http;
@@ -160,7 +167,8 @@ TEST_F(InstallerTest, AVerifiedFileIsPutInPlaceWithoutAWindow) {
     WriteFileBytes(dir / L"Music\\A.mid", "old");
     std::vector<std::wstring> downloading;
     installer.OnDownloading = [&](const std::wstring& name) { downloading.push_back(name); };
-    EXPECT_EQ(installer.Install(Music(L"A.mid", fake_trust::Digest("new music"))), InstallOutcome::Replaced);
+    EXPECT_EQ(installer.Install(Music(L"A.mid", fake_trust::Digest("new music"))),
+              InstallOutcome::Replaced);
     EXPECT_EQ(ReadFileBytes(dir / L"Music\\A.mid"), "new music");
     EXPECT_FALSE(test::PathExists(dir / L"Music\\A.mid.tmp"));
     EXPECT_EQ(downloading, std::vector<std::wstring>{L"A.mid"});
@@ -175,14 +183,16 @@ TEST_F(InstallerTest, AnEntryOutsideItsCategorysKindsFailsWithoutATransfer) {
     EXPECT_EQ(server().RequestLog().find("/Tarvel3/Update/"), std::string::npos);
     // A music file from the same folder is fetched.
     server().Put(L"Tarvel3/Update/Music/A.mid", "music");
-    EXPECT_EQ(installer.Install(Music(L"A.mid", fake_trust::Digest("music"))), InstallOutcome::Replaced);
+    EXPECT_EQ(installer.Install(Music(L"A.mid", fake_trust::Digest("music"))),
+              InstallOutcome::Replaced);
     EXPECT_NE(server().RequestLog().find("/Tarvel3/Update/Music/A.mid"), std::string::npos);
 }
 
 TEST_F(InstallerTest, AFileThatDiffersFromItsHashLeavesTheOldOneAndNoDownload) {
     server().Put(L"Tarvel3/Update/Music/A.mid", "tampered");
     WriteFileBytes(dir / L"Music\\A.mid", "old");
-    EXPECT_EQ(installer.Install(Music(L"A.mid", fake_trust::Digest("published"))), InstallOutcome::Failed);
+    EXPECT_EQ(installer.Install(Music(L"A.mid", fake_trust::Digest("published"))),
+              InstallOutcome::Failed);
     EXPECT_EQ(ReadFileBytes(dir / L"Music\\A.mid"), "old");
     EXPECT_FALSE(test::PathExists(dir / L"Music\\A.mid.tmp"));
 }
@@ -198,7 +208,8 @@ TEST_F(InstallerTest, ADownloadWhoseFolderWasSwappedAfterItsHashIsNotPutInPlace)
     fake_trust::duringFileHash = [&](const std::wstring& file) {
         if (file != dir / L"Music\\A.mid.tmp") return;
         // First the lock: the held file itself cannot be moved.
-        held = !MoveFileExW(file.c_str(), (file + L".away").c_str(), 0) && GetLastError() == ERROR_SHARING_VIOLATION;
+        held = !MoveFileExW(file.c_str(), (file + L".away").c_str(), 0) &&
+               GetLastError() == ERROR_SHARING_VIOLATION;
         swapped = MoveFileExW((dir / L"Music").c_str(), (dir / L"Music.away").c_str(), 0);
         if (!swapped) return;
         test::CreateFolders(dir / L"Music\\");
@@ -222,13 +233,15 @@ TEST_F(InstallerTest, ADownloadWhoseFolderWasSwappedAfterItsHashIsNotPutInPlace)
 TEST_F(InstallerTest, AStopBeforeTheTransferFetchesNothing) {
     server().Put(L"Tarvel3/Update/Music/A.mid", "new music");
     installer.ShouldStop = [] { return true; };
-    EXPECT_EQ(installer.Install(Music(L"A.mid", fake_trust::Digest("new music"))), InstallOutcome::Failed);
+    EXPECT_EQ(installer.Install(Music(L"A.mid", fake_trust::Digest("new music"))),
+              InstallOutcome::Failed);
     EXPECT_FALSE(test::PathExists(dir / L"Music\\A.mid"));
     EXPECT_FALSE(test::PathExists(dir / L"Music\\A.mid.tmp"));
     EXPECT_EQ(server().RequestLog().find("/Tarvel3/Update/"), std::string::npos);
     // Without the stop the same entry is fetched.
     installer.ShouldStop = [] { return false; };
-    EXPECT_EQ(installer.Install(Music(L"A.mid", fake_trust::Digest("new music"))), InstallOutcome::Replaced);
+    EXPECT_EQ(installer.Install(Music(L"A.mid", fake_trust::Digest("new music"))),
+              InstallOutcome::Replaced);
     EXPECT_NE(server().RequestLog().find("/Tarvel3/Update/Music/A.mid"), std::string::npos);
 }
 
@@ -236,9 +249,11 @@ TEST_F(InstallerTest, TheUpdatersOwnFileWaitsBesideItAfterItsBox) {
     const std::string next = ReadFileBytes(TestDir() + L"FakeTarvelNext.exe");
     server().Put(L"Tarvel3/Update/Updater.exe", next);
     WriteFileBytes(dir / L"Updater.exe", "old updater");
-    WriteFileBytes(dir / L"Update.ini", "[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\nSHA256=" +
-                                            fake_trust::Digest(next) + "\r\n");
-    const UpdateEntry entry = CatalogueEvaluator(layout).EntryFor(IniFile(dir / L"Update.ini"), UpdateTag::Updater, L"");
+    WriteFileBytes(dir / L"Update.ini",
+                   "[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\nSHA256=" +
+                       fake_trust::Digest(next) + "\r\n");
+    const UpdateEntry entry =
+        CatalogueEvaluator(layout).EntryFor(IniFile(dir / L"Update.ini"), UpdateTag::Updater, L"");
     std::vector<std::wstring> boxes;
     installer.OnInfo = [&](const std::wstring& text) { boxes.push_back(text); };
     EXPECT_EQ(installer.Install(entry), InstallOutcome::UpdaterWaiting);

@@ -32,10 +32,12 @@ bool Exists(const std::wstring& file) {
 }
 }  // namespace
 
-bool VerifyCatalogueSignature(const std::wstring& catalogueFile, const std::wstring& signatureFile) {
+bool VerifyCatalogueSignature(const std::wstring& catalogueFile,
+                              const std::wstring& signatureFile) {
     // As the real check: a build without the key refuses every catalogue.
     if (!fake_trust::catalogueKey || !Exists(catalogueFile) || !Exists(signatureFile)) return false;
-    const bool valid = test::ReadFileBytes(signatureFile) == fake_trust::Digest(test::ReadFileBytes(catalogueFile));
+    const bool valid = test::ReadFileBytes(signatureFile) ==
+                       fake_trust::Digest(test::ReadFileBytes(catalogueFile));
     if (fake_trust::duringCatalogueCheck) fake_trust::duringCatalogueCheck(catalogueFile);
     return valid;
 }

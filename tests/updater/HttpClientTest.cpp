@@ -31,7 +31,8 @@ protected:
     std::string Fetch(const std::wstring& path, uint64_t maxBytes = 1 << 20) {
         const std::wstring file = dir / L"body.bin";
         {
-            UniqueFile out(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            UniqueFile out(
+                CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
             received = client.Get(Url(path), out.get(), maxBytes);
         }
         return test::ReadFileBytes(file);
@@ -71,7 +72,8 @@ TEST_F(HttpClientTest, SendsItsHeadersOnceAndStreamsTheBodyWithProgress) {
     for (size_t i = 1; i < work.size(); ++i) EXPECT_GT(work[i], work[i - 1]);
     const std::string log = server().RequestLog();
     EXPECT_EQ(HeaderValues(log, "Accept"), std::vector<std::string>{"text/html, */*"});
-    EXPECT_EQ(HeaderValues(log, "User-Agent"), std::vector<std::string>{"Mozilla/3.0 (compatible; Indy Library)"});
+    EXPECT_EQ(HeaderValues(log, "User-Agent"),
+              std::vector<std::string>{"Mozilla/3.0 (compatible; Indy Library)"});
     EXPECT_EQ(HeaderValues(log, "Content-Type"), std::vector<std::string>{"text/html"});
     EXPECT_TRUE(HeaderValues(log, "Cookie").empty());
 }
@@ -113,7 +115,8 @@ TEST_F(HttpClientTest, NamesWithBlanksAndOtherLettersArriveAsTheyAre) {
 TEST_F(HttpClientTest, KeepsTheServersCookiesForTheRunOnly) {
     server().Put(L"first", "1");
     server().Put(L"second", "2");
-    server().SetRules(R"({"/first": {"set_cookie": "session=abc"}, "/second": {"require_cookie": "session=abc"}})");
+    server().SetRules(
+        R"({"/first": {"set_cookie": "session=abc"}, "/second": {"require_cookie": "session=abc"}})");
     EXPECT_THROW(Fetch(L"second"), TarvelError);
     EXPECT_EQ(Fetch(L"first"), "1");
     EXPECT_EQ(Fetch(L"second"), "2");
@@ -122,7 +125,8 @@ TEST_F(HttpClientTest, KeepsTheServersCookiesForTheRunOnly) {
     client.Disconnect();
     EXPECT_EQ(Fetch(L"second"), "2");
     HttpClient fresh;
-    UniqueFile out(CreateFileW((dir / L"o.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    UniqueFile out(CreateFileW((dir / L"o.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               0, nullptr));
     EXPECT_THROW(fresh.Get(Url(L"second"), out.get(), 100), TarvelError);
 }
 
@@ -171,13 +175,14 @@ struct DeadlineCase {
     bool arrives;
 };
 
-class HttpDeadlineTest : public HttpClientTest, public ::testing::WithParamInterface<DeadlineCase> {};
+class HttpDeadlineTest : public HttpClientTest,
+                         public ::testing::WithParamInterface<DeadlineCase> {};
 
 TEST_P(HttpDeadlineTest, EndsATransferThatFallsBelowOneKilobyteASecond) {
     const std::string body(2000, 'd');
     server().Put(L"f", body);
-    server().SetRules(std::string("{\"/f\": {\"") + GetParam().rule + "\": " +
-                      std::to_string(GetParam().bytesPer50Ms) + "}}");
+    server().SetRules(std::string("{\"/f\": {\"") + GetParam().rule +
+                      "\": " + std::to_string(GetParam().bytesPer50Ms) + "}}");
     client.SetDeadlineFloorMs(300);
     if (GetParam().arrives) {
         EXPECT_EQ(Fetch(L"f"), body);
@@ -193,7 +198,8 @@ TEST_P(HttpDeadlineTest, EndsATransferThatFallsBelowOneKilobyteASecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HttpDeadlineTest,
-                         ::testing::Values(DeadlineCase{"FourKilobytesASecond", "trickle", 200, true},
+                         ::testing::Values(DeadlineCase{"FourKilobytesASecond", "trickle", 200,
+                                                        true},
                                            DeadlineCase{"TwentyBytesASecond", "trickle", 1, false},
                                            // The headers alone take seconds: the floor holds them.
                                            DeadlineCase{"DrippedHeaders", "drip", 1, false}),
@@ -209,14 +215,16 @@ struct RedirectCase {
 };
 
 std::wstring WithPorts(std::string text) {
-    for (const auto& [key, port] : {std::pair<std::string, int>{"{port}", LoopbackServer::Instance().Port()},
-                                    std::pair<std::string, int>{"{otherport}", LoopbackServer::Instance().OtherPort()}})
+    for (const auto& [key, port] :
+         {std::pair<std::string, int>{"{port}", LoopbackServer::Instance().Port()},
+          std::pair<std::string, int>{"{otherport}", LoopbackServer::Instance().OtherPort()}})
         for (size_t at = text.find(key); at != std::string::npos; at = text.find(key))
             text.replace(at, key.size(), std::to_string(port));
     return test::Widen(text);
 }
 
-class HttpRedirectTest : public HttpClientTest, public ::testing::WithParamInterface<RedirectCase> {};
+class HttpRedirectTest : public HttpClientTest,
+                         public ::testing::WithParamInterface<RedirectCase> {};
 
 TEST_P(HttpRedirectTest, FollowsOnlyAFewRedirectsOnTheSameOrigin) {
     const RedirectCase& c = GetParam();
@@ -233,7 +241,8 @@ TEST_P(HttpRedirectTest, FollowsOnlyAFewRedirectsOnTheSameOrigin) {
     EXPECT_EQ(log.find("\"path\": \"/f\""), std::string::npos) << log;
     // Followed, it would have arrived.
     const std::wstring target = WithPorts(c.refusedTarget);
-    UniqueFile out(CreateFileW((dir / L"o.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    UniqueFile out(CreateFileW((dir / L"o.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               0, nullptr));
     EXPECT_EQ(client.Get(target, out.get(), 100), 6u) << test::Narrow(target);
 }
 
@@ -242,16 +251,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RedirectCase{"RelativePath", R"({"/a": {"redirect": "/f"}})", nullptr},
         RedirectCase{"SameOrigin", R"({"/a": {"redirect": "http://127.0.0.1:{port}/f"}})", nullptr},
-        RedirectCase{"ThreeInARow",
-                     R"({"/a": {"redirect": "/b"}, "/b": {"redirect": "/c"}, "/c": {"redirect": "/f"}})", nullptr},
+        RedirectCase{
+            "ThreeInARow",
+            R"({"/a": {"redirect": "/b"}, "/b": {"redirect": "/c"}, "/c": {"redirect": "/f"}})",
+            nullptr},
         RedirectCase{"AnotherHostName", R"({"/a": {"redirect": "http://localhost:{port}/f"}})",
                      "http://localhost:{port}/f"},
         RedirectCase{"AnotherPort", R"({"/a": {"redirect": "http://127.0.0.1:{otherport}/f"}})",
                      "http://127.0.0.1:{otherport}/f"},
-        RedirectCase{"FourInARow",
-                     R"({"/a": {"redirect": "/b"}, "/b": {"redirect": "/c"}, "/c": {"redirect": "/d"},)"
-                     R"( "/d": {"redirect": "/f"}})",
-                     "http://127.0.0.1:{port}/f"}),
+        RedirectCase{
+            "FourInARow",
+            R"({"/a": {"redirect": "/b"}, "/b": {"redirect": "/c"}, "/c": {"redirect": "/d"},)"
+            R"( "/d": {"redirect": "/f"}})",
+            "http://127.0.0.1:{port}/f"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The origin rule itself, for the schemes the loopback server does not speak.
@@ -261,9 +273,10 @@ TEST(HttpClientOrigin, KeepsSchemeHostAndPort) {
         bool kept;
     } cases[] = {
         {L"https://www.tarvel.org/Tarvel3/Update.ini", L"https://www.tarvel.org/other", true},
-        {L"https://www.tarvel.org/a", L"https://WWW.Tarvel.ORG:443/b", true},  // the default port, any case
+        {L"https://www.tarvel.org/a", L"https://WWW.Tarvel.ORG:443/b",
+         true},  // the default port, any case
         {L"http://127.0.0.1:8080/a", L"http://127.0.0.1:8080/b", true},
-        {L"https://www.tarvel.org/a", L"http://www.tarvel.org/a", false},     // https to http
+        {L"https://www.tarvel.org/a", L"http://www.tarvel.org/a", false},  // https to http
         {L"https://www.tarvel.org/a", L"http://www.tarvel.org:443/a", false},
         {L"http://www.tarvel.org/a", L"https://www.tarvel.org/a", false},
         {L"https://www.tarvel.org/a", L"https://www.tarvel.org:8443/a", false},  // another port
@@ -272,13 +285,16 @@ TEST(HttpClientOrigin, KeepsSchemeHostAndPort) {
         {L"https://www.tarvel.org/a", L"https://www.tarvel.org.evil.example/a", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HttpClient::KeepsOrigin(c.from, c.to), c.kept) << test::Narrow(c.from) << " -> " << test::Narrow(c.to);
-    EXPECT_THROW(HttpClient::KeepsOrigin(L"https://www.tarvel.org/a", L"ftp://www.tarvel.org/a"), TarvelError);
+        EXPECT_EQ(HttpClient::KeepsOrigin(c.from, c.to), c.kept)
+            << test::Narrow(c.from) << " -> " << test::Narrow(c.to);
+    EXPECT_THROW(HttpClient::KeepsOrigin(L"https://www.tarvel.org/a", L"ftp://www.tarvel.org/a"),
+                 TarvelError);
 }
 
 TEST_F(HttpClientTest, APortNobodyListensOnFails) {
     server().Put(L"f", "x");
-    UniqueFile out(CreateFileW((dir / L"o.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    UniqueFile out(CreateFileW((dir / L"o.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               0, nullptr));
     EXPECT_THROW(client.Get(L"http://127.0.0.1:1/f", out.get(), 100), TarvelError);
     // The same path where the server listens arrives.
     EXPECT_EQ(client.Get(Url(L"f"), out.get(), 100), 1u);

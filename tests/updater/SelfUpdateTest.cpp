@@ -21,7 +21,8 @@ struct SilentCase {
 class SilentRunTest : public ::testing::TestWithParam<SilentCase> {};
 
 TEST_P(SilentRunTest, OnlyTheFirstParameterCounts) {
-    EXPECT_EQ(IsSilentRun(GetParam().commandLine), GetParam().silent) << test::Narrow(GetParam().commandLine);
+    EXPECT_EQ(IsSilentRun(GetParam().commandLine), GetParam().silent)
+        << test::Narrow(GetParam().commandLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,8 +62,8 @@ TEST(UpdateBatch, SwapsInTheNewUpdaterFromAnAwkwardFolderOnceTheOldOneLetsGo) {
     test::WriteFileBytes(folder + L"Updater.exe", "old");
     test::WriteFileBytes(folder + L"Updater.exe.tmp", newUpdater);
     // The old Updater has not quite ended yet: its file cannot be replaced for a while.
-    UniqueFile old(CreateFileW((folder + L"Updater.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, 0, nullptr));
+    UniqueFile old(CreateFileW((folder + L"Updater.exe").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                               nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(old);
     WriteUpdateBatch(folder);
     ASSERT_NO_THROW(StartUpdateBatch(folder));
@@ -70,7 +71,10 @@ TEST(UpdateBatch, SwapsInTheNewUpdaterFromAnAwkwardFolderOnceTheOldOneLetsGo) {
     EXPECT_EQ(test::ReadFileBytes(folder + L"Updater.exe"), "old");
     old.reset();
     ASSERT_TRUE(test::WaitUntil(
-        [&] { return test::PathExists(folder + L"started.txt") && !test::PathExists(folder + L"Update.bat"); },
+        [&] {
+            return test::PathExists(folder + L"started.txt") &&
+                   !test::PathExists(folder + L"Update.bat");
+        },
         60000));
     EXPECT_EQ(test::ReadFileBytes(folder + L"Updater.exe"), newUpdater);
     EXPECT_FALSE(test::PathExists(folder + L"Updater.exe.tmp"));
@@ -89,7 +93,8 @@ TEST(UpdateBatch, ABatchThatCannotBeStartedRaisesTheSystemsReason) {
         StartUpdateBatch(folder);
         ADD_FAILURE() << "no error";
     } catch (const TarvelError& e) {
-        EXPECT_EQ(e.Message(), SystemErrorMessage(L"Cannot start " + folder + L"Update.bat", ERROR_DIRECTORY));
+        EXPECT_EQ(e.Message(),
+                  SystemErrorMessage(L"Cannot start " + folder + L"Update.bat", ERROR_DIRECTORY));
     }
 }
 
@@ -98,7 +103,8 @@ TEST(UpdaterProgram, ASecondInstanceEndsAtOnceWithoutATrace) {
     GTEST_SKIP() << "this build has no Updater.exe (no trust checks to link)";
 #else
     test::TempDir dir;
-    ASSERT_TRUE(CopyFileW((test::DistDir() + L"Updater.exe").c_str(), (dir / L"Updater.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((test::DistDir() + L"Updater.exe").c_str(),
+                          (dir / L"Updater.exe").c_str(), FALSE));
     UniqueHandle first(CreateMutexW(nullptr, TRUE, identity::UpdaterMutex));
     ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     test::Process second = test::StartProcess(dir / L"Updater.exe");
@@ -125,8 +131,8 @@ namespace {
 // names one file of each kind; Music\ also holds the user's own ".tmp" file.
 struct LeftoverCase {
     const wchar_t* file;
-    bool removed;            // at the next run
-    bool removedWithBatch;   // at a run while Update.bat still waits
+    bool removed;           // at the next run
+    bool removedWithBatch;  // at a run while Update.bat still waits
 };
 
 const LeftoverCase kLeftovers[] = {
@@ -150,23 +156,29 @@ TEST_P(LeftoverTemporariesTest, RemovesExactlyTheNamesTheUpdaterWrites) {
     const bool batch = GetParam();
     test::TempDir dir;
     const std::wstring app = dir / L"";
-    const InstallationLayout layout{app, app + L"Language\\", app + L"Music\\", app + L"Music\\Info\\",
-                                    app + L"Help\\", app + L"Screen\\"};
+    const InstallationLayout layout{app,
+                                    app + L"Language\\",
+                                    app + L"Music\\",
+                                    app + L"Music\\Info\\",
+                                    app + L"Help\\",
+                                    app + L"Screen\\"};
     test::CreateFolders(app + L"Music\\Info");
     test::CreateFolders(app + L"Language");
     test::CreateFolders(app + L"Help\\English");
-    test::WriteFileBytes(app + L"Update.ini",
-                         "[Updater]\r\nFileName=Updater.exe\r\n[Tarvel]\r\nFileName=Tarvel.exe\r\n"
-                         "[Installation]\r\nTarvel.scr=10\r\n[Language]\r\nDeutsch - 1031.ini=10\r\n"
-                         "[Music]\r\nRain.mp3=10\r\n..\\Mine.mp3=10\r\n[MusicInfo]\r\nRain.dat=10\r\n"
-                         "[Help]\r\nEnglish=10\r\n");
+    test::WriteFileBytes(
+        app + L"Update.ini",
+        "[Updater]\r\nFileName=Updater.exe\r\n[Tarvel]\r\nFileName=Tarvel.exe\r\n"
+        "[Installation]\r\nTarvel.scr=10\r\n[Language]\r\nDeutsch - 1031.ini=10\r\n"
+        "[Music]\r\nRain.mp3=10\r\n..\\Mine.mp3=10\r\n[MusicInfo]\r\nRain.dat=10\r\n"
+        "[Help]\r\nEnglish=10\r\n");
     if (batch) WriteUpdateBatch(app);
     for (const LeftoverCase& c : kLeftovers) test::WriteFileBytes(app + c.file, "left");
 
     RemoveLeftoverTemporaries(layout);
 
     for (const LeftoverCase& c : kLeftovers)
-        EXPECT_EQ(test::PathExists(app + c.file), !(batch ? c.removedWithBatch : c.removed)) << test::Narrow(c.file);
+        EXPECT_EQ(test::PathExists(app + c.file), !(batch ? c.removedWithBatch : c.removed))
+            << test::Narrow(c.file);
 }
 
 INSTANTIATE_TEST_SUITE_P(BatchWaiting, LeftoverTemporariesTest, ::testing::Bool());

@@ -7,8 +7,9 @@
 
 namespace test {
 inline InstallationLayout MakeLayout(const TempDir& dir) {
-    for (const wchar_t* folder : {L"Language\\", L"Music\\", L"Help\\", L"System\\"}) CreateFolders(dir / folder);
-    return {dir / L"", dir / L"Language\\", dir / L"Music\\", dir / L"Music\\Info\\", dir / L"Help\\",
-            dir / L"System\\"};
+    for (const wchar_t* folder : {L"Language\\", L"Music\\", L"Help\\", L"System\\"})
+        CreateFolders(dir / folder);
+    return {dir / L"",       dir / L"Language\\", dir / L"Music\\", dir / L"Music\\Info\\",
+            dir / L"Help\\", dir / L"System\\"};
 }
 }  // namespace test

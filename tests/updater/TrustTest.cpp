@@ -61,7 +61,8 @@ public:
         BCryptCloseAlgorithmProvider(sha, 0);
         std::string signature(64, '\0');
         ULONG size = 0;
-        BCryptSignHash(key_, nullptr, digest, sizeof(digest), reinterpret_cast<PUCHAR>(signature.data()),
+        BCryptSignHash(key_, nullptr, digest, sizeof(digest),
+                       reinterpret_cast<PUCHAR>(signature.data()),
                        static_cast<ULONG>(signature.size()), &size, 0);
         return signature;
     }
@@ -109,7 +110,8 @@ TEST_F(CatalogueSignatureTest, RefusesAChangedCatalogueOrSignature) {
     std::string swapped = signature.substr(32) + signature.substr(0, 32);
     const Case cases[] = {
         {"one byte of the catalogue changed", changedByte, signature},
-        {"a line added to the catalogue", catalogue + "\r\n[Tarvel]\r\nVersion=3.9.9.9\r\n", signature},
+        {"a line added to the catalogue", catalogue + "\r\n[Tarvel]\r\nVersion=3.9.9.9\r\n",
+         signature},
         {"the catalogue cut short", catalogue.substr(0, catalogue.size() - 1), signature},
         {"an empty catalogue", "", signature},
         {"one bit of r flipped", catalogue, flippedR},
@@ -152,7 +154,8 @@ TEST_F(CatalogueSignatureTest, AGivenKeyDecides) {
     const std::vector<std::vector<unsigned char>> badKeys = {
         {}, {ourKey.begin(), ourKey.end() - 1}, {ourKey.begin(), ourKey.begin() + 32}, offCurve};
     for (const auto& key : badKeys)
-        EXPECT_FALSE(VerifyCatalogueSignature(CataloguePath(), SignaturePath(), key)) << key.size() << " bytes";
+        EXPECT_FALSE(VerifyCatalogueSignature(CataloguePath(), SignaturePath(), key))
+            << key.size() << " bytes";
 }
 
 TEST(FileSha256Test, KnownVectors) {
@@ -166,7 +169,8 @@ TEST(FileSha256Test, KnownVectors) {
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
          L"248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
         // Many read chunks, the last one partial.
-        {std::string(1000000, 'a'), L"cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+        {std::string(1000000, 'a'),
+         L"cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
     test::TempDir dir;
     for (const Case& c : cases) {
@@ -179,8 +183,8 @@ TEST(FileSha256Test, ThrowsForAFileItCannotReadWithTheSystemsReason) {
     test::TempDir dir;
     test::CreateFolders(dir / L"folder\\");
     test::WriteFileBytes(dir / L"locked", "abc");
-    UniqueFile lock(CreateFileW((dir / L"locked").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                0, nullptr));
+    UniqueFile lock(CreateFileW((dir / L"locked").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(lock);
     const struct {
         std::wstring path;
@@ -226,7 +230,8 @@ TEST(AuthenticodeTest, TrustedSignerSubject) {
         {Tampered(dir), L""},
         {dir / L"missing.exe", L""},
     };
-    for (const Case& c : cases) EXPECT_EQ(TrustedSignerSubject(c.file), c.subject) << test::Narrow(c.file);
+    for (const Case& c : cases)
+        EXPECT_EQ(TrustedSignerSubject(c.file), c.subject) << test::Narrow(c.file);
 }
 
 TEST(AuthenticodeTest, IsTrustedProgram) {
@@ -246,14 +251,17 @@ TEST(AuthenticodeTest, IsTrustedProgram) {
         {"another publisher whose name reads like ours", Fixture(L"Lookalike.exe"), ours, false},
         {"our subject, self-signed", Fixture(L"SelfSigned.exe"), ours, false},
         {"a missing file", dir / L"missing.exe", ours, false},
-        {"ours, while the reference is another publisher's", Fixture(L"Signer.exe"), Fixture(L"Other.exe"), false},
-        {"ours, while the reference's signature is not trusted", Fixture(L"Signer.exe"), Fixture(L"SelfSigned.exe"),
+        {"ours, while the reference is another publisher's", Fixture(L"Signer.exe"),
+         Fixture(L"Other.exe"), false},
+        {"ours, while the reference's signature is not trusted", Fixture(L"Signer.exe"),
+         Fixture(L"SelfSigned.exe"), false},
+        {"ours, while the reference is missing", Fixture(L"Signer.exe"), dir / L"missing.exe",
          false},
-        {"ours, while the reference is missing", Fixture(L"Signer.exe"), dir / L"missing.exe", false},
         {"unsigned reference: the hash decides", Fixture(L"Unsigned.exe"), unsignedReference, true},
         {"unsigned reference, tampered file", Tampered(dir), unsignedReference, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsTrustedProgram(c.file, c.reference), c.trusted) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(IsTrustedProgram(c.file, c.reference), c.trusted) << c.what;
 }
 
 // Our subject's certificate that was valid only during 2020, its signature stamped
@@ -267,14 +275,15 @@ TEST(TimeStampTest, AnExpiredCertificateHoldsOnlyThroughASoundStamp) {
     };
     const Case cases[] = {
         {"stamped in mid-2020", Fixture(L"ExpiredStamped.exe"), true},
-        {"that stamp signed again by its authority, as the cases below are made", Fixture(L"ExpiredRestamped.exe"),
-         true},
+        {"that stamp signed again by its authority, as the cases below are made",
+         Fixture(L"ExpiredRestamped.exe"), true},
         {"not stamped: judged now", Fixture(L"Expired.exe"), false},
         {"stamped, then changed", Tampered(dir, L"ExpiredStamped.exe"), false},
         {"a stamp made for another signature", Fixture(L"ExpiredWrongImprint.exe"), false},
-        {"stamped by an authority no root vouches for", Fixture(L"ExpiredUntrustedStamp.exe"), false},
-        {"stamped by a certificate without the time-stamping usage", Fixture(L"ExpiredStampWithoutUsage.exe"),
+        {"stamped by an authority no root vouches for", Fixture(L"ExpiredUntrustedStamp.exe"),
          false},
+        {"stamped by a certificate without the time-stamping usage",
+         Fixture(L"ExpiredStampWithoutUsage.exe"), false},
         {"stamped before the certificate was valid", Fixture(L"ExpiredStampedEarly.exe"), false},
         {"stamped after the certificate expired", Fixture(L"ExpiredStampedLate.exe"), false},
     };
@@ -288,21 +297,25 @@ TEST(TimeStampTest, AStampedCurrentCertificateIsTrusted) {
 
 // The running Updater's own signature is judged the same way as the download's.
 TEST(TimeStampTest, IsTrustedProgramStampsOnBothSides) {
-    const std::wstring stamped = Fixture(L"ExpiredStamped.exe"), unstamped = Fixture(L"Expired.exe");
+    const std::wstring stamped = Fixture(L"ExpiredStamped.exe"),
+                       unstamped = Fixture(L"Expired.exe");
     struct Case {
         const char* what;
         std::wstring file, reference;
         bool trusted;
     };
     const Case cases[] = {
-        {"a renewed download, the running one stamped and expired", Fixture(L"Renewed.exe"), stamped, true},
-        {"a stamped, expired download, the running one current", stamped, Fixture(L"Signer.exe"), true},
+        {"a renewed download, the running one stamped and expired", Fixture(L"Renewed.exe"),
+         stamped, true},
+        {"a stamped, expired download, the running one current", stamped, Fixture(L"Signer.exe"),
+         true},
         {"this build's stamped program, the running one stamped and expired",
          test::DistDir() + L"Updater.exe", stamped, true},
         {"the running one expired without a stamp", Fixture(L"Renewed.exe"), unstamped, false},
         {"an expired download without a stamp", unstamped, Fixture(L"Signer.exe"), false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsTrustedProgram(c.file, c.reference), c.trusted) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(IsTrustedProgram(c.file, c.reference), c.trusted) << c.what;
 }
 
 // The programs this build staged are signed like any release.

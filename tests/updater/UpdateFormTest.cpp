@@ -63,7 +63,8 @@ protected:
     // Lists the entry that text names, as an evaluation of the fetched catalogue makes it.
     void Offer(const std::wstring& text) {
         const CatalogueEvaluator evaluator(InstallationLayout::Current());
-        UpdateEntry entry = evaluator.EntryFor(IniFile(dir / L"Update.ini"), text.substr(0, 3), text.substr(3));
+        UpdateEntry entry =
+            evaluator.EntryFor(IniFile(dir / L"Update.ini"), text.substr(0, 3), text.substr(3));
         entry.text = text;
         form->AddEntry(entry);
     }
@@ -127,11 +128,12 @@ TEST_F(UpdateFormTest, CheckListsEveryCategoryInOrderWithItsState) {
 
 struct HostileCase {
     const char* name;
-    const char* catalogue;  // signed with the right key
+    const char* catalogue;              // signed with the right key
     std::vector<std::wstring> offered;  // in the list's order, the harmless piece included
 };
 
-class HostileCatalogueTest : public UpdateFormTest, public ::testing::WithParamInterface<HostileCase> {};
+class HostileCatalogueTest : public UpdateFormTest,
+                             public ::testing::WithParamInterface<HostileCase> {};
 
 // Whoever holds only the catalogue key may name any file: only what its category
 // may hold is offered. A harmless piece of music shows that the check went on (a
@@ -146,25 +148,46 @@ TEST_P(HostileCatalogueTest, OffersOnlyWhatEachCategoryMayHold) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileCatalogueTest,
     ::testing::Values(
-        HostileCase{"TarvelAsADll", "[Tarvel]\r\nVersion=3.3.3.4\r\nFileName=version.dll\r\n", {L"[M]A.mid"}},
-        HostileCase{"TarvelAsAScript", "[Tarvel]\r\nVersion=3.3.3.4\r\nFileName=Tarvel.bat\r\n", {L"[M]A.mid"}},
-        HostileCase{"UpdaterAsTarvel", "[Updater]\r\nVersion=3.3.3.4\r\nFileName=Tarvel.exe\r\n", {L"[M]A.mid"}},
-        HostileCase{"UpdaterInOtherCase", "[Updater]\r\nVersion=3.3.3.4\r\nFileName=UPDATER.EXE\r\n", {L"[M]A.mid"}},
-        HostileCase{"ProgramOutsideTheFolder", "[Tarvel]\r\nVersion=3.3.3.4\r\nFileName=..\\Tarvel.exe\r\n", {L"[M]A.mid"}},
-        HostileCase{"ProgramsAsNamed", "[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\n"
-                                       "[Tarvel]\r\nVersion=3.3.3.4\r\n",
+        HostileCase{"TarvelAsADll",
+                    "[Tarvel]\r\nVersion=3.3.3.4\r\nFileName=version.dll\r\n",
+                    {L"[M]A.mid"}},
+        HostileCase{"TarvelAsAScript",
+                    "[Tarvel]\r\nVersion=3.3.3.4\r\nFileName=Tarvel.bat\r\n",
+                    {L"[M]A.mid"}},
+        HostileCase{"UpdaterAsTarvel",
+                    "[Updater]\r\nVersion=3.3.3.4\r\nFileName=Tarvel.exe\r\n",
+                    {L"[M]A.mid"}},
+        HostileCase{"UpdaterInOtherCase",
+                    "[Updater]\r\nVersion=3.3.3.4\r\nFileName=UPDATER.EXE\r\n",
+                    {L"[M]A.mid"}},
+        HostileCase{"ProgramOutsideTheFolder",
+                    "[Tarvel]\r\nVersion=3.3.3.4\r\nFileName=..\\Tarvel.exe\r\n",
+                    {L"[M]A.mid"}},
+        HostileCase{"ProgramsAsNamed",
+                    "[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\n"
+                    "[Tarvel]\r\nVersion=3.3.3.4\r\n",
                     {L"[U]Updater -> 3.3.3.4", L"[E]Tarvel -> 3.3.3.4", L"[M]A.mid"}},
-        HostileCase{"LanguageAsADll", "[Language]\r\nversion.dll=1\r\nEnglish.ini.exe=1\r\nNew.ini=1\r\n",
+        HostileCase{"LanguageAsADll",
+                    "[Language]\r\nversion.dll=1\r\nEnglish.ini.exe=1\r\nNew.ini=1\r\n",
                     {L"[L]New.ini", L"[M]A.mid"}},
-        HostileCase{"MusicAsAProgram", "[Music]\r\nplay.bat=1\r\nplay.exe=1\r\nmid=1\r\nA.mid=1\r\n", {L"[M]A.mid"}},
-        HostileCase{"MusicOfEveryKind",
-                    "[Music]\r\nB.MIDI=1\r\nC.wav=1\r\nD.mp3=1\r\nE.m3u=1\r\nF.wma=1\r\nA.mid=1\r\n",
-                    {L"[M]B.MIDI", L"[M]C.wav", L"[M]D.mp3", L"[M]E.m3u", L"[M]A.mid"}},
-        HostileCase{"MusicInfoAsLanguage", "[MusicInfo]\r\nMusicInfo-1031.ini=1\r\nMusicInfo-1031.dat=1\r\n",
+        HostileCase{"MusicAsAProgram",
+                    "[Music]\r\nplay.bat=1\r\nplay.exe=1\r\nmid=1\r\nA.mid=1\r\n",
+                    {L"[M]A.mid"}},
+        HostileCase{
+            "MusicOfEveryKind",
+            "[Music]\r\nB.MIDI=1\r\nC.wav=1\r\nD.mp3=1\r\nE.m3u=1\r\nF.wma=1\r\nA.mid=1\r\n",
+            {L"[M]B.MIDI", L"[M]C.wav", L"[M]D.mp3", L"[M]E.m3u", L"[M]A.mid"}},
+        HostileCase{"MusicInfoAsLanguage",
+                    "[MusicInfo]\r\nMusicInfo-1031.ini=1\r\nMusicInfo-1031.dat=1\r\n",
                     {L"[M]A.mid", L"[I]MusicInfo-1031.dat"}},
-        HostileCase{"ScreenSaverAsAProgram", "[Screen saver]\r\nTarvelTestEvil.exe=1\r\nTarvelTestEvil.dll=1\r\n", {L"[M]A.mid"}},
-        HostileCase{"InstallationAsADll", "[Installation]\r\nversion.dll=1\r\nTarvel.exe=1\r\n", {L"[M]A.mid"}},
-        HostileCase{"HelpOutsideItsFolder", "[Help]\r\n..=1\r\n1031=1\r\n", {L"[M]A.mid", L"[H]1031"}}),
+        HostileCase{"ScreenSaverAsAProgram",
+                    "[Screen saver]\r\nTarvelTestEvil.exe=1\r\nTarvelTestEvil.dll=1\r\n",
+                    {L"[M]A.mid"}},
+        HostileCase{"InstallationAsADll",
+                    "[Installation]\r\nversion.dll=1\r\nTarvel.exe=1\r\n",
+                    {L"[M]A.mid"}},
+        HostileCase{
+            "HelpOutsideItsFolder", "[Help]\r\n..=1\r\n1031=1\r\n", {L"[M]A.mid", L"[H]1031"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Someone who may write the installation folder rewrites the fetched catalogue
@@ -174,13 +197,16 @@ TEST_F(UpdateFormTest, ACatalogueChangedAfterItsSignatureCheckOffersNothingOfThe
     PublishCatalogue("[Music]\r\nA.mid=1\r\n");
     bool changed = false, refused = false;
     fake_trust::duringCatalogueCheck = [&](const std::wstring& file) {
-        UniqueFile writer(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        UniqueFile writer(CreateFileW(file.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, TRUNCATE_EXISTING, 0, nullptr));
         refused = !writer && GetLastError() == ERROR_SHARING_VIOLATION;
         const std::string forged = "[Catalogue]\r\nSerial=1\r\n[Music]\r\nForged.mid=1\r\n";
         DWORD written = 0;
-        changed = writer && WriteFile(writer.get(), forged.data(), static_cast<DWORD>(forged.size()), &written,
-                                      nullptr) && written == forged.size();
+        changed = writer &&
+                  WriteFile(writer.get(), forged.data(), static_cast<DWORD>(forged.size()),
+                            &written, nullptr) &&
+                  written == forged.size();
     };
     Check();
     EXPECT_TRUE(refused) << "no write was tried, or it failed for another reason";
@@ -204,13 +230,15 @@ struct BadCatalogue {
     std::wstring MessageTable::*status;  // what the user is told
 };
 
-class CatalogueRefusedTest : public UpdateFormTest, public ::testing::WithParamInterface<BadCatalogue> {};
+class CatalogueRefusedTest : public UpdateFormTest,
+                             public ::testing::WithParamInterface<BadCatalogue> {};
 
 TEST_P(CatalogueRefusedTest, IsReportedByItsCauseAndLeavesNothingToInstallFrom) {
     const std::string catalogue = "[Music]\r\nA.mid=5\r\n";
     server().Put(L"Tarvel3/Update.ini", catalogue);
-    server().Put(L"Tarvel3/Update.ini.sig",
-                 GetParam().signatureMatches ? fake_trust::Digest(catalogue) : fake_trust::Digest("other"));
+    server().Put(L"Tarvel3/Update.ini.sig", GetParam().signatureMatches
+                                                ? fake_trust::Digest(catalogue)
+                                                : fake_trust::Digest("other"));
     server().SetRules(GetParam().rules);
     Check();
     EXPECT_TRUE(Entries().empty());
@@ -223,15 +251,16 @@ TEST_P(CatalogueRefusedTest, IsReportedByItsCauseAndLeavesNothingToInstallFrom) 
 // but is not the publisher's is not, and trying again later will not help.
 INSTANTIATE_TEST_SUITE_P(
     Cases, CatalogueRefusedTest,
-    ::testing::Values(BadCatalogue{"WrongSignature", "{}", false, &MessageTable::CatalogueNotTrusted},
-                      BadCatalogue{"MissingSignature", R"({"/Tarvel3/Update.ini.sig": {"status": 404}})", true,
-                                   &MessageTable::NetworkError},
-                      BadCatalogue{"CatalogueMissing", R"({"/Tarvel3/Update.ini": {"status": 404}})", true,
-                                   &MessageTable::NetworkError},
-                      BadCatalogue{"CatalogueCutShort", R"({"/Tarvel3/Update.ini": {"truncate": 5}})", true,
-                                   &MessageTable::NetworkError},
-                      BadCatalogue{"CatalogueStalls", R"({"/Tarvel3/Update.ini": {"stall": "body"}})", true,
-                                   &MessageTable::NetworkError}),
+    ::testing::Values(
+        BadCatalogue{"WrongSignature", "{}", false, &MessageTable::CatalogueNotTrusted},
+        BadCatalogue{"MissingSignature", R"({"/Tarvel3/Update.ini.sig": {"status": 404}})", true,
+                     &MessageTable::NetworkError},
+        BadCatalogue{"CatalogueMissing", R"({"/Tarvel3/Update.ini": {"status": 404}})", true,
+                     &MessageTable::NetworkError},
+        BadCatalogue{"CatalogueCutShort", R"({"/Tarvel3/Update.ini": {"truncate": 5}})", true,
+                     &MessageTable::NetworkError},
+        BadCatalogue{"CatalogueStalls", R"({"/Tarvel3/Update.ini": {"stall": "body"}})", true,
+                     &MessageTable::NetworkError}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateFormTest, TheTwoRefusalsSayDifferentThingsFromANetworkError) {
@@ -248,7 +277,8 @@ struct SerialCase {
     const char* recorded;  // the record after the check
 };
 
-class CatalogueSerialTest : public UpdateFormTest, public ::testing::WithParamInterface<SerialCase> {};
+class CatalogueSerialTest : public UpdateFormTest,
+                            public ::testing::WithParamInterface<SerialCase> {};
 
 TEST_P(CatalogueSerialTest, OnlyACatalogueNotOlderThanTheNewestAcceptedIsUsed) {
     const SerialCase& c = GetParam();
@@ -256,7 +286,8 @@ TEST_P(CatalogueSerialTest, OnlyACatalogueNotOlderThanTheNewestAcceptedIsUsed) {
     if (c.accepted) settings.WriteString(L"UpdateCatalogue", L"Serial", test::Widen(c.accepted));
     PublishCatalogue(std::string("[Catalogue]\r\n") + c.served + "[Music]\r\nA.mid=5\r\n");
     Check();
-    EXPECT_NE(server().RequestLog().find("/Tarvel3/Update.ini.sig"), std::string::npos) << "no check ran";
+    EXPECT_NE(server().RequestLog().find("/Tarvel3/Update.ini.sig"), std::string::npos)
+        << "no check ran";
     if (c.used) {
         EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
         EXPECT_EQ(Status(), texts.Msg().Finished);
@@ -271,19 +302,22 @@ TEST_P(CatalogueSerialTest, OnlyACatalogueNotOlderThanTheNewestAcceptedIsUsed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CatalogueSerialTest,
-    ::testing::Values(SerialCase{"FirstOne", nullptr, "Serial=5\r\nPublished=2026-12-15T10:00:00Z\r\n", true, "5"},
-                      SerialCase{"Newer", "5", "Serial=7\r\n", true, "7"},
-                      SerialCase{"SameAgain", "7", "Serial=7\r\n", true, "7"},
-                      SerialCase{"Older", "7", "Serial=6\r\n", false, "7"},
-                      SerialCase{"MuchOlder", "20261215100000", "Serial=20251215100000\r\n", false, "20261215100000"},
-                      SerialCase{"WithoutSerial", nullptr, "Published=2026-12-15T10:00:00Z\r\n", false, "none"},
-                      SerialCase{"WithoutSerialAfterOne", "3", "", false, "3"},
-                      SerialCase{"Zero", nullptr, "Serial=0\r\n", false, "none"},
-                      SerialCase{"Negative", nullptr, "Serial=-4\r\n", false, "none"},
-                      SerialCase{"NotANumber", nullptr, "Serial=12a\r\n", false, "none"},
-                      SerialCase{"TooLong", nullptr, "Serial=99999999999999999999\r\n", false, "none"},
-                      // A damaged record does not lock the user out; the next catalogue mends it.
-                      SerialCase{"DamagedRecord", "x", "Serial=2\r\n", true, "2"}),
+    ::testing::Values(
+        SerialCase{"FirstOne", nullptr, "Serial=5\r\nPublished=2026-12-15T10:00:00Z\r\n", true,
+                   "5"},
+        SerialCase{"Newer", "5", "Serial=7\r\n", true, "7"},
+        SerialCase{"SameAgain", "7", "Serial=7\r\n", true, "7"},
+        SerialCase{"Older", "7", "Serial=6\r\n", false, "7"},
+        SerialCase{"MuchOlder", "20261215100000", "Serial=20251215100000\r\n", false,
+                   "20261215100000"},
+        SerialCase{"WithoutSerial", nullptr, "Published=2026-12-15T10:00:00Z\r\n", false, "none"},
+        SerialCase{"WithoutSerialAfterOne", "3", "", false, "3"},
+        SerialCase{"Zero", nullptr, "Serial=0\r\n", false, "none"},
+        SerialCase{"Negative", nullptr, "Serial=-4\r\n", false, "none"},
+        SerialCase{"NotANumber", nullptr, "Serial=12a\r\n", false, "none"},
+        SerialCase{"TooLong", nullptr, "Serial=99999999999999999999\r\n", false, "none"},
+        // A damaged record does not lock the user out; the next catalogue mends it.
+        SerialCase{"DamagedRecord", "x", "Serial=2\r\n", true, "2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateFormTest, ABuildWithoutACatalogueKeyFetchesNothingAndSaysWhy) {
@@ -310,7 +344,8 @@ TEST_F(UpdateFormTest, ABuildWithoutACatalogueKeyFetchesNothingAndSaysWhy) {
 }
 
 TEST_F(UpdateFormTest, ACatalogueOverItsSizeLimitIsRefused) {
-    const std::string catalogue = "[Music]\r\nA.mid=5\r\n;" + std::string(TUpdateForm::MaxCatalogueBytes, 'x');
+    const std::string catalogue =
+        "[Music]\r\nA.mid=5\r\n;" + std::string(TUpdateForm::MaxCatalogueBytes, 'x');
     PublishCatalogue(catalogue);
     Check();
     EXPECT_TRUE(Entries().empty());
@@ -319,7 +354,8 @@ TEST_F(UpdateFormTest, ACatalogueOverItsSizeLimitIsRefused) {
 
 TEST_F(UpdateFormTest, AVersionThatDoesNotConvertStopsTheCheckKeepingEarlierEntries) {
     DeleteFileW((dir / L"Tarvel.exe").c_str());  // no version information to compare
-    PublishCatalogue("[Updater]\r\nVersion=3.3.3.4\r\n[Tarvel]\r\nVersion=3.3.3.4\r\n[Music]\r\nA.mid=1\r\n");
+    PublishCatalogue(
+        "[Updater]\r\nVersion=3.3.3.4\r\n[Tarvel]\r\nVersion=3.3.3.4\r\n[Music]\r\nA.mid=1\r\n");
     Check();
     EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[U]Updater -> 3.3.3.4"});
     EXPECT_EQ(Status(), texts.Msg().NetworkError);
@@ -399,7 +435,8 @@ TEST_F(UpdateFormTest, AnUpdateRunInstallsEveryFileKindInItsPlace) {
 
 TEST_F(UpdateFormTest, TheProgressBarFollowsTheCatalogueSize) {
     const std::string music(1000, 'm');
-    PublishCatalogue("[Music]\r\nA.mid=2000\r\n[A.mid]\r\nSHA256=" + PublishFile(L"Music/A.mid", music) + "\r\n");
+    PublishCatalogue("[Music]\r\nA.mid=2000\r\n[A.mid]\r\nSHA256=" +
+                     PublishFile(L"Music/A.mid", music) + "\r\n");
     Check();
     Update();
     EXPECT_EQ(form->ProgressBar.Position(), 50);
@@ -414,12 +451,13 @@ TEST_F(UpdateFormTest, DuringADownloadTheWindowAnswersAndACloseStopsIt) {
     WriteFileBytes(dir / L"Music\\Kept.mid", "kept");
     const std::string music(400000, 'm');
     PublishCatalogue("[Music]\r\nFast.mid=4\r\nSlow.mid=400000\r\n[Fast.mid]\r\nSHA256=" +
-                     PublishFile(L"Music/Fast.mid", "fast") + "\r\n[Slow.mid]\r\nSHA256=" +
-                     PublishFile(L"Music/Slow.mid", music) + "\r\n");
+                     PublishFile(L"Music/Fast.mid", "fast") +
+                     "\r\n[Slow.mid]\r\nSHA256=" + PublishFile(L"Music/Slow.mid", music) + "\r\n");
     server().SetRules(R"({"/Tarvel3/Update/Music/Slow.mid": {"trickle": 2000}})");
     Check();
     ASSERT_EQ(Entries(), (std::vector<std::wstring>{L"[M]Fast.mid", L"[M]Slow.mid"}));
-    const HWND window = form->Handle(), check = form->ButtonCheck.Handle(), update = form->ButtonUpdate.Handle();
+    const HWND window = form->Handle(), check = form->ButtonCheck.Handle(),
+               update = form->ButtonUpdate.Handle();
     const auto anyEnabled = [=] { return IsWindowEnabled(check) || IsWindowEnabled(update); };
     // Before the run both buttons answer: the samples below could see them so.
     ASSERT_TRUE(IsWindowEnabled(check) && IsWindowEnabled(update));
@@ -444,7 +482,8 @@ TEST_F(UpdateFormTest, DuringADownloadTheWindowAnswersAndACloseStopsIt) {
         began = test::WaitUntil([&] { return test::PathExists(partial); }, 10000);
         for (int sample = 0; sample < 8; ++sample) {
             DWORD_PTR ignored = 0;
-            if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored)) ++answered;
+            if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored))
+                ++answered;
             if (anyEnabled()) ++enabledSeen;
             Sleep(100);
         }
@@ -460,8 +499,9 @@ TEST_F(UpdateFormTest, DuringADownloadTheWindowAnswersAndACloseStopsIt) {
     EXPECT_EQ(hashSamples, 1);
     EXPECT_EQ(hashEnabled, 0);
     EXPECT_TRUE(form->Closed());
-    EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"[M]Fast.mid -> " + texts.Msg().UpdateSuccess,
-                                                    L"[M]Slow.mid -> " + texts.Msg().UpdateFailure}));
+    EXPECT_EQ(Entries(),
+              (std::vector<std::wstring>{L"[M]Fast.mid -> " + texts.Msg().UpdateSuccess,
+                                         L"[M]Slow.mid -> " + texts.Msg().UpdateFailure}));
     EXPECT_EQ(ReadFileBytes(dir / L"Music\\Fast.mid"), "fast");
     EXPECT_FALSE(test::PathExists(partial));
     EXPECT_FALSE(test::PathExists(dir / L"Music\\Slow.mid"));
@@ -484,8 +524,8 @@ TEST_F(UpdateFormTest, AFailedEntryDeletesItsDownloadKeepsTheOldFileAndTheRunGoe
         "[Language]\r\nOld.ini=1\r\n[Old.ini]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" +
         fake_trust::Digest("what was published") +
         "\r\n[Music]\r\nMissing.mid=1\r\nNoHash.mid=1\r\nEmpty.mid=1\r\nGood.mid=1\r\n"
-        "[Missing.mid]\r\nSHA256=" + fake_trust::Digest("never served") +
-        "\r\n[Empty.mid]\r\nSHA256=" + fake_trust::Digest("") +
+        "[Missing.mid]\r\nSHA256=" +
+        fake_trust::Digest("never served") + "\r\n[Empty.mid]\r\nSHA256=" + fake_trust::Digest("") +
         "\r\n[Good.mid]\r\nSHA256=" + good +
         "\r\n[Screen saver]\r\nTarvelTestUntrusted.scr=1\r\n[TarvelTestUntrusted.scr]\r\nSHA256=" +
         fake_trust::Digest("unsigned") + "\r\n");
@@ -493,26 +533,28 @@ TEST_F(UpdateFormTest, AFailedEntryDeletesItsDownloadKeepsTheOldFileAndTheRunGoe
     fake_trust::programsTrusted = false;
     Check();
     Update();
-    EXPECT_EQ(Entries(), (std::vector<std::wstring>{
-                             L"[L]Old.ini -> Failure!", L"[M]Missing.mid -> Failure!",
-                             L"[M]NoHash.mid -> Failure!", L"[M]Empty.mid -> Failure!",
-                             L"[M]Good.mid -> Success!", L"[S]TarvelTestUntrusted.scr -> Failure!"}));
+    EXPECT_EQ(Entries(),
+              (std::vector<std::wstring>{L"[L]Old.ini -> Failure!", L"[M]Missing.mid -> Failure!",
+                                         L"[M]NoHash.mid -> Failure!", L"[M]Empty.mid -> Failure!",
+                                         L"[M]Good.mid -> Success!",
+                                         L"[S]TarvelTestUntrusted.scr -> Failure!"}));
     EXPECT_EQ(ReadFileBytes(dir / L"Language\\Old.ini"), "old language");
-    for (const std::wstring& left : {dir / L"Language\\Old.ini.tmp", dir / L"Music\\Missing.mid.tmp",
-                                     dir / L"Music\\NoHash.mid", dir / L"Music\\NoHash.mid.tmp",
-                                     dir / L"Music\\Empty.mid", dir / L"Music\\Empty.mid.tmp", saver,
-                                     saver + L".tmp"})
+    for (const std::wstring& left :
+         {dir / L"Language\\Old.ini.tmp", dir / L"Music\\Missing.mid.tmp",
+          dir / L"Music\\NoHash.mid", dir / L"Music\\NoHash.mid.tmp", dir / L"Music\\Empty.mid",
+          dir / L"Music\\Empty.mid.tmp", saver, saver + L".tmp"})
         EXPECT_FALSE(test::PathExists(left)) << test::Narrow(left);
     EXPECT_EQ(ReadFileBytes(dir / L"Music\\Good.mid"), "good");
 }
 
 TEST_F(UpdateFormTest, AReplaceThatFailsKeepsTheOldFileWhole) {
     WriteFileBytes(dir / L"Music\\A.mid", "old");
-    PublishCatalogue("[Music]\r\nA.mid=3\r\n[A.mid]\r\nSHA256=" + PublishFile(L"Music/A.mid", "new") + "\r\n");
+    PublishCatalogue(
+        "[Music]\r\nA.mid=3\r\n[A.mid]\r\nSHA256=" + PublishFile(L"Music/A.mid", "new") + "\r\n");
     {
         // Someone reads the old file and lets nobody delete or replace it.
-        UniqueFile reader(CreateFileW((dir / L"Music\\A.mid").c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                      nullptr, OPEN_EXISTING, 0, nullptr));
+        UniqueFile reader(CreateFileW((dir / L"Music\\A.mid").c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(reader);
         Check();  // fetches the catalogue; A.mid exists, so nothing is listed
         Offer(L"[M]A.mid");
@@ -522,7 +564,8 @@ TEST_F(UpdateFormTest, AReplaceThatFailsKeepsTheOldFileWhole) {
     EXPECT_EQ(ReadFileBytes(dir / L"Music\\A.mid"), "old");
 }
 
-class HostileNameTest : public UpdateFormTest, public ::testing::WithParamInterface<const wchar_t*> {};
+class HostileNameTest : public UpdateFormTest,
+                        public ::testing::WithParamInterface<const wchar_t*> {};
 
 TEST_P(HostileNameTest, IsNeverFetchedNorWritten) {
     PublishCatalogue("[Updater]\r\nFileName=\r\n");
@@ -538,8 +581,8 @@ TEST_P(HostileNameTest, IsNeverFetchedNorWritten) {
     EXPECT_FALSE(test::PathExists(dir / L"x.tmp"));
     EXPECT_FALSE(test::PathExists(L"C:\\x.tmp"));
     // A plain name in the same place is fetched.
-    PublishCatalogue("[Language]\r\nPlain.ini=1\r\n[Plain.ini]\r\nSHA256=" + PublishFile(L"Language/Plain.ini", "p") +
-                     "\r\n");
+    PublishCatalogue("[Language]\r\nPlain.ini=1\r\n[Plain.ini]\r\nSHA256=" +
+                     PublishFile(L"Language/Plain.ini", "p") + "\r\n");
     Check();
     ASSERT_EQ(Entries(), std::vector<std::wstring>{L"[L]Plain.ini"});
     Update();
@@ -547,8 +590,8 @@ TEST_P(HostileNameTest, IsNeverFetchedNorWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, HostileNameTest,
-                         ::testing::Values(L"..\\x", L"C:x", L"\\\\srv\\x", L"a/b", L"a:b", L"NUL.ini", L"COM1",
-                                           L".", L"..", L""));
+                         ::testing::Values(L"..\\x", L"C:x", L"\\\\srv\\x", L"a/b", L"a:b",
+                                           L"NUL.ini", L"COM1", L".", L"..", L""));
 
 TEST_F(UpdateFormTest, AFolderThatCannotBeMadeStopsTheRunWithTheErrorReport) {
     test::RemoveTree(dir / L"Help\\");
@@ -560,7 +603,9 @@ TEST_F(UpdateFormTest, AFolderThatCannotBeMadeStopsTheRunWithTheErrorReport) {
         form->ActionUpdate.Execute();
         FAIL() << "no error";
     } catch (const TarvelError& error) {
-        EXPECT_EQ(error.Message(), SystemErrorMessage(texts.Msg().CreateError + GetHelpDir() + L"1033", ERROR_PATH_NOT_FOUND));
+        EXPECT_EQ(error.Message(),
+                  SystemErrorMessage(texts.Msg().CreateError + GetHelpDir() + L"1033",
+                                     ERROR_PATH_NOT_FOUND));
     }
     EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"[H]1033", L"[M]A.mid"}));
     EXPECT_TRUE(Enabled(1));
@@ -569,14 +614,16 @@ TEST_F(UpdateFormTest, AFolderThatCannotBeMadeStopsTheRunWithTheErrorReport) {
 
 TEST_F(UpdateFormTest, TheUpdatersOwnFileWaitsBesideItAndEndsTheRun) {
     const std::string updater = NextStandIn();
-    PublishCatalogue("[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\nSHA256=" +
-                     PublishFile(L"Updater.exe", updater) + "\r\n[Music]\r\nA.mid=1\r\n[A.mid]\r\nSHA256=" +
-                     PublishFile(L"Music/A.mid", "a") + "\r\n");
+    PublishCatalogue(
+        "[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\nSHA256=" +
+        PublishFile(L"Updater.exe", updater) +
+        "\r\n[Music]\r\nA.mid=1\r\n[A.mid]\r\nSHA256=" + PublishFile(L"Music/A.mid", "a") + "\r\n");
     test::BoxWatcher boxes;
     Check();
     ASSERT_EQ(form->CLBUpdateList.Count(), 2);
     Update();
-    EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"[U]Updater -> 3.3.3.4 -> Success!", L"[M]A.mid"}));
+    EXPECT_EQ(Entries(),
+              (std::vector<std::wstring>{L"[U]Updater -> 3.3.3.4 -> Success!", L"[M]A.mid"}));
     EXPECT_TRUE(form->UpdateSelf());
     EXPECT_TRUE(form->Closed());
     EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe.tmp"), updater);
@@ -596,7 +643,8 @@ TEST_F(UpdateFormTest, EveryCloseDeletesTheCatalogueAndWritesLastUpdate) {
     form->ActionClose.Execute();
     EXPECT_TRUE(form->Closed());
     EXPECT_FALSE(test::PathExists(dir / L"Update.ini"));
-    const double written = IniFile(GetSettingsFileName()).ReadDateTime(SectionUpdate, L"LastUpdate", 0);
+    const double written =
+        IniFile(GetSettingsFileName()).ReadDateTime(SectionUpdate, L"LastUpdate", 0);
     EXPECT_GE(written, before - 2.0 / 86400);
     EXPECT_LE(written, NowAsDateTime() + 2.0 / 86400);
 }
@@ -608,7 +656,8 @@ TEST_F(UpdateFormTest, ASilentCheckThatFindsNothingClosesTheWindowUnseen) {
     ASSERT_FALSE(form->Visible());
     ASSERT_TRUE(form->TimerCheck.Enabled());
     form->TimerCheckTimer();
-    EXPECT_NE(server().RequestLog().find("/Tarvel3/Update.ini"), std::string::npos) << "no check ran";
+    EXPECT_NE(server().RequestLog().find("/Tarvel3/Update.ini"), std::string::npos)
+        << "no check ran";
     EXPECT_TRUE(form->Closed());
     EXPECT_FALSE(form->Visible());
     EXPECT_FALSE(form->TimerCheck.Enabled());
@@ -647,10 +696,13 @@ TEST_F(UpdateFormTest, ASilentCheckThatFindsSomethingShowsTheWindowAndChecksOnce
     // The keyboard stays with the program the user types into; the Update button
     // takes it when the user comes to the window. First, what showing the window
     // queued is handled: the queue runs dry with the window on screen.
-    ASSERT_TRUE(test::PumpUntil([&] {
-        MSG pending;
-        return IsWindowVisible(form->Handle()) && !PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE);
-    }, 5000));
+    ASSERT_TRUE(test::PumpUntil(
+        [&] {
+            MSG pending;
+            return IsWindowVisible(form->Handle()) &&
+                   !PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE);
+        },
+        5000));
     EXPECT_EQ(GetForegroundWindow(), typing.Handle());
     EXPECT_FALSE(form->ButtonUpdate.Focused());
     SetForegroundWindow(form->Handle());
@@ -664,7 +716,8 @@ struct UnwritableClose {
     bool shown;  // the user saw the window
 };
 
-class UnwritableSettingsTest : public UpdateFormTest, public ::testing::WithParamInterface<UnwritableClose> {};
+class UnwritableSettingsTest : public UpdateFormTest,
+                               public ::testing::WithParamInterface<UnwritableClose> {};
 
 TEST_P(UnwritableSettingsTest, StillCloseTheWindowAndKeepWhatItNeeds) {
     PublishCatalogue("[Updater]\r\nVersion=3.3.3.4\r\n");
@@ -674,8 +727,8 @@ TEST_P(UnwritableSettingsTest, StillCloseTheWindowAndKeepWhatItNeeds) {
         ASSERT_EQ(form->CLBUpdateList.Count(), 1);
     }
     {
-        UniqueFile held(CreateFileW(GetSettingsFileName().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        UniqueFile held(CreateFileW(GetSettingsFileName().c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(held);
         test::BoxWatcher boxes;
         if (GetParam().shown) {
@@ -712,13 +765,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnwritableSettingsTest,
 TEST_F(UpdateFormTest, TheWindowSpeaksTheLanguageOfTheSettingsFile) {
     form.reset();
     WriteLanguage(L"Deutsch - 1031",
-                  "[UpdateForm]\r\nActionCheckNew.Caption=Pr\xfc" "fen\r\nLUpdateList.Caption=Neu:\r\n"
+                  "[UpdateForm]\r\nActionCheckNew.Caption=Pr\xfc"
+                  "fen\r\nLUpdateList.Caption=Neu:\r\n"
                   "[Message]\r\nMsgNoNewVersion=Nichts Neues\r\n");
     WriteFileBytes(GetSettingsFileName(), "[Settings]\r\nLanguage=Deutsch - 1031\r\n");
     form = std::make_unique<TUpdateForm>(texts);
     form->SetServerUrls(server().Origin() + L"/Tarvel3/", server().Origin() + L"/Tarvel3/Update/");
     form->Create();
-    EXPECT_EQ(form->ButtonCheck.Caption(), L"Pr\u00fc" L"fen");
+    EXPECT_EQ(form->ButtonCheck.Caption(),
+              L"Pr\u00fc"
+              L"fen");
     EXPECT_EQ(form->LUpdateList.Caption(), L"Neu:");
     PublishCatalogue("");
     Check();
@@ -743,7 +799,11 @@ protected:
     // The old Tarvel running from the installation folder, its window answering as told.
     void StartOldTarvel(const wchar_t* mode) {
         running = test::StartProcess(dir / L"Tarvel.exe", mode);
-        ASSERT_TRUE(test::WaitUntil([] { return FindWindowW(identity::ApplicationClass, identity::TarvelTitle) != nullptr; }, 15000));
+        ASSERT_TRUE(test::WaitUntil(
+            [] {
+                return FindWindowW(identity::ApplicationClass, identity::TarvelTitle) != nullptr;
+            },
+            15000));
     }
     std::string Started() { return ReadFileBytes(dir / L"started.txt"); }
     bool WaitStarted() {
@@ -755,7 +815,8 @@ protected:
     bool StaysUnstarted() {
         if (test::WaitUntil([&] { return !Started().empty(); }, 5000)) return false;
         EXPECT_TRUE(StartProgram(L"\"" + (dir / L"Tarvel.exe") + L"\"", {.show = SW_HIDE}));
-        EXPECT_TRUE(test::WaitUntil([&] { return !Started().empty(); }, 5000)) << "a start is not seen in time";
+        EXPECT_TRUE(test::WaitUntil([&] { return !Started().empty(); }, 5000))
+            << "a start is not seen in time";
         return true;
     }
     void RunUpdate() {
@@ -794,7 +855,8 @@ TEST_F(TarvelReplaceTest, ARunningTarvelThatAgreesIsClosedReplacedAndStartedAgai
     EXPECT_EQ(boxes.Boxes()[0].caption, texts.Msg().UpdaterTitle);
 }
 
-class TarvelKeptTest : public TarvelReplaceTest, public ::testing::WithParamInterface<const wchar_t*> {};
+class TarvelKeptTest : public TarvelReplaceTest,
+                       public ::testing::WithParamInterface<const wchar_t*> {};
 
 TEST_P(TarvelKeptTest, ATarvelThatRefusesOrHangsKeepsRunningAndKeepsItsFile) {
     StartOldTarvel(GetParam());
@@ -812,8 +874,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, TarvelKeptTest, ::testing::Values(L"refuse", L
 TEST_F(TarvelReplaceTest, WhenTheReplaceFailsAfterTheCloseTheOldTarvelIsStartedAgain) {
     StartOldTarvel(L"answer");
     // Someone reads the old file and lets nobody replace it.
-    UniqueFile reader(CreateFileW((dir / L"Tarvel.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
+    UniqueFile reader(CreateFileW((dir / L"Tarvel.exe").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(reader);
     test::BoxWatcher boxes;
     RunUpdate();
@@ -830,20 +892,23 @@ struct VersionPinCase {
     bool nextBuild;       // the download is the 3.3.3.4 stand-in, else the 3.3.3.3 one
 };
 
-class ProgramVersionTest : public UpdateFormTest, public ::testing::WithParamInterface<VersionPinCase> {};
+class ProgramVersionTest : public UpdateFormTest,
+                           public ::testing::WithParamInterface<VersionPinCase> {};
 
 // A program whose own version is not the one the catalogue offers is an older (or
 // other) build signed by us: it is never put in place, however well signed.
 TEST_P(ProgramVersionTest, AProgramIsPutInPlaceOnlyWithTheVersionTheCatalogueOffers) {
     const std::string program = GetParam().nextBuild ? NextStandIn() : StandIn() + "changed";
     PublishCatalogue(std::string("[Updater]\r\nVersion=") + GetParam().offered +
-                     "\r\nFileName=Updater.exe\r\nSHA256=" + PublishFile(L"Updater.exe", program) + "\r\n");
+                     "\r\nFileName=Updater.exe\r\nSHA256=" + PublishFile(L"Updater.exe", program) +
+                     "\r\n");
     Check();
     ASSERT_EQ(form->CLBUpdateList.Count(), 1);
     test::BoxWatcher boxes;  // a wrongly accepted Updater shows its box
     Update();
-    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[U]Updater -> " + test::Widen(GetParam().offered) +
-                                                   L" -> Failure!"});
+    EXPECT_EQ(Entries(),
+              std::vector<std::wstring>{L"[U]Updater -> " + test::Widen(GetParam().offered) +
+                                        L" -> Failure!"});
     ASSERT_EQ(fake_trust::programChecks.size(), 1u) << "the download was never checked";
     EXPECT_FALSE(form->UpdateSelf());
     EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe"), StandIn());
@@ -851,7 +916,8 @@ TEST_P(ProgramVersionTest, AProgramIsPutInPlaceOnlyWithTheVersionTheCatalogueOff
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramVersionTest,
-                         ::testing::Values(VersionPinCase{"OlderBuildUnderANewerNumber", "3.3.3.5", true},
+                         ::testing::Values(VersionPinCase{"OlderBuildUnderANewerNumber", "3.3.3.5",
+                                                          true},
                                            VersionPinCase{"InstalledBuildAgain", "3.3.3.4", false},
                                            VersionPinCase{"SameFieldsOtherText", "3.3.3.04", true}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -864,7 +930,8 @@ struct ChangeCase {
     bool swap;
 };
 
-class DownloadChangedTest : public TarvelReplaceTest, public ::testing::WithParamInterface<ChangeCase> {};
+class DownloadChangedTest : public TarvelReplaceTest,
+                            public ::testing::WithParamInterface<ChangeCase> {};
 
 // Where the hold works (here) the change is refused by the sharing rules; the check
 // of the file's identity behind it has its own test (a swapped folder, EngineTest).
@@ -876,15 +943,18 @@ TEST_P(DownloadChangedTest, InstallsExactlyTheCheckedBytesOrNothing) {
                 refused = GetLastError() == ERROR_SHARING_VIOLATION;
                 return;
             }
-            WriteFileBytes(file, NextStandIn() + "swapped");  // the right version: only the swap tells
+            WriteFileBytes(file,
+                           NextStandIn() + "swapped");  // the right version: only the swap tells
             changed = true;
             return;
         }
-        UniqueFile writer(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        UniqueFile writer(CreateFileW(file.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, 0, nullptr));
         refused = !writer && GetLastError() == ERROR_SHARING_VIOLATION;
         DWORD written = 0;
-        changed = writer && WriteFile(writer.get(), "MZchanged", 9, &written, nullptr) && written == 9;
+        changed =
+            writer && WriteFile(writer.get(), "MZchanged", 9, &written, nullptr) && written == 9;
     };
     RunUpdate();
     ASSERT_EQ(fake_trust::programChecks.size(), 1u) << "the download was never checked";
@@ -902,7 +972,8 @@ TEST_P(DownloadChangedTest, InstallsExactlyTheCheckedBytesOrNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DownloadChangedTest,
-                         ::testing::Values(ChangeCase{"BytesWritten", false}, ChangeCase{"FileSwapped", true}),
+                         ::testing::Values(ChangeCase{"BytesWritten", false},
+                                           ChangeCase{"FileSwapped", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TarvelReplaceTest, AnUntrustedProgramIsNeverPutInPlace) {

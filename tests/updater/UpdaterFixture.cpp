@@ -13,13 +13,14 @@ LoopbackServer& LoopbackServer::Instance() {
 }
 
 LoopbackServer::LoopbackServer() {
-    unixDir_ = Narrow(EnvVar(L"TARVEL_RUNTIME")) + "/update-server-" + std::to_string(GetCurrentProcessId());
+    unixDir_ = Narrow(EnvVar(L"TARVEL_RUNTIME")) + "/update-server-" +
+               std::to_string(GetCurrentProcessId());
     dir_ = UnixToWindowsPath(Widen(unixDir_));
     RemoveTree(dir_);
     CreateFolders(dir_ + L"\\www\\");
     const std::string script = Narrow(EnvVar(L"TARVEL_SOURCE")) + "/tests/servers/update_server.py";
-    const UnixResult started = RunUnix("setsid python3 '" + script + "' '" + unixDir_ +
-                                       "' >'" + unixDir_ + "/server.err' 2>&1 </dev/null & echo $!");
+    const UnixResult started = RunUnix("setsid python3 '" + script + "' '" + unixDir_ + "' >'" +
+                                       unixDir_ + "/server.err' 2>&1 </dev/null & echo $!");
     pid_ = started.output;
     while (!pid_.empty() && (pid_.back() == '\n' || pid_.back() == '\r')) pid_.pop_back();
     // The other port is written before the first.
@@ -29,7 +30,9 @@ LoopbackServer::LoopbackServer() {
     }
 }
 
-std::wstring LoopbackServer::Origin() const { return L"http://127.0.0.1:" + std::to_wstring(port_); }
+std::wstring LoopbackServer::Origin() const {
+    return L"http://127.0.0.1:" + std::to_wstring(port_);
+}
 
 void LoopbackServer::Reset() {
     RemoveTree(dir_ + L"\\www");
@@ -46,7 +49,9 @@ void LoopbackServer::Put(const std::wstring& path, const std::string& bytes) {
     WriteFileBytes(file, bytes);
 }
 
-void LoopbackServer::SetRules(const std::string& json) { WriteFileBytes(dir_ + L"\\rules.json", json); }
+void LoopbackServer::SetRules(const std::string& json) {
+    WriteFileBytes(dir_ + L"\\rules.json", json);
+}
 
 std::string LoopbackServer::RequestLog() const { return ReadFileBytes(dir_ + L"\\requests.log"); }
 
@@ -57,7 +62,8 @@ void LoopbackServer::Stop() {
 }
 
 void UpdaterTest::SetUpTestSuite() {
-    Application::Instance().Initialize({identity::ApplicationClass, identity::UpdaterTitle, identity::FormClass});
+    Application::Instance().Initialize(
+        {identity::ApplicationClass, identity::UpdaterTitle, identity::FormClass});
     ASSERT_TRUE(LoopbackServer::Instance().Running()) << "the loopback server did not start";
 }
 
@@ -105,7 +111,8 @@ std::string UpdaterTest::PublishFile(const std::wstring& remote, const std::stri
 
 std::vector<std::wstring> UpdaterTest::Entries() const {
     std::vector<std::wstring> entries;
-    for (int i = 0; i < form->CLBUpdateList.Count(); ++i) entries.push_back(form->CLBUpdateList.ItemText(i));
+    for (int i = 0; i < form->CLBUpdateList.Count(); ++i)
+        entries.push_back(form->CLBUpdateList.ItemText(i));
     return entries;
 }
 

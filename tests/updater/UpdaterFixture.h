@@ -23,7 +23,7 @@ public:
     // The same server on a second port, for redirects that leave the first.
     int OtherPort() const { return otherPort_; }
     int Port() const { return port_; }
-    void Reset();                 // no files, no rules, no request log
+    void Reset();  // no files, no rules, no request log
     // A file below the served folder ("Tarvel3/Update.ini").
     void Put(const std::wstring& path, const std::string& bytes);
     // The rules as update_server.py reads them (a JSON object by URL path).
