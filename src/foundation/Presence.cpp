@@ -117,13 +117,10 @@ SessionEvent ClassifySessionChange(WPARAM change) {
     switch (change) {
         case WTS_SESSION_LOCK:
         case WTS_CONSOLE_DISCONNECT:
-        case WTS_REMOTE_DISCONNECT:
-            return SessionEvent::Away;
+        case WTS_REMOTE_DISCONNECT: return SessionEvent::Away;
         case WTS_SESSION_UNLOCK:
         case WTS_CONSOLE_CONNECT:
-        case WTS_REMOTE_CONNECT:
-            return SessionEvent::Back;
-        default:
-            return SessionEvent::Other;
+        case WTS_REMOTE_CONNECT: return SessionEvent::Back;
+        default: return SessionEvent::Other;
     }
 }

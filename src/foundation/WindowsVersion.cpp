@@ -4,14 +4,10 @@ int ClassifyWindowsVersion(DWORD platformId, DWORD major, DWORD minor, const std
     if (platformId == VER_PLATFORM_WIN32_WINDOWS) {
         if (major != 4) return -1;
         switch (minor) {
-            case 0:
-                return 0;
-            case 10:
-                return (csd.size() > 1 && csd[1] == L'A') ? 2 : 1;
-            case 90:
-                return 3;
-            default:
-                return -1;
+            case 0: return 0;
+            case 10: return (csd.size() > 1 && csd[1] == L'A') ? 2 : 1;
+            case 90: return 3;
+            default: return -1;
         }
     }
     if (platformId == VER_PLATFORM_WIN32_NT) {

@@ -24,16 +24,11 @@ AlertChoice::Pick AlertChoice::SystemPick() {
 
 AlertChoice::Steps AlertChoice::StepsFor(int alertMethod) {
     switch (alertMethod) {
-        case AlertMethods::MonitorOff:
-            return {.monitorOff = true};
-        case AlertMethods::Music:
-            return {.music = true};
-        case AlertMethods::MusicAndMonitorOff:
-            return {.music = true, .monitorOff = true};
-        case AlertMethods::ScreenSaver:
-            return {.screenSaver = true};
-        default:
-            return {};
+        case AlertMethods::MonitorOff: return {.monitorOff = true};
+        case AlertMethods::Music: return {.music = true};
+        case AlertMethods::MusicAndMonitorOff: return {.music = true, .monitorOff = true};
+        case AlertMethods::ScreenSaver: return {.screenSaver = true};
+        default: return {};
     }
 }
 

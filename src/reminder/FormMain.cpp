@@ -142,11 +142,8 @@ void TMainForm::WorkTimerTimer() {
             TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, TimeLeftBalloon(),
                                      ::TrayIcon::BalloonIcon::Info, 10);
             break;
-        case RestCycle::Cue::StartAlert:
-            StartAlert();
-            break;
-        default:
-            break;
+        case RestCycle::Cue::StartAlert: StartAlert(); break;
+        default: break;
     }
 }
 
@@ -171,18 +168,13 @@ void TMainForm::RunAlert() {
 
 void TMainForm::RestTimerTimer() {
     switch (Cycle.RestTick(MeasurePresence())) {
-        case RestCycle::Cue::EndRest:
-            RestTimer.SetEnabled(false);
-            break;
-        case RestCycle::Cue::KeepAlert:
-            KeepAlert();
-            break;
+        case RestCycle::Cue::EndRest: RestTimer.SetEnabled(false); break;
+        case RestCycle::Cue::KeepAlert: KeepAlert(); break;
         case RestCycle::Cue::ResumeAlert:
             ScreenSaverEnded = false;
             RunAlert();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -36,19 +36,13 @@ SaverCommand ParseSaverCommandLine(const std::wstring& arguments) {
     while (at < arguments.size() && (IsBlank(arguments[at]) || arguments[at] == L':')) ++at;
     const HWND window = WindowFromDecimal(arguments.substr(at));
     switch (option) {
-        case L's':
-            command.mode = SaverMode::FullScreen;
-            break;
+        case L's': command.mode = SaverMode::FullScreen; break;
         case L'p':
             command.mode = window ? SaverMode::Preview : SaverMode::Nothing;
             command.window = window;
             break;
-        case L'a':
-            command.mode = SaverMode::Nothing;
-            break;
-        case L'c':
-            command.window = window;
-            break;
+        case L'a': command.mode = SaverMode::Nothing; break;
+        case L'c': command.window = window; break;
         default:
             // Windows shows the settings for anything it does not know.
             break;

@@ -76,24 +76,12 @@ COLORREF HsvToRgb(double hue, double saturation, double value) {
     const double m = value - c;
     double r = 0, g = 0, b = 0;
     switch (static_cast<int>(hue / 60.0)) {
-        case 0:
-            r = c, g = x;
-            break;
-        case 1:
-            r = x, g = c;
-            break;
-        case 2:
-            g = c, b = x;
-            break;
-        case 3:
-            g = x, b = c;
-            break;
-        case 4:
-            r = x, b = c;
-            break;
-        default:
-            r = c, b = x;
-            break;
+        case 0: r = c, g = x; break;
+        case 1: r = x, g = c; break;
+        case 2: g = c, b = x; break;
+        case 3: g = x, b = c; break;
+        case 4: r = x, b = c; break;
+        default: r = c, b = x; break;
     }
     auto byte = [m](double channel) {
         return static_cast<BYTE>(std::clamp(std::lround((channel + m) * 255.0), 0L, 255L));

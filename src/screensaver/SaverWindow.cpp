@@ -136,11 +136,8 @@ void SaverWindow::Paint() {
 
 LRESULT SaverWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_PAINT:
-            Paint();
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;  // the frame covers everything
+        case WM_PAINT: Paint(); return 0;
+        case WM_ERASEBKGND: return 1;  // the frame covers everything
         case WM_SIZE:
             drawField_ = true;
             InvalidateRect(Handle(), nullptr, FALSE);
@@ -152,8 +149,7 @@ LRESULT SaverWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             KillTimer(Handle(), FrameTimer);
             PostQuitMessage(0);
             return 0;
-        default:
-            break;
+        default: break;
     }
     if (!fullScreen_) return DefaultHandling(message, wParam, lParam);
 
@@ -165,9 +161,7 @@ LRESULT SaverWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
-        case WM_XBUTTONDOWN:
-            End();
-            return 0;
+        case WM_XBUTTONDOWN: End(); return 0;
         case WM_MOUSEMOVE: {
             POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             ClientToScreen(Handle(), &at);
@@ -184,8 +178,7 @@ LRESULT SaverWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                          screen.right - screen.left, screen.bottom - screen.top, SWP_NOACTIVATE);
             return 0;
         }
-        default:
-            break;
+        default: break;
     }
     return DefaultHandling(message, wParam, lParam);
 }

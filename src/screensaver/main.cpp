@@ -41,15 +41,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR arguments, int) {
     const SaverCommand command = ParseSaverCommandLine(arguments ? arguments : L"");
     switch (command.mode) {
         // A window that cannot be made leaves its reason for the debugger and ends the saver.
-        case SaverMode::FullScreen:
-            return Barrier(1, RunFullScreen);
-        case SaverMode::Preview:
-            return Barrier(1, [&] { return RunPreview(command.window); });
-        case SaverMode::Configure:
-            ShowNoSettings(command.window);
-            return 0;
-        case SaverMode::Nothing:
-            break;
+        case SaverMode::FullScreen: return Barrier(1, RunFullScreen);
+        case SaverMode::Preview: return Barrier(1, [&] { return RunPreview(command.window); });
+        case SaverMode::Configure: ShowNoSettings(command.window); return 0;
+        case SaverMode::Nothing: break;
     }
     return 0;
 }

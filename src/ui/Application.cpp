@@ -97,13 +97,11 @@ LRESULT Application::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (text) ShowError(*text);
             return 0;
         }
-        case WM_QUERYENDSESSION:
-            return TRUE;
+        case WM_QUERYENDSESSION: return TRUE;
         case WM_ENDSESSION:
             // The session ends: close as Exit would, so the settings are saved.
             if (wParam && closeHandler_ && !terminated_) closeHandler_();
             return 0;
-        default:
-            return DefaultHandling(message, wParam, lParam);
+        default: return DefaultHandling(message, wParam, lParam);
     }
 }

@@ -317,8 +317,7 @@ bool Control::ParentMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
         case WM_CTLCOLORLISTBOX:
             result = reinterpret_cast<LRESULT>(ControlColor(reinterpret_cast<HDC>(wParam)));
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -380,10 +380,8 @@ bool SpinEdit::ParentMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
             return true;
         }
         case WM_VSCROLL:
-        case WM_HSCROLL:
-            return true;
-        default:
-            return Control::ParentMessage(message, wParam, lParam, result);
+        case WM_HSCROLL: return true;
+        default: return Control::ParentMessage(message, wParam, lParam, result);
     }
 }
 

@@ -210,9 +210,7 @@ bool Form::RouteChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
             break;
         case WM_MEASUREITEM:  // sent while the list is being created: no window yet
         case WM_COMPAREITEM:
-        case WM_DELETEITEM:
-            id = static_cast<int>(wParam);
-            break;
+        case WM_DELETEITEM: id = static_cast<int>(wParam); break;
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN:
         case WM_CTLCOLOREDIT:
@@ -225,8 +223,7 @@ bool Form::RouteChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
             from = reinterpret_cast<HWND>(lParam);
             id = GetDlgCtrlID(from);
             break;
-        default:
-            return false;
+        default: return false;
     }
     Control* control = ControlById(id);
     if (!control || (from && !control->OwnsWindow(from))) return false;
@@ -266,9 +263,7 @@ void Form::RealignChildrenOf(Control* parent, RECT area) {
                     c->SetBounds(area.right - c->Width(), area.top, c->Width(), h);
                     area.right -= c->Width();
                     break;
-                default:
-                    c->SetBounds(area.left, area.top, w, h);
-                    break;
+                default: c->SetBounds(area.left, area.top, w, h); break;
             }
         }
     }
@@ -548,9 +543,7 @@ void Form::DpiChanged(int dpi, const RECT* suggested) {
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CLOSE:
-            Control::Fire([this] { Close(); });
-            return 0;
+        case WM_CLOSE: Control::Fire([this] { Close(); }); return 0;
         case WM_NEXTDLGCTL: {
             HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
                                          : GetNextDlgTabItem(Handle(), GetFocus(), wParam != 0);
@@ -596,11 +589,8 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 Realign();
             }
             break;
-        case WM_DPICHANGED:
-            DpiChanged(HIWORD(wParam), reinterpret_cast<RECT*>(lParam));
-            return 0;
-        default:
-            break;
+        case WM_DPICHANGED: DpiChanged(HIWORD(wParam), reinterpret_cast<RECT*>(lParam)); return 0;
+        default: break;
     }
     LRESULT result = 0;
     if (RouteChildMessage(message, wParam, lParam, result)) return result;

@@ -236,41 +236,22 @@ void MouseHook::OnHookEvent(WPARAM wParam, LPARAM lParam) {
         return;
     }
     MouseButton button;
-    MouseButtonMovement movement;
     switch (wParam) {
         case WM_LBUTTONDOWN:
-            button = MouseButton::Left;
-            movement = MouseButtonMovement::Down;
-            break;
-        case WM_LBUTTONUP:
-            button = MouseButton::Left;
-            movement = MouseButtonMovement::Up;
-            break;
+        case WM_LBUTTONUP: button = MouseButton::Left; break;
         case WM_RBUTTONDOWN:
-            button = MouseButton::Right;
-            movement = MouseButtonMovement::Down;
-            break;
-        case WM_RBUTTONUP:
-            button = MouseButton::Right;
-            movement = MouseButtonMovement::Up;
-            break;
+        case WM_RBUTTONUP: button = MouseButton::Right; break;
         case WM_MBUTTONDOWN:
-            button = MouseButton::Middle;
-            movement = MouseButtonMovement::Down;
-            break;
-        case WM_MBUTTONUP:
-            button = MouseButton::Middle;
-            movement = MouseButtonMovement::Up;
-            break;
+        case WM_MBUTTONUP: button = MouseButton::Middle; break;
         case WM_XBUTTONDOWN:
         case WM_XBUTTONUP:
             button = HIWORD(info->mouseData) == XBUTTON2 ? MouseButton::X2 : MouseButton::X1;
-            movement =
-                wParam == WM_XBUTTONDOWN ? MouseButtonMovement::Down : MouseButtonMovement::Up;
             break;
-        default:
-            return;  // the wheel is neither a click nor a move
+        default: return;  // the wheel is neither a click nor a move
     }
+    const bool down = wParam == WM_LBUTTONDOWN || wParam == WM_RBUTTONDOWN ||
+                      wParam == WM_MBUTTONDOWN || wParam == WM_XBUTTONDOWN;
+    const MouseButtonMovement movement = down ? MouseButtonMovement::Down : MouseButtonMovement::Up;
     Post(MsgClick, ClickCode(button, movement),
          MAKELPARAM(static_cast<SHORT>(info->pt.x), static_cast<SHORT>(info->pt.y)));
 }

@@ -404,8 +404,7 @@ bool CheckListBox::ParentMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
             }
             result = 0;
             return true;
-        default:
-            return Control::ParentMessage(message, wParam, lParam, result);
+        default: return Control::ParentMessage(message, wParam, lParam, result);
     }
 }
 
@@ -425,8 +424,7 @@ LRESULT CheckListBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
                 return 0;
             }
             break;
-        default:
-            break;
+        default: break;
     }
     return Control::HandleMessage(message, wParam, lParam);
 }

@@ -269,20 +269,13 @@ MediaMode MediaPlayer::Mode() const {
                 reinterpret_cast<DWORD_PTR>(&status)))
         return MediaMode::NotReady;
     switch (status.dwReturn) {
-        case MCI_MODE_STOP:
-            return MediaMode::Stopped;
-        case MCI_MODE_PLAY:
-            return MediaMode::Playing;
-        case MCI_MODE_RECORD:
-            return MediaMode::Recording;
-        case MCI_MODE_SEEK:
-            return MediaMode::Seeking;
-        case MCI_MODE_PAUSE:
-            return MediaMode::Paused;
-        case MCI_MODE_OPEN:
-            return MediaMode::Open;
-        default:
-            return MediaMode::NotReady;
+        case MCI_MODE_STOP: return MediaMode::Stopped;
+        case MCI_MODE_PLAY: return MediaMode::Playing;
+        case MCI_MODE_RECORD: return MediaMode::Recording;
+        case MCI_MODE_SEEK: return MediaMode::Seeking;
+        case MCI_MODE_PAUSE: return MediaMode::Paused;
+        case MCI_MODE_OPEN: return MediaMode::Open;
+        default: return MediaMode::NotReady;
     }
 }
 

@@ -152,8 +152,7 @@ LRESULT MediaPlayerControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lP
             FillRect(reinterpret_cast<HDC>(wParam), &client, BrushFor(EffectiveColor()));
             return 1;
         }
-        default:
-            break;
+        default: break;
     }
     return Control::HandleMessage(message, wParam, lParam);
 }

@@ -24,8 +24,7 @@ void GraphicControl::PaintBackground(HDC dc, const RECT& client) {
 
 LRESULT GraphicControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_ERASEBKGND:
-            return 1;  // WM_PAINT draws everything
+        case WM_ERASEBKGND: return 1;  // WM_PAINT draws everything
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(Handle(), &ps);
@@ -36,8 +35,7 @@ LRESULT GraphicControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             EndPaint(Handle(), &ps);
             return 0;
         }
-        case WM_GETDLGCODE:
-            return DLGC_STATIC;
+        case WM_GETDLGCODE: return DLGC_STATIC;
         case WM_LBUTTONDOWN:
             pressed_ = true;
             SetCapture(Handle());
@@ -52,17 +50,14 @@ LRESULT GraphicControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             if (wasPressed && PtInRect(&client, pt)) Fire([this] { Click(); });
             return 0;
         }
-        case WM_CAPTURECHANGED:
-            pressed_ = false;
-            break;
+        case WM_CAPTURECHANGED: pressed_ = false; break;
         case WM_ENABLE:
         case WM_UPDATEUISTATE: {
             LRESULT r = DefaultHandling(message, wParam, lParam);
             Invalidate();
             return r;
         }
-        default:
-            break;
+        default: break;
     }
     return Control::HandleMessage(message, wParam, lParam);
 }
@@ -175,8 +170,7 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             EndPaint(Handle(), &ps);
             return 0;
         }
-        default:
-            return Control::HandleMessage(message, wParam, lParam);
+        default: return Control::HandleMessage(message, wParam, lParam);
     }
 }
 

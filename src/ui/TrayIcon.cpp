@@ -17,14 +17,10 @@ void CopyText(wchar_t* target, size_t capacity, const std::wstring& text) {
 
 DWORD BalloonFlags(TrayIcon::BalloonIcon icon) {
     switch (icon) {
-        case TrayIcon::BalloonIcon::Info:
-            return NIIF_INFO;
-        case TrayIcon::BalloonIcon::Warning:
-            return NIIF_WARNING;
-        case TrayIcon::BalloonIcon::Error:
-            return NIIF_ERROR;
-        default:
-            return NIIF_NONE;
+        case TrayIcon::BalloonIcon::Info: return NIIF_INFO;
+        case TrayIcon::BalloonIcon::Warning: return NIIF_WARNING;
+        case TrayIcon::BalloonIcon::Error: return NIIF_ERROR;
+        default: return NIIF_NONE;
     }
 }
 
@@ -276,18 +272,14 @@ void TrayIcon::HandleCallback(WPARAM wParam, LPARAM lParam) {
     switch (event) {
         case NIN_BALLOONHIDE:
         case NIN_BALLOONTIMEOUT:
-        case NIN_BALLOONUSERCLICK:
-            balloon_.shown = false;
-            return;
+        case NIN_BALLOONUSERCLICK: balloon_.shown = false; return;
     }
     if (!enabled_) return;
     switch (event) {
         case WM_MOUSEMOVE:
             if (auto handler = OnMouseMove) handler();
             break;
-        case WM_LBUTTONDOWN:
-            swallowNextUp_ = false;
-            break;
+        case WM_LBUTTONDOWN: swallowNextUp_ = false; break;
         case WM_LBUTTONUP:
             if (swallowNextUp_) {  // the release that ends a double click
                 swallowNextUp_ = false;

@@ -248,23 +248,12 @@ void TUpdateForm::ActionCheckNewExecute() {
     using Outcome = CatalogueCheck::Outcome;
     switch (result.outcome) {
         case Outcome::CannotWrite:
-        case Outcome::Stopped:
-            return;
-        case Outcome::NoCatalogueKey:
-            SetStatus(texts_.Msg().NoCatalogueKey);
-            return;
-        case Outcome::NotTrusted:
-            SetStatus(texts_.Msg().CatalogueNotTrusted);
-            return;
-        case Outcome::Outdated:
-            SetStatus(texts_.Msg().CatalogueOutdated);
-            return;
-        case Outcome::CertificateRefused:
-            SetStatus(texts_.Msg().CertificateRefused);
-            return;
-        case Outcome::NetworkError:
-            SetStatus(texts_.Msg().NetworkError);
-            return;
+        case Outcome::Stopped: return;
+        case Outcome::NoCatalogueKey: SetStatus(texts_.Msg().NoCatalogueKey); return;
+        case Outcome::NotTrusted: SetStatus(texts_.Msg().CatalogueNotTrusted); return;
+        case Outcome::Outdated: SetStatus(texts_.Msg().CatalogueOutdated); return;
+        case Outcome::CertificateRefused: SetStatus(texts_.Msg().CertificateRefused); return;
+        case Outcome::NetworkError: SetStatus(texts_.Msg().NetworkError); return;
         case Outcome::EntriesFound:
             ProgressBar.SetPosition(0);
             SetStatus(texts_.Msg().Finished);

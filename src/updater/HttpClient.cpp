@@ -129,10 +129,8 @@ bool IsCertificateError(DWORD code) {
         case ERROR_INTERNET_SEC_CERT_REV_FAILED:
         case ERROR_INTERNET_SEC_CERT_NO_REV:
         case ERROR_INTERNET_SEC_INVALID_CERT:
-        case ERROR_INTERNET_SEC_CERT_REVOKED:
-            return true;
-        default:
-            return false;
+        case ERROR_INTERNET_SEC_CERT_REVOKED: return true;
+        default: return false;
     }
 }
 }  // namespace

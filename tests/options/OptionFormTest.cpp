@@ -632,21 +632,13 @@ TEST_F(OptionFormTest, DeleteRemovesThePieceAndSelectsTheNextOne) {
         std::vector<std::wstring> left;
         bool savedSelected;  // else a random remaining one (or none)
     };
+    // clang-format off
     const Case cases[] = {
-        {"the saved piece",
-         {L"a.wav", L"b.wav", L"c.wav"},
-         L"b.wav",
-         L"b.wav",
-         {L"a.wav", L"c.wav"},
-         false},
-        {"another piece",
-         {L"a.wav", L"b.wav", L"c.wav"},
-         L"b.wav",
-         L"c.wav",
-         {L"a.wav", L"b.wav"},
-         true},
+        {"the saved piece", {L"a.wav", L"b.wav", L"c.wav"}, L"b.wav", L"b.wav", {L"a.wav", L"c.wav"}, false},
+        {"another piece", {L"a.wav", L"b.wav", L"c.wav"}, L"b.wav", L"c.wav", {L"a.wav", L"b.wav"}, true},
         {"the last piece", {L"a.wav"}, L"a.wav", L"a.wav", {}, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::RemoveTree(dir / L"Music");

@@ -77,6 +77,7 @@ TEST(AlertChoice, MusicIsTheSelectedPieceOrARandomOne) {
         std::wstring file;
         bool folderMissing;
         bool picked;  // the random pick was asked, for the folder's three pieces
+        // clang-format off
     } cases[] = {
         {"selected and there", PlayMethods::Selected, L"tone.wav", true, Folder::ThreePieces, 2,
          MusicDir + L"tone.wav", false, false},
@@ -88,12 +89,12 @@ TEST(AlertChoice, MusicIsTheSelectedPieceOrARandomOne) {
          MusicDir + L"c.wav", false, true},
         {"none selected", PlayMethods::Selected, L"", false, Folder::ThreePieces, 0,
          MusicDir + L"a.wav", false, true},
-        {"selected, gone, empty folder", PlayMethods::Selected, L"gone.wav", false, Folder::Empty,
-         0, L"", false, false},
+        {"selected, gone, empty folder", PlayMethods::Selected, L"gone.wav", false, Folder::Empty, 0,
+         L"", false, false},
         {"selected, gone, no folder", PlayMethods::Selected, L"gone.wav", false, Folder::Missing, 0,
          L"", true, false},
-        {"random over a selected one", PlayMethods::Random, L"tone.wav", true, Folder::ThreePieces,
-         2, MusicDir + L"c.wav", false, true},
+        {"random over a selected one", PlayMethods::Random, L"tone.wav", true, Folder::ThreePieces, 2,
+         MusicDir + L"c.wav", false, true},
         {"random, first", PlayMethods::Random, L"tone.wav", true, Folder::ThreePieces, 0,
          MusicDir + L"a.wav", false, true},
         {"random, empty folder", PlayMethods::Random, L"tone.wav", false, Folder::Empty, 0, L"",
@@ -101,6 +102,7 @@ TEST(AlertChoice, MusicIsTheSelectedPieceOrARandomOne) {
         {"random, no folder", PlayMethods::Random, L"tone.wav", false, Folder::Missing, 0, L"",
          true, false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         FakeDisk disk;
         if (c.folder != Folder::Missing) disk.folders.insert(MusicDir);
@@ -131,84 +133,32 @@ TEST(AlertChoice, ScreenSaverIsTheSelectedOneOrARandomOne) {
         size_t pick;
         std::wstring saver;
         bool picked;
+        // clang-format off
     } cases[] = {
         // A bare name is the system's own, in the screen-saver folder.
-        {"bare name there",
-         SSMethods::Selected,
-         L"Mystify.scr",
-         {SaverDir + L"Mystify.scr"},
-         true,
-         2,
-         SaverDir + L"Mystify.scr",
-         false},
-        {"unknown method means selected",
-         5,
-         L"Mystify.scr",
-         {SaverDir + L"Mystify.scr"},
-         true,
-         2,
-         SaverDir + L"Mystify.scr",
-         false},
-        {"path there",
-         SSMethods::Selected,
-         L"M:\\Tarvel\\Tarvel.scr",
-         {L"M:\\Tarvel\\Tarvel.scr"},
-         true,
-         2,
-         L"M:\\Tarvel\\Tarvel.scr",
-         false},
+        {"bare name there", SSMethods::Selected, L"Mystify.scr", {SaverDir + L"Mystify.scr"}, true, 2,
+         SaverDir + L"Mystify.scr", false},
+        {"unknown method means selected", 5, L"Mystify.scr", {SaverDir + L"Mystify.scr"}, true, 2,
+         SaverDir + L"Mystify.scr", false},
+        {"path there", SSMethods::Selected, L"M:\\Tarvel\\Tarvel.scr", {L"M:\\Tarvel\\Tarvel.scr"},
+         true, 2, L"M:\\Tarvel\\Tarvel.scr", false},
         // A path is looked for where it says, not in the screen-saver folder.
-        {"path gone, its name in the folder",
-         SSMethods::Selected,
-         L"D:\\Old\\Mystify.scr",
-         {SaverDir + L"Mystify.scr"},
-         true,
-         2,
-         SaverDir + L"Bubbles.scr",
-         true},
-        {"bare name gone",
-         SSMethods::Selected,
-         L"Gone.scr",
-         {},
-         true,
-         1,
-         SaverDir + L"Mystify.scr",
+        {"path gone, its name in the folder", SSMethods::Selected, L"D:\\Old\\Mystify.scr",
+         {SaverDir + L"Mystify.scr"}, true, 2, SaverDir + L"Bubbles.scr", true},
+        {"bare name gone", SSMethods::Selected, L"Gone.scr", {}, true, 1, SaverDir + L"Mystify.scr",
          true},
         // The folder itself is no screen saver, whatever the disk says of it.
-        {"none selected",
-         SSMethods::Selected,
-         L"",
-         {SaverDir},
-         true,
-         0,
-         L"M:\\Tarvel\\Tarvel.scr",
+        {"none selected", SSMethods::Selected, L"", {SaverDir}, true, 0, L"M:\\Tarvel\\Tarvel.scr",
          true},
-        {"random over a selected one",
-         SSMethods::Random,
-         L"Mystify.scr",
-         {SaverDir + L"Mystify.scr"},
-         true,
-         2,
-         SaverDir + L"Bubbles.scr",
-         true},
-        {"random, first",
-         SSMethods::Random,
-         L"Mystify.scr",
-         {SaverDir + L"Mystify.scr"},
-         true,
-         0,
-         L"M:\\Tarvel\\Tarvel.scr",
-         true},
+        {"random over a selected one", SSMethods::Random, L"Mystify.scr", {SaverDir + L"Mystify.scr"},
+         true, 2, SaverDir + L"Bubbles.scr", true},
+        {"random, first", SSMethods::Random, L"Mystify.scr", {SaverDir + L"Mystify.scr"}, true, 0,
+         L"M:\\Tarvel\\Tarvel.scr", true},
         {"selected gone, none listed", SSMethods::Selected, L"Gone.scr", {}, false, 0, L"", false},
-        {"random, none listed",
-         SSMethods::Random,
-         L"Mystify.scr",
-         {SaverDir + L"Mystify.scr"},
-         false,
-         0,
-         L"",
-         false},
+        {"random, none listed", SSMethods::Random, L"Mystify.scr", {SaverDir + L"Mystify.scr"}, false,
+         0, L"", false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         FakeDisk disk;
         disk.files = c.files;

@@ -272,9 +272,7 @@ std::string Drive(RestCycle& cycle, const RestCycle::Periods& periods, const std
             case 'b':
                 for (int i = 0; i < n; ++i) tick(0, 0, true);
                 break;
-            case 's':
-                tick(0, n, false);
-                break;
+            case 's': tick(0, n, false); break;
             case 'L':
                 note("L");
                 if (cycle.SessionChanged(true) == Cue::StopAlert) note("stop");

@@ -59,9 +59,7 @@ struct FakeShell {
                 if (!hasIcon) return FALSE;
                 Apply(*data);
                 return TRUE;
-            case NIM_DELETE:
-                hasIcon = false;
-                return TRUE;
+            case NIM_DELETE: hasIcon = false; return TRUE;
             case NIM_SETVERSION:
                 if (!hasIcon || !acceptVersion) return FALSE;
                 version = data->uVersion;
