@@ -111,15 +111,6 @@ void SendRequest(Exchange& x) noexcept {
     }
 }
 
-// The one way's "<context>. <system text>", carried by the certificate's own type.
-[[noreturn]] void ThrowCertificateRefused(const std::wstring& context, DWORD code) {
-    try {
-        ThrowSystemError(context, code);
-    } catch (const TarvelError& error) {
-        throw CertificateRefused(error.Message());
-    }
-}
-
 bool IsCertificateError(DWORD code) {
     switch (code) {
         case ERROR_INTERNET_INVALID_CA:
@@ -249,8 +240,8 @@ bool HttpClient::Send(const std::wstring& url, UniqueHInternet& connection,
     }
     if (x->failedStep) {
         if (IsCertificateError(x->error))
-            ThrowCertificateRefused(L"The certificate of " + x->target.host + L" was refused",
-                                    x->error);
+            throw CertificateRefused(SystemErrorMessage(
+                L"The certificate of " + x->target.host + L" was refused", x->error));
         ThrowSystemError(x->failedStep + url, x->error);
     }
 
