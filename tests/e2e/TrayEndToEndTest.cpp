@@ -54,6 +54,11 @@ protected:
     // the settings: whether the icon moves again, as it does once work starts.
     bool F4StartsWork(bool canInterrupt) {
         const std::string interrupt = canInterrupt ? "CanInterrupt=1\r\n" : "CanInterrupt=0\r\n";
+        {
+            // Free before Tarvel runs: a failed look cannot pass for Tarvel holding it.
+            test::HeldHotKey free(VK_F4);
+            EXPECT_TRUE(free.Held()) << "F4 is taken before Tarvel starts";
+        }
         Run("WorkPeriod=0\r\nRestPeriod=5\r\nAlertMethod=9\r\n" + interrupt);
         if (HasFatalFailure()) return false;
         ExpectResting();
@@ -64,7 +69,15 @@ protected:
             test::HeldHotKey other(VK_F4);
             EXPECT_FALSE(other.Held()) << "Tarvel does not hold F4";
         }
+        LASTINPUTINFO before{};
+        before.cbSize = sizeof before;
+        EXPECT_TRUE(GetLastInputInfo(&before));
         EXPECT_TRUE(Xdo("key F4"));
+        LASTINPUTINFO pressed{};
+        pressed.cbSize = sizeof pressed;
+        EXPECT_TRUE(test::WaitUntil(
+            [&] { return GetLastInputInfo(&pressed) && pressed.dwTime != before.dwTime; }, 5000))
+            << "the key did not arrive";
         return TrayChangesWithin(4000);
     }
     bool MenuOpen() const { return test::VisibleMenu(tarvel.id) != nullptr; }

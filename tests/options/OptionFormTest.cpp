@@ -805,6 +805,12 @@ TEST_P(PreviewTest, PreviewRunsInThePaneAndANewOneReplacesIt) {
     ASSERT_TRUE(test::PumpUntil([&] { return !IsWindow(first) && Previews().size() == 1; }, 30000))
         << Log();
     EXPECT_NE(Previews()[0], first);
+    // The next start is logged once its process runs: after the close, and only then.
+    ASSERT_TRUE(
+        test::PumpUntil([&] { return Log().find("/P", close) != std::string::npos; }, 30000))
+        << Log();
+    const std::string after = Log();
+    EXPECT_EQ(after.find("/P", after.find("/P") + 2), after.find("/P", close)) << after;
 }
 
 TEST_P(PreviewTest, SettingsAndClosingTheDialogStopThePreview) {
