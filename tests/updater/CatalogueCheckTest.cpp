@@ -120,10 +120,18 @@ TEST_P(CatalogueOutcomeTest, EachStepAnswersWithItsOwnOutcome) {
     Serve(c.catalogue, c.signatureMatches);
     if (c.failing) answers[std::wstring(Site) + c.failing] = c.failure;
     accepted = c.accepted;
+    bool signatureThere = false;
+    fake_trust::duringCatalogueCheck = [&](const std::wstring&) {
+        signatureThere = test::PathExists(local + L".sig");
+    };
     const CatalogueCheck::Result result = Run();
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_EQ(Texts(result), c.entries);
     EXPECT_EQ(test::PathExists(local), c.keepsCatalogue);
+    // Written beside the catalogue while it is checked, and gone after.
+    if (!c.failing) {
+        EXPECT_TRUE(signatureThere);
+    }
     EXPECT_FALSE(test::PathExists(local + L".sig"));
     EXPECT_EQ(accepted, c.recorded);
     // The check ran as far as the step that answered: it began and fetched.
