@@ -252,6 +252,24 @@ TEST_F(TarvelOnDesktop, NoInputForTheRestPeriodCountsAsTheRest) {
         << test::Narrow(hint);
 }
 
+// A balloon outlives the Tarvel that showed it for some seconds, its tail over the
+// notification area: the empty tray is taken once it has gone, else the tail's
+// going would pass for the next Tarvel's icon.
+TEST_F(TarvelOnDesktop, TheEmptyTrayIsTakenOnceALeftBalloonHasGone) {
+    ASSERT_NO_FATAL_FAILURE(Run("WorkPeriod=30\r\n"));
+    // A click on the icon tells the time left in a balloon.
+    Xdo("mousemove " + std::to_string(kIconX) + " " + std::to_string(kIconY));
+    Xdo("click 1");
+    ASSERT_TRUE(test::WaitUntil([] { return !test::VisibleTooltips().empty(); }, 5000))
+        << "no balloon";
+    Xdo("mousemove 400 300");
+    tarvel.Kill();
+    const std::string empty = test::EmptyTrayPicture();
+    EXPECT_TRUE(test::VisibleTooltips().empty());
+    EXPECT_FALSE(test::WaitUntil([&] { return TrayPicture() != empty; }, 12000))
+        << "the empty tray's picture changed with nothing running";
+}
+
 // Wine sends no session notifications: the test sends the real window what Windows
 // would.
 TEST_F(TarvelOnDesktop, ARestDueWhileTheSessionIsLockedWaitsForTheUnlock) {

@@ -38,17 +38,25 @@ bool TrayShowsNoIcon() {
 }
 
 std::string EmptyTrayPicture() {
+    // A balloon's tail reaches into the picture and outlives its program a while;
+    // once it is hidden, the taskbar is repainted a moment later.
+    Xdo("mousemove 400 300");
+    std::string picture;
     const bool empty = WaitUntil(
-        [] {
-            return FindTopWindows(identity::ApplicationClass, identity::TarvelTitle).empty() &&
-                   TrayShowsNoIcon();
+        [&] {
+            if (!FindTopWindows(identity::ApplicationClass, identity::TarvelTitle).empty() ||
+                !TrayShowsNoIcon() || !VisibleTooltips().empty())
+                return false;
+            picture = TrayPicture();
+            Sleep(500);
+            return TrayPicture() == picture;
         },
-        15000);
+        20000);
     if (!empty) {
         Screenshot("tray-not-empty");
         ADD_FAILURE() << "could not observe: the notification area does not empty";
     }
-    return TrayPicture();
+    return picture;
 }
 
 std::wstring HoverTrayHint(const std::wstring& start, int timeoutMs) {

@@ -31,9 +31,10 @@ std::string TrayPicture();
 inline constexpr int TrayIconX = 1013, TrayIconY = 757;
 // Whether the notification area shows no icon at all: the taskbar's one colour.
 bool TrayShowsNoIcon();
-// The picture of the empty notification area, once no Tarvel runs any more and its
-// icon has gone (that of an earlier test's Tarvel may linger a moment); a tray that
-// does not empty fails the test.
+// The picture of the empty notification area, once no Tarvel runs any more, its
+// icon has gone (that of an earlier test's Tarvel may linger a moment), no hint or
+// balloon shows and the picture holds still; the pointer is moved off the tray
+// first. A tray that does not empty fails the test.
 std::string EmptyTrayPicture();
 // The tray icon's hint, shown by resting the pointer on the icon, once it begins
 // with the given text (or the last tooltip seen when none does in time).
