@@ -360,6 +360,7 @@ TEST_F(UpdateFormTest, ABuildWithoutACatalogueKeyFetchesNothingAndSaysWhy) {
     fake_trust::catalogueKey = true;
     form = std::make_unique<TUpdateForm>(texts);
     form->SetServerUrls(server().Origin() + L"/Tarvel3/", server().Origin() + L"/Tarvel3/Update/");
+    form->CatalogueBasis = CatalogueBasis();
     form->Create();
     Check();
     EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
@@ -794,6 +795,7 @@ TEST_F(UpdateFormTest, TheWindowSpeaksTheLanguageOfTheSettingsFile) {
     WriteFileBytes(GetSettingsFileName(), "[Settings]\r\nLanguage=Deutsch - 1031\r\n");
     form = std::make_unique<TUpdateForm>(texts);
     form->SetServerUrls(server().Origin() + L"/Tarvel3/", server().Origin() + L"/Tarvel3/Update/");
+    form->CatalogueBasis = CatalogueBasis();
     form->Create();
     EXPECT_EQ(form->ButtonCheck.Caption(),
               L"Pr\u00fc"

@@ -87,14 +87,19 @@ void UpdaterTest::SetUp() {
     const std::wstring site = server().Origin() + L"/Tarvel3/";
     form->SetServerUrls(site, site + L"Update/");
     form->IdHTTP.SetTimeoutMs(3000);
-    // The catalogues' dates hold at the tests' moment, and small serials pass.
-    form->CatalogueBasis.clock = [] {
+    form->CatalogueBasis = CatalogueBasis();
+    form->Create();
+}
+
+FreshnessBasis UpdaterTest::CatalogueBasis() {
+    FreshnessBasis basis = FreshnessBasis::ThisRelease();
+    basis.clock = [] {
         double now = 0;
         ParseIsoUtc(CataloguePublished, now);
         return now;
     };
-    form->CatalogueBasis.minimumSerial = 1;
-    form->Create();
+    basis.minimumSerial = 1;
+    return basis;
 }
 
 void UpdaterTest::TearDown() {

@@ -56,6 +56,9 @@ protected:
     void TearDown() override;
 
     LoopbackServer& server() { return LoopbackServer::Instance(); }
+    // What the tests' forms judge catalogues against: the clock stands at
+    // CataloguePublished, small serials pass, the build's key id.
+    static FreshnessBasis CatalogueBasis();
     // Publishes the catalogue with its valid signature (and serial 1 and
     // CatalogueDates when it names no [Catalogue] section of its own).
     void PublishCatalogue(const std::string& text);
