@@ -45,7 +45,8 @@ public:
         CannotWrite,         // the local catalogue file cannot be made: nothing fetched
         Stopped,             // OnBegin said no (the window closed)
         NotTrusted,          // fetched whole, but the signature does not hold
-        Outdated,            // signed, but older than one accepted before (or no serial)
+        Outdated,            // signed, but older than one accepted before or than this
+                             // release (or no serial)
         Undated,             // signed, without valid Published and Expires
         SerialAhead,         // signed, with a serial ahead of its Published
         FromTheFuture,       // signed, published after tomorrow by this machine's clock
