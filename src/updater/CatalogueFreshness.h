@@ -54,5 +54,6 @@ uint64_t SerialFloor(const ProgramState::AcceptedSerial& accepted, const Freshne
 
 // The answer for a catalogue: "ahead" means a serial above the one its Published
 // plus a day would have by default (YYYYMMDDhhmmss compared as numbers), so a
-// counter such as 7 is never ahead. The checks run in the order of the enum.
+// counter such as 7 is never ahead. A catalogue without a serial is Outdated;
+// the other checks run in the order of the enum.
 CatalogueFreshness JudgeCatalogue(const CatalogueStamp& stamp, uint64_t floor, double nowUtc);
