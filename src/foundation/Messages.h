@@ -23,8 +23,8 @@ struct MessageTable {
         RestWaits, Filter, MusicExists, DeleteMusic, RestoreDefault, HotKeyRegisterFailed,
         NoHelpFile, NoMusicFile, NoUpdater, UpdaterTitle, NoNewVersion, CheckingNew,
         UpdateUpdaterFirst, RestartTarvel, Downloading, UpdateSuccess, UpdateFailure, Finished,
-        NetworkError, CatalogueNotTrusted, CertificateRefused, CatalogueOutdated, NoCatalogueKey,
-        CreateError;
+        NetworkError, CatalogueNotTrusted, CertificateRefused, CatalogueOutdated, CatalogueExpired,
+        CatalogueFromTheFuture, CatalogueSerialAhead, CatalogueUndated, NoCatalogueKey, CreateError;
 };
 
 // The texts a program shows beside its forms' own components: the language in use

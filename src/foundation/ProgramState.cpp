@@ -15,13 +15,20 @@ uint64_t SerialFromText(const std::wstring& text) {
 
 ProgramState ProgramState::Current() { return ProgramState(GetSettingsFileName()); }
 
-uint64_t ProgramState::AcceptedCatalogueSerial() const {
-    return SerialFromText(
-        IniFile(fileName_).ReadString(SectionAcceptedCatalogue, KeyAcceptedSerial, L""));
+ProgramState::AcceptedSerial ProgramState::AcceptedCatalogueSerial() const {
+    const IniFile file(fileName_);
+    return {SerialFromText(file.ReadString(SectionAcceptedCatalogue, KeyAcceptedSerial, L"")),
+            file.ReadString(SectionAcceptedCatalogue, KeyAcceptedSerialKey, L"")};
 }
 
-void ProgramState::RecordAcceptedCatalogueSerial(uint64_t serial) const {
-    if (serial > AcceptedCatalogueSerial())
-        IniFile(fileName_).WriteString(SectionAcceptedCatalogue, KeyAcceptedSerial,
-                                       std::to_wstring(serial));
+void ProgramState::RecordAcceptedCatalogueSerial(uint64_t serial, const std::wstring& keyId) const {
+    const AcceptedSerial kept = AcceptedCatalogueSerial();
+    if (kept.keyId == keyId && serial <= kept.serial) return;
+    const IniFile file(fileName_);
+    // The serial before its key: cut off in between, the new serial stands under
+    // the old key's id and holds nothing back; the other way round the old key's
+    // serial would stand under the new key's id.
+    file.WriteString(SectionAcceptedCatalogue, KeyAcceptedSerial, std::to_wstring(serial));
+    if (kept.keyId != keyId)
+        file.WriteString(SectionAcceptedCatalogue, KeyAcceptedSerialKey, keyId);
 }

@@ -13,11 +13,18 @@ public:
     static ProgramState Current();
     explicit ProgramState(std::wstring fileName) : fileName_(std::move(fileName)) {}
 
-    // The newest update catalogue serial the Updater has accepted; 0 for none.
-    uint64_t AcceptedCatalogueSerial() const;
-    // Keeps serial as the newest accepted when it is newer; throws TarvelError when
-    // the file cannot be written.
-    void RecordAcceptedCatalogueSerial(uint64_t serial) const;
+    // The newest update catalogue serial the Updater has accepted (0 for none), with
+    // the id of the catalogue key that signed it: empty when it was written before
+    // serials were kept with their key.
+    struct AcceptedSerial {
+        uint64_t serial = 0;
+        std::wstring keyId;
+    };
+    AcceptedSerial AcceptedCatalogueSerial() const;
+    // Keeps serial as the newest accepted of keyId: when it is newer than the one
+    // kept, or the one kept belongs to another key or to none. Throws TarvelError
+    // when the file cannot be written.
+    void RecordAcceptedCatalogueSerial(uint64_t serial, const std::wstring& keyId) const;
 
 private:
     std::wstring fileName_;
@@ -27,6 +34,7 @@ private:
 // most 19 of them (so that they fit); 0 for anything else, which is no serial.
 uint64_t SerialFromText(const std::wstring& text);
 
-// The section and key of the accepted serial ([UpdateCatalogue] Serial).
+// The section and keys of the accepted serial ([UpdateCatalogue] Serial, Key).
 inline constexpr wchar_t SectionAcceptedCatalogue[] = L"UpdateCatalogue";
 inline constexpr wchar_t KeyAcceptedSerial[] = L"Serial";
+inline constexpr wchar_t KeyAcceptedSerialKey[] = L"Key";

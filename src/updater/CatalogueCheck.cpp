@@ -42,7 +42,9 @@ bool FetchSignedCatalogue(const FetchFunction& fetch, const std::wstring& siteUr
 
 AcceptedSerialStore AcceptedSerialStore::SettingsFile() {
     return {[] { return ProgramState::Current().AcceptedCatalogueSerial(); },
-            [](uint64_t serial) { ProgramState::Current().RecordAcceptedCatalogueSerial(serial); }};
+            [](uint64_t serial, const std::wstring& keyId) {
+                ProgramState::Current().RecordAcceptedCatalogueSerial(serial, keyId);
+            }};
 }
 
 CatalogueCheck::Result CatalogueCheck::Run() {
@@ -74,12 +76,21 @@ CatalogueCheck::Result CatalogueCheck::Run() {
         if (!valid) return refuse(Outcome::NotTrusted);
         trusted = true;
         const IniFile catalogue(localPath_);
-        const uint64_t serial = CatalogueSerial(catalogue);
-        // Signed, but older than one seen before (or unable to say): a replay must
-        // not bring older files back.
-        if (!IsFreshCatalogue(serial, Serials.read())) return refuse(Outcome::Outdated);
+        const CatalogueStamp stamp = ReadCatalogueStamp(catalogue);
+        const double now = Basis.clock();
+        // Signed, but older than one seen before (or unable to say), stale, or dated
+        // beyond what its signer may claim: a replay must not bring older files back,
+        // nor a stolen key set a serial that holds later catalogues back.
+        switch (JudgeCatalogue(stamp, SerialFloor(Serials.read(), Basis, now), now)) {
+            case CatalogueFreshness::Fresh: break;
+            case CatalogueFreshness::Undated: return refuse(Outcome::Undated);
+            case CatalogueFreshness::SerialAhead: return refuse(Outcome::SerialAhead);
+            case CatalogueFreshness::FromTheFuture: return refuse(Outcome::FromTheFuture);
+            case CatalogueFreshness::Expired: return refuse(Outcome::Expired);
+            case CatalogueFreshness::Outdated: return refuse(Outcome::Outdated);
+        }
         try {
-            Serials.record(serial);
+            Serials.record(stamp.serial, Basis.keyId);
         } catch (const TarvelError&) {
             // This check may go on; only the record against later replays is lost.
             TraceSwallowedError(L"recording the accepted catalogue serial");

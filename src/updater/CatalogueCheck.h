@@ -1,6 +1,6 @@
 // One update check without a window: the catalogue is fetched with its signature,
-// the signature checked, the serial held against the newest one accepted and
-// recorded, and the catalogue evaluated. The answer says which step refused it,
+// the signature checked, its dates and serial judged (CatalogueFreshness.h), the
+// serial recorded, and the catalogue evaluated. The answer says which step refused it,
 // or what it offers; the form shows the text that goes with it.
 #pragma once
 
@@ -13,6 +13,7 @@
 
 #include "base/Handles.h"
 #include "updater/CatalogueEvaluation.h"
+#include "updater/CatalogueFreshness.h"
 
 // url's body into the open file at its position, at most maxBytes; throws
 // TarvelError (CertificateRefused) as HttpClient::Get does. Returns the size.
@@ -27,11 +28,12 @@ using FetchFunction =
 bool FetchSignedCatalogue(const FetchFunction& fetch, const std::wstring& siteUrl, UniqueFile& file,
                           const std::wstring& localPath);
 
-// Where the newest accepted catalogue serial is kept: read, and record (only a
-// newer one is kept; throws TarvelError when it cannot be written).
+// Where the newest accepted catalogue serial is kept with its key's id: read, and
+// record (as ProgramState::RecordAcceptedCatalogueSerial keeps it; throws
+// TarvelError when it cannot be written).
 struct AcceptedSerialStore {
-    std::function<uint64_t()> read;
-    std::function<void(uint64_t serial)> record;
+    std::function<ProgramState::AcceptedSerial()> read;
+    std::function<void(uint64_t serial, const std::wstring& keyId)> record;
     // Its section of the settings file, through ProgramState.
     static AcceptedSerialStore SettingsFile();
 };
@@ -43,7 +45,12 @@ public:
         CannotWrite,         // the local catalogue file cannot be made: nothing fetched
         Stopped,             // OnBegin said no (the window closed)
         NotTrusted,          // fetched whole, but the signature does not hold
-        Outdated,            // signed, but older than one accepted before (or no serial)
+        Outdated,            // signed, but older than one accepted before or than this
+                             // release (or no serial)
+        Undated,             // signed, without valid Published and Expires
+        SerialAhead,         // signed, with a serial ahead of its Published
+        FromTheFuture,       // signed, published after tomorrow by this machine's clock
+        Expired,             // signed, and past its Expires
         CertificateRefused,  // the server's certificate was refused
         NetworkError,        // a transfer failed, or the evaluation did
         NothingNew,          // evaluated: nothing offered
@@ -75,6 +82,8 @@ public:
     std::function<std::wstring(const std::wstring& path)> ReadVersion;
     // The one way to the accepted serial.
     AcceptedSerialStore Serials = AcceptedSerialStore::SettingsFile();
+    // The clock, minimum serial and key id the catalogue is judged against.
+    FreshnessBasis Basis = FreshnessBasis::ThisRelease();
 
     Result Run();
 

@@ -224,7 +224,3 @@ void CatalogueEvaluator::AddFileEntries(const IniFile& catalogue, const wchar_t*
 uint64_t CatalogueSerial(const IniFile& catalogue) {
     return SerialFromText(catalogue.ReadString(SectionCatalogue, L"Serial", L""));
 }
-
-bool IsFreshCatalogue(uint64_t serial, uint64_t accepted) {
-    return serial > 0 && serial >= accepted;
-}

@@ -18,16 +18,14 @@
 inline constexpr wchar_t SectionInstallation[] = L"Installation";
 
 // The catalogue's own section: Serial, which grows with every catalogue the
-// publisher signs, and Published, when it was made. An older signed catalogue
-// replayed by the network must not bring older files back.
+// publisher signs, Published, when it was made, and Expires, after which it is
+// refused (CatalogueFreshness.h). An older signed catalogue replayed by the
+// network must not bring older files back.
 inline constexpr wchar_t SectionCatalogue[] = L"Catalogue";
 
 // The catalogue's serial: a decimal number above 0, or 0 when it has none (or
 // one that is not such a number).
 uint64_t CatalogueSerial(const IniFile& catalogue);
-// A catalogue with this serial may be used: it has one, and it is not older than
-// the newest accepted (the same one is, a check may run again).
-bool IsFreshCatalogue(uint64_t serial, uint64_t accepted);
 
 // The tags the entries' texts begin with.
 namespace UpdateTag {

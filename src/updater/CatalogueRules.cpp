@@ -182,6 +182,23 @@ bool ParseIsoUtc(const std::wstring& text, double& utc) {
     return true;
 }
 
+double UtcNowDateTime() {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return FileTimeToDateTime(now);
+}
+
+uint64_t DateTimeStamp(double utc) {
+    if (utc < 0) return 0;
+    const FILETIME ft = DateTimeToFileTime(utc);
+    SYSTEMTIME st{};
+    if (!FileTimeToSystemTime(&ft, &st)) return 0;
+    uint64_t stamp = st.wYear;
+    for (const WORD field : {st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond})
+        stamp = stamp * 100 + field;
+    return stamp;
+}
+
 double ReadModifiedUtc(const std::wstring& text) {
     double value = 0;
     if (ParseIsoUtc(text, value)) return value;

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 // Offered is newer than Installed: both read as major.minor.release.build, fields
@@ -21,6 +22,11 @@ double UtcToLocalDateTime(double utc);
 double LocalToUtcDateTime(double local);
 // "2026-12-15T10:00:00Z" (seconds may carry a fraction) as a UTC date-time.
 bool ParseIsoUtc(const std::wstring& text, double& utc);
+// The machine's clock as a UTC date-time.
+double UtcNowDateTime();
+// A UTC date-time as the number its YYYYMMDDhhmmss reads as, the publisher's
+// default catalogue serial (20261215100000); 0 for a time Windows cannot name.
+uint64_t DateTimeStamp(double utc);
 // A catalogue's Modified value in UTC: ISO 8601 UTC first, then the user's locale
 // format as local time; anything else is the zero date.
 double ReadModifiedUtc(const std::wstring& text);

@@ -230,6 +230,7 @@ void TUpdateForm::ActionCheckNewExecute() {
                          siteUrl_, GetAppDir() + UpdateFileName, InstallationLayout::Current());
     check.RunTransfer = [this](const std::function<void()>& transfer) { RunTransfer(transfer); };
     check.OnProgress = [this](int percent) { ProgressBar.SetPosition(percent); };
+    check.Basis = CatalogueBasis;
     std::optional<Busy> busy;
     check.OnBegin = [&] {
         busy.emplace(running_);
@@ -252,6 +253,10 @@ void TUpdateForm::ActionCheckNewExecute() {
         case Outcome::NoCatalogueKey: SetStatus(texts_.Msg().NoCatalogueKey); return;
         case Outcome::NotTrusted: SetStatus(texts_.Msg().CatalogueNotTrusted); return;
         case Outcome::Outdated: SetStatus(texts_.Msg().CatalogueOutdated); return;
+        case Outcome::Undated: SetStatus(texts_.Msg().CatalogueUndated); return;
+        case Outcome::SerialAhead: SetStatus(texts_.Msg().CatalogueSerialAhead); return;
+        case Outcome::FromTheFuture: SetStatus(texts_.Msg().CatalogueFromTheFuture); return;
+        case Outcome::Expired: SetStatus(texts_.Msg().CatalogueExpired); return;
         case Outcome::CertificateRefused: SetStatus(texts_.Msg().CertificateRefused); return;
         case Outcome::NetworkError: SetStatus(texts_.Msg().NetworkError); return;
         case Outcome::EntriesFound:

@@ -15,6 +15,7 @@
 #include "ui/Controls.h"
 #include "ui/Timer.h"
 #include "updater/CatalogueEvaluation.h"
+#include "updater/CatalogueFreshness.h"
 #include "updater/HttpClient.h"
 #include "updater/Installer.h"
 
@@ -76,6 +77,8 @@ public:
     // How long a running Tarvel may take to answer the close message, and then to end.
     DWORD CloseAnswerTimeoutMs = 5000;
     DWORD ProcessEndTimeoutMs = 10000;
+    // The clock, minimum serial and key id catalogues are judged against.
+    FreshnessBasis CatalogueBasis = FreshnessBasis::ThisRelease();
 
     bool Downloading() const { return downloading_; }
     // A transfer runs on the worker thread (Check and Update are disabled meanwhile,

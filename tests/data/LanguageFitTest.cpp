@@ -212,7 +212,8 @@ TEST_F(LanguageFitTest, DISABLED_TheUpdaterStatusTextsFitTheirPart) {
         const MessageTable& m = texts.Msg();
         for (const std::wstring& status :
              {m.NoCatalogueKey, m.CheckingNew, m.CatalogueNotTrusted, m.CatalogueOutdated,
-              m.Finished, m.NoNewVersion, m.CertificateRefused, m.NetworkError,
+              m.CatalogueExpired, m.CatalogueFromTheFuture, m.CatalogueSerialAhead,
+              m.CatalogueUndated, m.Finished, m.NoNewVersion, m.CertificateRefused, m.NetworkError,
               m.Downloading + L"Chinese (Simplified) - 2052.ini..."}) {
             update.StatusBar.SetPanelText(0, status);
             for (const auto& fault : test::TextFaults(update.Handle(), NamesOf(update), &measured))

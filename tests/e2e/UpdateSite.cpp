@@ -34,13 +34,15 @@ void UpdateSite::Serve(const std::string& certificate, bool drip) const {
     ASSERT_TRUE(r.Ok()) << r.output;
 }
 
-void UpdateSite::Publish(const std::string& kind, unsigned long long serial) const {
+void UpdateSite::Publish(const std::string& kind, unsigned long long serial,
+                         const std::string& options) const {
     const UnixResult r =
         Tool("publish '" + dir_ + "' " + kind + " --dist '" + Narrow(EnvVar(L"TARVEL_DIST")) +
              "' --next '" + Narrow(EnvVar(L"TARVEL_NEXT")) + "' --key '" +
              Narrow(EnvVar(L"TARVEL_SIGNING")) + "/catalogue.key' --publish '" +
              Narrow(EnvVar(L"TARVEL_SOURCE")) + "/tools/publish'" +
-             (serial > 0 ? " --serial " + std::to_string(serial) : std::string()));
+             (serial > 0 ? " --serial " + std::to_string(serial) : std::string()) +
+             (options.empty() ? std::string() : " " + options));
     ASSERT_TRUE(r.Ok()) << r.output;
 }
 

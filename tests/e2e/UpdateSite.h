@@ -32,8 +32,10 @@ public:
     // With drip, the catalogue comes at one byte a second.
     void Serve(const std::string& certificate = "server", bool drip = false) const;
     // Publishes this build's installation folder as update_site.py's kind says.
-    // A serial above 0 is the catalogue's, else the publisher's tool chooses.
-    void Publish(const std::string& kind, unsigned long long serial = 0) const;
+    // A serial above 0 is the catalogue's, else the publisher's tool chooses;
+    // options go to update_site.py as they stand (--published, --catalogue ...).
+    void Publish(const std::string& kind, unsigned long long serial = 0,
+                 const std::string& options = "") const;
     // A file as the site serves it ("Language\\x.ini").
     std::wstring PublishedFile(const std::wstring& path) const;
     // How many requests so far began with "GET <start>" in nginx's log.

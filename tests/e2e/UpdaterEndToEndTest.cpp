@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -170,10 +171,78 @@ protected:
         EXPECT_LT(NowAsDateTime() - when, 0.01) << Narrow(text);
     }
 
+    // The installation's files, but for what every run changes: its record in the
+    // settings file, the catalogue it kept.
+    std::map<std::wstring, std::string> InstalledFiles() const {
+        std::map<std::wstring, std::string> files = test::FilesBelow(install);
+        for (auto it = files.begin(); it != files.end();)
+            it = (it->first.rfind(L"Tarvel - ", 0) == 0 || it->first == L"Tarvel.ini" ||
+                  it->first == L"Update.ini")
+                     ? files.erase(it)
+                     : std::next(it);
+        return files;
+    }
+    // A value of the accepted serial's section in the settings file.
+    std::wstring AcceptedState(const wchar_t* key) const {
+        std::wstring text(64, L'\0');
+        text.resize(GetPrivateProfileStringW(L"UpdateCatalogue", key, L"", text.data(), 64,
+                                             SettingsPath().c_str()));
+        return text;
+    }
+    // The served catalogue's serial.
+    static std::wstring CatalogueSerialPublished() {
+        const std::wstring catalogue = site.DirWin() + L"site\\Tarvel3\\Update.ini";
+        std::wstring text(64, L'\0');
+        text.resize(GetPrivateProfileStringW(L"Catalogue", L"Serial", L"", text.data(), 64,
+                                             catalogue.c_str()));
+        return text;
+    }
+    // Check in the open window until the status reads text after one more catalogue request.
+    static bool CheckSays(HWND form, HWND status, const std::wstring& text) {
+        const int before = CatalogueRequests();
+        ClickButton(form, L"Ch&eck");
+        return test::WaitUntil(
+            [&] {
+                return CatalogueRequests() > before && test::WindowTextOf(status) == text &&
+                       IsWindowEnabled(Child(form, L"Button", L"Ch&eck"));
+            },
+            20000);
+    }
+
     test::TempDir dir;
     std::wstring install;
     bool serverStopped = false;
 };
+
+// ISO 8601 UTC for a moment days from now, or days from a serial's time.
+std::string IsoUtc(FILETIME at, double days) {
+    ULARGE_INTEGER ticks{{at.dwLowDateTime, at.dwHighDateTime}};
+    ticks.QuadPart += static_cast<ULONGLONG>(static_cast<LONGLONG>(days * 864000000000.0));
+    const FILETIME moved{ticks.LowPart, ticks.HighPart};
+    SYSTEMTIME st{};
+    FileTimeToSystemTime(&moved, &st);
+    char text[32];
+    snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02uZ", st.wYear, st.wMonth, st.wDay,
+             st.wHour, st.wMinute, st.wSecond);
+    return text;
+}
+std::string IsoFromNow(double days) {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return IsoUtc(now, days);
+}
+std::string IsoFromSerial(const std::string& serial, double days) {
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(std::stoi(serial.substr(0, 4)));
+    st.wMonth = static_cast<WORD>(std::stoi(serial.substr(4, 2)));
+    st.wDay = static_cast<WORD>(std::stoi(serial.substr(6, 2)));
+    st.wHour = static_cast<WORD>(std::stoi(serial.substr(8, 2)));
+    st.wMinute = static_cast<WORD>(std::stoi(serial.substr(10, 2)));
+    st.wSecond = static_cast<WORD>(std::stoi(serial.substr(12, 2)));
+    FILETIME at{};
+    SystemTimeToFileTime(&st, &at);
+    return IsoUtc(at, days);
+}
 
 TEST_F(UpdaterEndToEnd, SilentRunShowsWhatIsNewAndInstallsItOnUpdate) {
     // The server has a language this installation lacks; the user deleted a piece of music.
@@ -472,15 +541,13 @@ TEST_F(UpdaterEndToEnd, ADrippingServerEndsASilentRunWithinTheDeadline) {
 // The network replays release N+1's catalogue, validly signed, after the Updater has
 // accepted release N+2's: it is refused, and nothing it offers is fetched.
 TEST_F(UpdaterEndToEnd, AnOlderSignedCatalogueAfterANewerOneIsRefusedAndInstallsNothing) {
-    ASSERT_NO_FATAL_FAILURE(site.Publish("same", 3));
+    // N+2: its serial the time of publishing, as the tool gives it.
+    ASSERT_NO_FATAL_FAILURE(site.Publish("same"));
+    const std::wstring published = CatalogueSerialPublished();
+    ASSERT_FALSE(published.empty());
     Install();
     WriteSettings("[Settings]\r\nAutoUpdate=0\r\n");
-    const auto acceptedSerial = [&] {
-        std::wstring text(32, L'\0');
-        text.resize(GetPrivateProfileStringW(L"UpdateCatalogue", L"Serial", L"", text.data(), 32,
-                                             SettingsPath().c_str()));
-        return text;
-    };
+    const auto acceptedSerial = [&] { return AcceptedState(L"Serial"); };
     test::Process updater = StartUpdater();
     HWND form = WaitForUpdaterWindow(updater.id);
     ASSERT_NE(form, nullptr);
@@ -495,14 +562,14 @@ TEST_F(UpdaterEndToEnd, AnOlderSignedCatalogueAfterANewerOneIsRefusedAndInstalls
         },
         20000))
         << test::Narrow(test::WindowTextOf(status));
-    EXPECT_EQ(acceptedSerial(), L"3");
+    EXPECT_EQ(acceptedSerial(), published);
     test::Screenshot("updater-serial-accepted");
 
-    // N+1 offers a language this installation lacks.
-    ASSERT_NO_FATAL_FAILURE(site.Publish("components", 2));
+    // N+1 offers a language this installation lacks; its serial is one below.
+    ASSERT_NO_FATAL_FAILURE(site.Publish("components", std::stoull(published) - 1));
     const std::wstring language = install + L"Language\\Deutsch - 1031.ini";
     ASSERT_FALSE(test::PathExists(language));
-    std::map<std::wstring, std::string> installed = test::FilesBelow(install);
+    const std::map<std::wstring, std::string> installed = InstalledFiles();
     before = CatalogueRequests();
     const int files = FileRequests();
     ClickButton(form, L"Ch&eck");
@@ -517,18 +584,131 @@ TEST_F(UpdaterEndToEnd, AnOlderSignedCatalogueAfterANewerOneIsRefusedAndInstalls
     EXPECT_EQ(FileRequests(), files);
     EXPECT_FALSE(test::PathExists(language));
     EXPECT_FALSE(test::PathExists(install + L"Update.ini"));
-    EXPECT_EQ(acceptedSerial(), L"3");
+    EXPECT_EQ(acceptedSerial(), published);
     ClickButton(form, L"&Close");
     EXPECT_TRUE(updater.WaitForExit(15000));
-    std::map<std::wstring, std::string> after = test::FilesBelow(install);
-    // What every run changes: its record in the settings file, the catalogue it kept.
-    for (auto* listing : {&installed, &after})
-        for (auto it = listing->begin(); it != listing->end();)
-            it = (it->first.rfind(L"Tarvel - ", 0) == 0 || it->first == L"Tarvel.ini" ||
-                  it->first == L"Update.ini")
-                     ? listing->erase(it)
-                     : std::next(it);
-    EXPECT_EQ(after, installed);
+    EXPECT_EQ(InstalledFiles(), installed);
+}
+
+// Catalogues signed with the catalogue key but stale, dated ahead of the clock or
+// with a serial ahead of their date, each served between fresh ones: each is
+// refused with its own words and nothing it offers is fetched, and the next fresh
+// one is used again (the largest serial did not stick).
+TEST_F(UpdaterEndToEnd, StaleOrOverreachingSignedCataloguesAreRefusedBetweenFreshOnes) {
+    Install();
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n");
+    const std::wstring language = install + L"Language\\Deutsch - 1031.ini";
+    const std::vector<std::wstring> offered = {L"[L]Deutsch - 1031.ini"};
+    test::Process updater = StartUpdater();
+    HWND form = WaitForUpdaterWindow(updater.id);
+    ASSERT_NE(form, nullptr);
+    HWND status = Child(form, L"msctls_statusbar32");
+    ASSERT_NE(status, nullptr);
+
+    // The positive control: a fresh catalogue offering a language is used, and its
+    // serial is kept under the build's key id.
+    ASSERT_NO_FATAL_FAILURE(site.Publish("components"));
+    ASSERT_TRUE(CheckSays(form, status, L"Finished!")) << test::Narrow(test::WindowTextOf(status));
+    EXPECT_EQ(Entries(form), offered);
+    const std::wstring accepted = AcceptedState(L"Serial");
+    EXPECT_EQ(accepted, CatalogueSerialPublished());
+    EXPECT_EQ(AcceptedState(L"Key"), Widen(CATALOGUE_KEY_ID));
+
+    const struct {
+        const char* name;
+        std::string options;  // to update_site.py
+        std::wstring status;
+    } hostile[] = {
+        // Published forty days ago with the real tool: expired ten days ago.
+        {"expired", "--published " + IsoFromNow(-40), L"Update list has expired!"},
+        {"from-the-future",
+         "--catalogue Published=" + IsoFromNow(3) + " --catalogue Expires=" + IsoFromNow(33),
+         L"Update list is future-dated: check the clock!"},
+        // The largest serial there is: it would hold every later catalogue back.
+        {"serial-ahead", "--catalogue Serial=9999999999999999999",
+         L"Update list's serial is ahead of its date!"},
+        {"undated", "--catalogue Expires=soon", L"Update list carries no valid dates!"},
+    };
+    const std::map<std::wstring, std::string> installed = InstalledFiles();
+    for (const auto& c : hostile) {
+        ASSERT_NO_FATAL_FAILURE(site.Publish("components", 0, c.options)) << c.name;
+        const int files = FileRequests();
+        EXPECT_TRUE(CheckSays(form, status, c.status))
+            << c.name << ": " << test::Narrow(test::WindowTextOf(status));
+        test::Screenshot(std::string("updater-refused-") + c.name);
+        EXPECT_TRUE(Entries(form).empty()) << c.name << ": " << Joined(Entries(form));
+        EXPECT_EQ(StateOf(form, L"Button", L"&Update"), ControlState::Disabled) << c.name;
+        EXPECT_EQ(FileRequests(), files) << c.name;
+        EXPECT_FALSE(test::PathExists(install + L"Update.ini")) << c.name;
+        EXPECT_EQ(AcceptedState(L"Serial"), accepted) << c.name;
+    }
+    EXPECT_FALSE(test::PathExists(language));
+    EXPECT_EQ(InstalledFiles(), installed);
+
+    // Fresh again: used, the serial-ahead one left no trace.
+    ASSERT_NO_FATAL_FAILURE(site.Publish("components"));
+    EXPECT_TRUE(CheckSays(form, status, L"Finished!")) << test::Narrow(test::WindowTextOf(status));
+    EXPECT_EQ(Entries(form), offered);
+    EXPECT_EQ(AcceptedState(L"Serial"), CatalogueSerialPublished());
+    ClickButton(form, L"&Close");
+    EXPECT_TRUE(updater.WaitForExit(15000));
+}
+
+// The kept serial holds back only catalogues of the key it was kept with; one kept
+// by an Updater that kept no key holds back while it could be today's, and none
+// older than the release is taken, with nothing kept at all. The build has one
+// compiled-in key, so "another key" is another key's id in the settings file.
+TEST_F(UpdaterEndToEnd, AKeptSerialHoldsBackOnlyItsOwnKeysCatalogues) {
+    Install();
+    ASSERT_NO_FATAL_FAILURE(site.Publish("components"));
+    const std::string serial = Narrow(CatalogueSerialPublished());
+    ASSERT_FALSE(serial.empty());
+    const std::string key = CATALOGUE_KEY_ID;
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n");
+    test::Process updater = StartUpdater();
+    HWND form = WaitForUpdaterWindow(updater.id);
+    ASSERT_NE(form, nullptr);
+    HWND status = Child(form, L"msctls_statusbar32");
+    ASSERT_NE(status, nullptr);
+    const std::wstring used = L"Finished!", older = L"Update list is older than one used before!";
+    const struct {
+        const char* name;
+        std::string kept;  // the [UpdateCatalogue] section before
+        std::wstring status;
+        std::string serialAfter, keyAfter;
+    } cases[] = {
+        {"this key's newer", "Serial=" + std::to_string(std::stoull(serial) + 1) + "\r\nKey=" + key,
+         older, std::to_string(std::stoull(serial) + 1), key},
+        {"this key's largest", "Serial=9999999999999999999\r\nKey=" + key, older,
+         "9999999999999999999", key},
+        {"another key's largest", "Serial=9999999999999999999\r\nKey=ffffffffffffffff", used,
+         serial, key},
+        {"no key's newer", "Serial=" + std::to_string(std::stoull(serial) + 1), older,
+         std::to_string(std::stoull(serial) + 1), ""},
+        {"no key's largest", "Serial=9999999999999999999", used, serial, key},
+        {"nothing kept", "", used, serial, key},
+    };
+    for (const auto& c : cases) {
+        WriteSettings("[Settings]\r\nAutoUpdate=0\r\n[UpdateCatalogue]\r\n" + c.kept + "\r\n");
+        EXPECT_TRUE(CheckSays(form, status, c.status))
+            << c.name << ": " << test::Narrow(test::WindowTextOf(status));
+        EXPECT_EQ(Narrow(AcceptedState(L"Serial")), c.serialAfter) << c.name;
+        EXPECT_EQ(Narrow(AcceptedState(L"Key")), c.keyAfter) << c.name;
+    }
+
+    // Published a day before the release's minimum serial, valid for years: with
+    // nothing kept, this release still refuses it as older; one a day after is used.
+    const std::string minimum = MINIMUM_CATALOGUE_SERIAL;
+    ASSERT_EQ(minimum.size(), 14u) << "a test build's minimum is its time of configuring";
+    ASSERT_NO_FATAL_FAILURE(site.Publish(
+        "components", 0, "--published " + IsoFromSerial(minimum, -1) + " --valid-days 3650"));
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n");
+    EXPECT_TRUE(CheckSays(form, status, older)) << test::Narrow(test::WindowTextOf(status));
+    EXPECT_EQ(AcceptedState(L"Serial"), L"");
+    ASSERT_NO_FATAL_FAILURE(site.Publish("components", 0, "--published " + IsoFromNow(0)));
+    EXPECT_TRUE(CheckSays(form, status, used)) << test::Narrow(test::WindowTextOf(status));
+    ClickButton(form, L"&Close");
+    EXPECT_TRUE(updater.WaitForExit(15000));
 }
 
 // A large file on a throttled line (tens of seconds): the window answers all along,

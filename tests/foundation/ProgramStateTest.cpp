@@ -50,20 +50,51 @@ TEST_F(StateFile, TheAcceptedSerialIsADecimalNumberOrNone) {
     for (const auto& c : cases) {
         DeleteFileW(path.c_str());
         if (c.file) test::WriteFileBytes(path, c.file);
-        EXPECT_EQ(ProgramState::Current().AcceptedCatalogueSerial(), c.serial)
+        EXPECT_EQ(ProgramState::Current().AcceptedCatalogueSerial().serial, c.serial)
             << (c.file ? c.file : "no file");
+    }
+}
+
+TEST_F(StateFile, TheAcceptedSerialComesWithItsKeysIdOrNone) {
+    test::WriteFileBytes(path, "[UpdateCatalogue]\r\nSerial=17\r\nKey=00112233aabbccdd\r\n");
+    EXPECT_EQ(ProgramState::Current().AcceptedCatalogueSerial().keyId, L"00112233aabbccdd");
+    test::WriteFileBytes(path, "[UpdateCatalogue]\r\nSerial=17\r\n");
+    EXPECT_EQ(ProgramState::Current().AcceptedCatalogueSerial().keyId, L"");
+}
+
+// Another key's serial, or one kept without a key, gives way to the current key's;
+// within one key only a newer serial is kept.
+TEST_F(StateFile, ASerialOfAnotherKeyOrOfNoneIsReplacedWhateverItsSize) {
+    const struct {
+        const char* before;
+        uint64_t serial;
+        const char* after;
+    } cases[] = {
+        {"Serial=5\r\nKey=00112233aabbccdd\r\n", 9, "Serial=9\r\nKey=00112233aabbccdd\r\n"},
+        {"Serial=12\r\nKey=00112233aabbccdd\r\n", 9, "Serial=12\r\nKey=00112233aabbccdd\r\n"},
+        {"Serial=9999999999999999999\r\nKey=ffeeddccbbaa9988\r\n", 9,
+         "Serial=9\r\nKey=00112233aabbccdd\r\n"},
+        {"Serial=9999999999999999999\r\n", 9, "Serial=9\r\nKey=00112233aabbccdd\r\n"},
+        {"", 9, "Serial=9\r\nKey=00112233aabbccdd\r\n"},
+    };
+    for (const auto& c : cases) {
+        test::WriteFileBytes(path, std::string("[UpdateCatalogue]\r\n") + c.before);
+        ProgramState::Current().RecordAcceptedCatalogueSerial(c.serial, L"00112233aabbccdd");
+        EXPECT_EQ(SectionText("[UpdateCatalogue]\r\n"),
+                  std::string("[UpdateCatalogue]\r\n") + c.after)
+            << c.before;
     }
 }
 
 TEST_F(StateFile, OnlyANewerSerialIsRecordedAndAtOnce) {
     const ProgramState state = ProgramState::Current();
-    state.RecordAcceptedCatalogueSerial(5);
-    EXPECT_EQ(ProgramState(path).AcceptedCatalogueSerial(), 5u)
+    state.RecordAcceptedCatalogueSerial(5, L"k");
+    EXPECT_EQ(ProgramState(path).AcceptedCatalogueSerial().serial, 5u)
         << "read back from the file by another reader";
-    state.RecordAcceptedCatalogueSerial(3);
-    EXPECT_EQ(state.AcceptedCatalogueSerial(), 5u);
-    state.RecordAcceptedCatalogueSerial(12);
-    EXPECT_EQ(state.AcceptedCatalogueSerial(), 12u);
+    state.RecordAcceptedCatalogueSerial(3, L"k");
+    EXPECT_EQ(state.AcceptedCatalogueSerial().serial, 5u);
+    state.RecordAcceptedCatalogueSerial(12, L"k");
+    EXPECT_EQ(state.AcceptedCatalogueSerial().serial, 12u);
 }
 
 // The options dialog loads its record when it opens and saves it on OK; the
@@ -72,14 +103,14 @@ TEST_F(StateFile, ASettingsSaveFromAnEarlierRecordKeepsTheState) {
     test::WriteFileBytes(path, "[UpdateCatalogue]\r\nSerial=4\r\n[Settings]\r\nWorkPeriod=20\r\n");
     TTarvelSettings dialog;
     LoadSettings(dialog);
-    ProgramState::Current().RecordAcceptedCatalogueSerial(9);
-    ASSERT_EQ(ProgramState::Current().AcceptedCatalogueSerial(), 9u);
+    ProgramState::Current().RecordAcceptedCatalogueSerial(9, L"k");
+    ASSERT_EQ(ProgramState::Current().AcceptedCatalogueSerial().serial, 9u);
     dialog.WorkPeriod = 33;
     SaveSettings(dialog);
     TTarvelSettings back;
     LoadSettings(back);
     EXPECT_EQ(back.WorkPeriod, 33) << "the save was made";
-    EXPECT_EQ(ProgramState::Current().AcceptedCatalogueSerial(), 9u);
+    EXPECT_EQ(ProgramState::Current().AcceptedCatalogueSerial().serial, 9u);
 }
 
 TEST_F(StateFile, AStateWriteLeavesTheSettingsAlone) {
@@ -89,14 +120,14 @@ TEST_F(StateFile, AStateWriteLeavesTheSettingsAlone) {
     SaveSettings(s);
     const std::string settings = SectionText("[Settings]\r\n");
     ASSERT_NE(settings.find("WorkPeriod=33\r\n"), std::string::npos) << settings;
-    ProgramState::Current().RecordAcceptedCatalogueSerial(21);
-    EXPECT_EQ(SectionText("[UpdateCatalogue]\r\n"), "[UpdateCatalogue]\r\nSerial=21\r\n");
+    ProgramState::Current().RecordAcceptedCatalogueSerial(21, L"k");
+    EXPECT_EQ(SectionText("[UpdateCatalogue]\r\n"), "[UpdateCatalogue]\r\nSerial=21\r\nKey=k\r\n");
     EXPECT_EQ(SectionText("[Settings]\r\n"), settings);
 
     // Into a file of no settings, the state alone leaves it a new installation's.
     DeleteFileW(path.c_str());
-    ProgramState::Current().RecordAcceptedCatalogueSerial(22);
-    ASSERT_EQ(ProgramState::Current().AcceptedCatalogueSerial(), 22u);
+    ProgramState::Current().RecordAcceptedCatalogueSerial(22, L"k");
+    ASSERT_EQ(ProgramState::Current().AcceptedCatalogueSerial().serial, 22u);
     EXPECT_EQ(SectionText("[Settings]\r\n"), "");
     EXPECT_TRUE(IniFile(path).ReadSectionKeys(SectionSettings).empty());
 }
@@ -105,7 +136,7 @@ TEST_F(StateFile, AFailedWriteSaysWhereAndWhy) {
     // Root ignores read-only bits: a folder in the file's place makes writes fail.
     CreateDirectoryW(path.c_str(), nullptr);
     try {
-        ProgramState::Current().RecordAcceptedCatalogueSerial(3);
+        ProgramState::Current().RecordAcceptedCatalogueSerial(3, L"k");
         FAIL() << "no error";
     } catch (const TarvelError& e) {
         EXPECT_EQ(e.Message(),

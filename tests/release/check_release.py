@@ -196,6 +196,15 @@ def check_trial_release(root, version, work, marks, seams):
     # with their hashes, and the same bytes in the zip.
     catalogue = read_ini(os.path.join(site, "Update.ini"))
     check(catalogue.get("Tarvel", {}).get("Version") == version, "the catalogue's Tarvel version")
+    # Its own release takes it: the catalogue is published after the build, so its
+    # serial is not below the release's compiled-in minimum, and it carries Expires.
+    floor = open(os.path.join(root, "build", "release", "generated", "CatalogueFloor.h")).read()
+    minimum = re.search(r"kMinimumCatalogueSerial = (\d+)ull", floor)
+    serial = catalogue.get("Catalogue", {}).get("Serial", "")
+    check(minimum is not None and serial.isdigit() and int(serial) >= int(minimum.group(1)),
+          "the catalogue's serial %r is below the release's minimum %s" % (serial, minimum and minimum.group(1)))
+    check(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", catalogue.get("Catalogue", {}).get("Expires", "")),
+          "the catalogue has no Expires: %s" % catalogue.get("Catalogue"))
     archive = zipfile.ZipFile(zip_path)
     names = set(archive.namelist())
     for program in ("Tarvel.exe", "Updater.exe", "Tarvel.scr"):

@@ -11,6 +11,10 @@ from a copy of an installation folder, served by nginx on a loopback port.
     update_site.py stop DIR [PORT]    stops that nginx; with PORT, fails while anything
                                       still answers there
     update_site.py publish DIR KIND --dist D --next N --key K --publish P [--serial S]
+                           [--published T] [--valid-days D] [--catalogue KEY=VALUE ...]
+        --serial, --published and --valid-days go to the publisher's tool; each
+        --catalogue then sets a [Catalogue] value and signs the catalogue again, as
+        someone holding only the catalogue key would, past the tool's own rules
         KIND: same       the installation folder as it is
               components same, with a language file the installation lacks
               tarvel     with the next Tarvel.exe
@@ -224,7 +228,25 @@ def sign_expired(program, signing, stamped):
     os.remove(unsigned)
 
 
-def publish(folder, kind, dist, next_dir, key, publish_tool, serial=None):
+def resign_catalogue(site, key, publish_tool, values):
+    """Sets [Catalogue] values after the tool's signing and signs again."""
+    catalogue_path = os.path.join(site, "Tarvel3", "Update.ini")
+    with open(catalogue_path, "rb") as f:
+        catalogue = f.read().decode("ascii")
+    for assignment in values:
+        name, value = assignment.split("=", 1)
+        changed = replace_value(catalogue, "Catalogue", name, value)
+        if changed == catalogue:
+            raise RuntimeError("the catalogue has no [Catalogue] %s to set" % name)
+        catalogue = changed
+    with open(catalogue_path, "wb") as f:
+        f.write(catalogue.encode("ascii"))
+    subprocess.run([sys.executable, publish_tool, "--key", key, "--sign-file", catalogue_path],
+                   check=True)
+
+
+def publish(folder, kind, dist, next_dir, key, publish_tool, serial=None, published=None,
+            valid_days=None, catalogue_values=()):
     with tempfile.TemporaryDirectory() as release:
         release = os.path.join(release, "release")
         shutil.copytree(dist, release)
@@ -256,12 +278,18 @@ def publish(folder, kind, dist, next_dir, key, publish_tool, serial=None):
         now = [] if kind in ("release", "saver") else ["--now", PUBLISHED]
         if serial is not None:
             now += ["--serial", str(serial)]
+        if published is not None:
+            now += ["--published", published]
+        if valid_days is not None:
+            now += ["--valid-days", str(valid_days)]
         subprocess.run([sys.executable, publish_tool, "--key", key] + now + [release, site],
                        check=True, stdout=subprocess.DEVNULL)
     if kind == "tampered":
         tamper(site, key, publish_tool)
     if kind == "forged":
         forge(site)
+    if catalogue_values:
+        resign_catalogue(site, key, publish_tool, catalogue_values)
 
 
 def main(argv):
@@ -278,6 +306,9 @@ def main(argv):
                         help="serve the catalogue at one byte a second")
     parser.add_argument("--cert", default="server", choices=["server", "untrusted", "wronghost"])
     parser.add_argument("--serial", type=int)
+    parser.add_argument("--published")
+    parser.add_argument("--valid-days", type=int)
+    parser.add_argument("--catalogue", action="append", default=[])
     args = parser.parse_args(argv)
     try:
         if args.command == "serve":
@@ -290,7 +321,8 @@ def main(argv):
             if args.arg not in ("same", "components", "tarvel", "updater", "tampered", "forged",
                                 "release", "saver", "slow", "expired", "expired-stamped"):
                 parser.error("unknown kind of site: %s" % args.arg)
-            publish(args.folder, args.arg, args.dist, args.next, args.key, args.publish, args.serial)
+            publish(args.folder, args.arg, args.dist, args.next, args.key, args.publish, args.serial,
+                    args.published, args.valid_days, args.catalogue)
     except (OSError, RuntimeError, subprocess.CalledProcessError) as error:
         print("update_site: %s" % error, file=sys.stderr)
         return 1

@@ -1,6 +1,7 @@
 // The update check without a window or a server: a fake fetch serves the catalogue
 // and its signature (or fails as the network does), the fake trust checks the
-// signature, and an in-memory store keeps the accepted serial.
+// signature, an in-memory store keeps the accepted serial, and the clock is the
+// test's.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,13 +13,15 @@
 #include "tests/updater/FakeTrust.h"
 #include "tests/updater/TestLayout.h"
 #include "updater/CatalogueCheck.h"
+#include "updater/CatalogueRules.h"
 #include "updater/HttpClient.h"
 
 // Outcomes by name in failure messages.
 void PrintTo(CatalogueCheck::Outcome outcome, std::ostream* os) {
-    static const char* const names[] = {"NoCatalogueKey", "CannotWrite", "Stopped",
-                                        "NotTrusted",     "Outdated",    "CertificateRefused",
-                                        "NetworkError",   "NothingNew",  "EntriesFound"};
+    static const char* const names[] = {
+        "NoCatalogueKey", "CannotWrite", "Stopped",       "NotTrusted", "Outdated",
+        "Undated",        "SerialAhead", "FromTheFuture", "Expired",    "CertificateRefused",
+        "NetworkError",   "NothingNew",  "EntriesFound"};
     *os << names[static_cast<int>(outcome)];
 }
 
@@ -29,6 +32,17 @@ using test::ReadFileBytes;
 using test::WriteFileBytes;
 
 constexpr wchar_t Site[] = L"https://updates.example/Tarvel3/";
+constexpr wchar_t KeyId[] = L"00112233aabbccdd";
+
+double Utc(const wchar_t* iso) {
+    double value = 0;
+    EXPECT_TRUE(ParseIsoUtc(iso, value)) << test::Narrow(iso);
+    return value;
+}
+
+// The catalogues' dates: published at the tests' clock, for thirty days.
+#define DATED "Published=2026-12-15T10:00:00Z\r\nExpires=2027-01-14T10:00:00Z\r\n"
+const double Published = Utc(L"2026-12-15T10:00:00Z");
 
 // What the fake fetch does for one URL.
 enum class Answer { Body, NetworkFails, CertificateRefused };
@@ -72,12 +86,15 @@ protected:
         };
         check.Serials = {[this] {
                              ++serialReads;
-                             return accepted;
+                             return ProgramState::AcceptedSerial{accepted, acceptedKey};
                          },
-                         [this](uint64_t serial) {
+                         [this](uint64_t serial, const std::wstring& keyId) {
                              if (recordFails) throw TarvelError(L"Cannot write the settings file");
-                             if (serial > accepted) accepted = serial;
+                             recordedKeys.push_back(keyId);
+                             if (serial > accepted || keyId != acceptedKey) accepted = serial;
+                             acceptedKey = keyId;
                          }};
+        check.Basis = {[this] { return now; }, minimumSerial, KeyId};
         return check.Run();
     }
     static std::vector<std::wstring> Texts(const CatalogueCheck::Result& result) {
@@ -94,6 +111,10 @@ protected:
     std::vector<std::wstring> fetched;
     std::function<void(const std::function<void()>&)> runTransfer;
     uint64_t accepted = 0;
+    std::wstring acceptedKey = KeyId;
+    std::vector<std::wstring> recordedKeys;
+    double now = Published;
+    uint64_t minimumSerial = 1;
     bool recordFails = false, stopAtBegin = false;
     int begun = 0, serialReads = 0;
 };
@@ -145,7 +166,7 @@ TEST_P(CatalogueOutcomeTest, EachStepAnswersWithItsOwnOutcome) {
     EXPECT_EQ(serialReads, trusted ? 1 : 0);
 }
 
-const char Offering[] = "[Catalogue]\r\nSerial=7\r\n[Music]\r\nA.mid=5\r\n";
+const char Offering[] = "[Catalogue]\r\nSerial=7\r\n" DATED "[Music]\r\nA.mid=5\r\n";
 
 // A table of cases, a row a case.
 // clang-format off
@@ -155,13 +176,23 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"EntriesFound", Offering, true, 5, nullptr, {}, Outcome::EntriesFound, {L"[M]A.mid"}, true, 7},
         OutcomeCase{"FreshAsTheSameSerialAgain", Offering, true, 7, nullptr, {}, Outcome::EntriesFound,
                     {L"[M]A.mid"}, true, 7},
-        OutcomeCase{"NothingNew", "[Catalogue]\r\nSerial=7\r\n[Language]\r\nEnglish.ini=1\r\n", true, 0, nullptr,
+        OutcomeCase{"NothingNew", "[Catalogue]\r\nSerial=7\r\n" DATED "[Language]\r\nEnglish.ini=1\r\n", true, 0, nullptr,
                     {}, Outcome::NothingNew, {}, true, 7},
         OutcomeCase{"BadSignature", Offering, false, 5, nullptr, {}, Outcome::NotTrusted, {}, false, 5},
-        OutcomeCase{"OutdatedSerial", "[Catalogue]\r\nSerial=6\r\n[Music]\r\nA.mid=5\r\n", true, 7, nullptr, {},
+        OutcomeCase{"OutdatedSerial", "[Catalogue]\r\nSerial=6\r\n" DATED "[Music]\r\nA.mid=5\r\n", true, 7, nullptr, {},
                     Outcome::Outdated, {}, false, 7},
-        OutcomeCase{"StaleWithoutSerial", "[Music]\r\nA.mid=5\r\n", true, 0, nullptr, {}, Outcome::Outdated, {},
+        OutcomeCase{"StaleWithoutSerial", "[Catalogue]\r\n" DATED "[Music]\r\nA.mid=5\r\n", true, 0, nullptr, {}, Outcome::Outdated, {},
                     false, 0},
+        OutcomeCase{"WithoutDates", "[Catalogue]\r\nSerial=7\r\n[Music]\r\nA.mid=5\r\n", true, 5, nullptr, {},
+                    Outcome::Undated, {}, false, 5},
+        OutcomeCase{"SerialAhead", "[Catalogue]\r\nSerial=9999999999999999999\r\n" DATED "[Music]\r\nA.mid=5\r\n",
+                    true, 5, nullptr, {}, Outcome::SerialAhead, {}, false, 5},
+        OutcomeCase{"FromTheFuture", "[Catalogue]\r\nSerial=7\r\nPublished=2026-12-17T10:00:00Z\r\n"
+                                     "Expires=2027-01-14T10:00:00Z\r\n[Music]\r\nA.mid=5\r\n",
+                    true, 5, nullptr, {}, Outcome::FromTheFuture, {}, false, 5},
+        OutcomeCase{"Expired", "[Catalogue]\r\nSerial=7\r\nPublished=2026-11-15T10:00:00Z\r\n"
+                               "Expires=2026-12-15T09:59:59Z\r\n[Music]\r\nA.mid=5\r\n",
+                    true, 5, nullptr, {}, Outcome::Expired, {}, false, 5},
         OutcomeCase{"CatalogueFetchFails", Offering, true, 5, L"Update.ini", Answer::NetworkFails,
                     Outcome::NetworkError, {}, false, 5},
         OutcomeCase{"SignatureFetchFails", Offering, true, 5, L"Update.ini.sig", Answer::NetworkFails,
@@ -169,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"CertificateRefused", Offering, true, 5, L"Update.ini", Answer::CertificateRefused,
                     Outcome::CertificateRefused, {}, false, 5},
         // A trusted catalogue whose evaluation fails keeps what it found before.
-        OutcomeCase{"EvaluationFails", "[Catalogue]\r\nSerial=7\r\n[Updater]\r\nVersion=3.3.3.4\r\n"
+        OutcomeCase{"EvaluationFails", "[Catalogue]\r\nSerial=7\r\n" DATED "[Updater]\r\nVersion=3.3.3.4\r\n"
                                        "[Tarvel]\r\nVersion=3.x.3.4\r\n[Music]\r\nA.mid=1\r\n",
                     true, 5, nullptr, {}, Outcome::NetworkError, {L"[U]Updater -> 3.3.3.4"}, true, 7}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -251,5 +282,86 @@ TEST_F(CatalogueCheckTest, TheTransfersRunWhereTheCallerRunsThem) {
     EXPECT_EQ(transfers, 1);
     EXPECT_EQ(fetchedInside, 2u);
 }
+
+// One catalogue through its life, the clock stepped from before its publishing to
+// after its expiry: used only between a day before Published and Expires.
+TEST_F(CatalogueCheckTest, ACatalogueIsUsedFromADayBeforeItsPublishingUntilItExpires) {
+    Serve(Offering);
+    constexpr double Second = 1.0 / 86400;
+    const double expires = Utc(L"2027-01-14T10:00:00Z");
+    const struct {
+        double now;
+        Outcome outcome;
+    } steps[] = {
+        {Utc(L"2026-01-01T00:00:00Z"), Outcome::FromTheFuture},
+        {Published - 1 - Second, Outcome::FromTheFuture},
+        {Published - 1, Outcome::EntriesFound},
+        {Published, Outcome::EntriesFound},
+        {Published + 20, Outcome::EntriesFound},
+        {expires, Outcome::EntriesFound},
+        {expires + Second, Outcome::Expired},
+        {expires + 400, Outcome::Expired},
+    };
+    for (const auto& step : steps) {
+        now = step.now;
+        const CatalogueCheck::Result result = Run();
+        EXPECT_EQ(result.outcome, step.outcome) << DateTimeStamp(step.now);
+        EXPECT_EQ(test::PathExists(local), step.outcome == Outcome::EntriesFound)
+            << DateTimeStamp(step.now);
+    }
+}
+
+// What is kept of the accepted serial, and by which key, against a catalogue of
+// the current key with serial 20261215100000.
+struct KeptCase {
+    const char* name;
+    uint64_t accepted;
+    const wchar_t* acceptedKey;
+    uint64_t minimum;  // the release's
+    Outcome outcome;
+    uint64_t recorded;  // the store's serial after, under the current key when used
+};
+
+class KeptSerialTest : public CatalogueCheckTest, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(KeptSerialTest, HoldsBackOnlyWhatThisKeySignedAndNothingOlderThanTheRelease) {
+    const KeptCase& c = GetParam();
+    Serve("[Catalogue]\r\nSerial=20261215100000\r\n" DATED "[Music]\r\nA.mid=5\r\n");
+    accepted = c.accepted;
+    acceptedKey = c.acceptedKey;
+    minimumSerial = c.minimum;
+    EXPECT_EQ(Run().outcome, c.outcome);
+    EXPECT_EQ(accepted, c.recorded);
+    if (c.outcome == Outcome::EntriesFound) {
+        EXPECT_EQ(recordedKeys, std::vector<std::wstring>{KeyId});
+        EXPECT_EQ(acceptedKey, KeyId);
+    } else {
+        EXPECT_TRUE(recordedKeys.empty());
+        EXPECT_EQ(acceptedKey, c.acceptedKey);
+    }
+}
+
+// A table of cases, a row a case.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptSerialTest,
+    ::testing::Values(
+        KeptCase{"NothingKept", 0, L"", 1, Outcome::EntriesFound, 20261215100000},
+        KeptCase{"ThisKeysOlder", 20261201000000, KeyId, 1, Outcome::EntriesFound, 20261215100000},
+        KeptCase{"ThisKeysNewer", 20261215100001, KeyId, 1, Outcome::Outdated, 20261215100001},
+        // The largest serial, once signed by a stolen key and kept, ends with the key.
+        KeptCase{"ThisKeysLargest", 9999999999999999999u, KeyId, 1, Outcome::Outdated, 9999999999999999999u},
+        KeptCase{"AnotherKeysLargest", 9999999999999999999u, L"ffeeddccbbaa9988", 1, Outcome::EntriesFound,
+                 20261215100000},
+        // Kept by an Updater that kept no key: believed while it could be today's.
+        KeptCase{"NoKeysNewer", 20261215100001, L"", 1, Outcome::Outdated, 20261215100001},
+        KeptCase{"NoKeysLargest", 9999999999999999999u, L"", 1, Outcome::EntriesFound, 20261215100000},
+        // A release built after the catalogue was published takes none older than itself.
+        KeptCase{"OlderThanTheRelease", 0, L"", 20261215100001, Outcome::Outdated, 0},
+        KeptCase{"AsOldAsTheRelease", 0, L"", 20261215100000, Outcome::EntriesFound, 20261215100000},
+        KeptCase{"AnotherKeysOlderThanTheRelease", 20261215100000, L"ffeeddccbbaa9988", 20261215100001,
+                 Outcome::Outdated, 20261215100000}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace

@@ -263,61 +263,84 @@ INSTANTIATE_TEST_SUITE_P(
                      &MessageTable::NetworkError}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UpdateFormTest, TheTwoRefusalsSayDifferentThingsFromANetworkError) {
-    EXPECT_NE(texts.Msg().CatalogueNotTrusted, texts.Msg().NetworkError);
-    EXPECT_NE(texts.Msg().NoCatalogueKey, texts.Msg().NetworkError);
-    EXPECT_NE(texts.Msg().NoCatalogueKey, texts.Msg().CatalogueNotTrusted);
+TEST_F(UpdateFormTest, EachRefusalSaysSomethingOfItsOwn) {
+    const MessageTable& m = texts.Msg();
+    const std::vector<std::wstring> refusals = {
+        m.NetworkError,         m.CatalogueNotTrusted, m.NoCatalogueKey,
+        m.CatalogueOutdated,    m.CatalogueExpired,    m.CatalogueFromTheFuture,
+        m.CatalogueSerialAhead, m.CatalogueUndated,    m.CertificateRefused};
+    for (size_t i = 0; i < refusals.size(); ++i)
+        for (size_t j = i + 1; j < refusals.size(); ++j)
+            EXPECT_NE(refusals[i], refusals[j]) << test::Narrow(refusals[i]);
 }
 
 struct SerialCase {
     const char* name;
     const char* accepted;  // the settings file's record before the check; nullptr: none
-    const char* served;    // the catalogue's [Catalogue] section
-    bool used;
-    const char* recorded;  // the record after the check
+    std::string served;    // the catalogue's [Catalogue] section
+    std::wstring MessageTable::*refusal;  // what the user is told; nullptr: used
+    const char* recorded;                 // the record after the check
 };
 
 class CatalogueSerialTest : public UpdateFormTest,
                             public ::testing::WithParamInterface<SerialCase> {};
 
-TEST_P(CatalogueSerialTest, OnlyACatalogueNotOlderThanTheNewestAcceptedIsUsed) {
+TEST_P(CatalogueSerialTest, OnlyAFreshCatalogueNotOlderThanTheNewestAcceptedIsUsed) {
     const SerialCase& c = GetParam();
     const IniFile settings(GetSettingsFileName());
     if (c.accepted) settings.WriteString(L"UpdateCatalogue", L"Serial", test::Widen(c.accepted));
-    PublishCatalogue(std::string("[Catalogue]\r\n") + c.served + "[Music]\r\nA.mid=5\r\n");
+    PublishCatalogue("[Catalogue]\r\n" + c.served + "[Music]\r\nA.mid=5\r\n");
     Check();
     EXPECT_NE(server().RequestLog().find("/Tarvel3/Update.ini.sig"), std::string::npos)
         << "no check ran";
-    if (c.used) {
+    if (!c.refusal) {
         EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
         EXPECT_EQ(Status(), texts.Msg().Finished);
+        EXPECT_EQ(settings.ReadString(L"UpdateCatalogue", L"Key", L"none"),
+                  form->CatalogueBasis.keyId);
     } else {
         EXPECT_TRUE(Entries().empty());
-        EXPECT_EQ(Status(), texts.Msg().CatalogueOutdated);
+        EXPECT_EQ(Status(), texts.Msg().*c.refusal);
         EXPECT_FALSE(form->ActionUpdate.Enabled());
         EXPECT_FALSE(test::PathExists(dir / L"Update.ini"));
     }
     EXPECT_EQ(settings.ReadString(L"UpdateCatalogue", L"Serial", L"none"), test::Widen(c.recorded));
 }
 
+const std::string Dated = test::CatalogueDates();
+const auto Outdated = &MessageTable::CatalogueOutdated;
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, CatalogueSerialTest,
     ::testing::Values(
-        SerialCase{"FirstOne", nullptr, "Serial=5\r\nPublished=2026-12-15T10:00:00Z\r\n", true,
-                   "5"},
-        SerialCase{"Newer", "5", "Serial=7\r\n", true, "7"},
-        SerialCase{"SameAgain", "7", "Serial=7\r\n", true, "7"},
-        SerialCase{"Older", "7", "Serial=6\r\n", false, "7"},
-        SerialCase{"MuchOlder", "20261215100000", "Serial=20251215100000\r\n", false,
+        SerialCase{"FirstOne", nullptr, "Serial=5\r\n" + Dated, nullptr, "5"},
+        SerialCase{"Newer", "5", "Serial=7\r\n" + Dated, nullptr, "7"},
+        SerialCase{"SameAgain", "7", "Serial=7\r\n" + Dated, nullptr, "7"},
+        SerialCase{"Older", "7", "Serial=6\r\n" + Dated, Outdated, "7"},
+        SerialCase{"MuchOlder", "20261215100000", "Serial=20251215100000\r\n" + Dated, Outdated,
                    "20261215100000"},
-        SerialCase{"WithoutSerial", nullptr, "Published=2026-12-15T10:00:00Z\r\n", false, "none"},
-        SerialCase{"WithoutSerialAfterOne", "3", "", false, "3"},
-        SerialCase{"Zero", nullptr, "Serial=0\r\n", false, "none"},
-        SerialCase{"Negative", nullptr, "Serial=-4\r\n", false, "none"},
-        SerialCase{"NotANumber", nullptr, "Serial=12a\r\n", false, "none"},
-        SerialCase{"TooLong", nullptr, "Serial=99999999999999999999\r\n", false, "none"},
+        SerialCase{"WithoutSerial", nullptr, Dated, Outdated, "none"},
+        SerialCase{"WithoutSerialAfterOne", "3", "", Outdated, "3"},
+        SerialCase{"Zero", nullptr, "Serial=0\r\n" + Dated, Outdated, "none"},
+        SerialCase{"Negative", nullptr, "Serial=-4\r\n" + Dated, Outdated, "none"},
+        SerialCase{"NotANumber", nullptr, "Serial=12a\r\n" + Dated, Outdated, "none"},
+        SerialCase{"TooLong", nullptr, "Serial=99999999999999999999\r\n" + Dated, Outdated, "none"},
         // A damaged record does not lock the user out; the next catalogue mends it.
-        SerialCase{"DamagedRecord", "x", "Serial=2\r\n", true, "2"}),
+        SerialCase{"DamagedRecord", "x", "Serial=2\r\n" + Dated, nullptr, "2"},
+        // Each kind of stale or overreaching catalogue says so in its own words.
+        SerialCase{"WithoutDates", nullptr, "Serial=5\r\n", &MessageTable::CatalogueUndated,
+                   "none"},
+        SerialCase{"Expired", "3",
+                   "Serial=5\r\nPublished=2026-11-01T10:00:00Z\r\nExpires=2026-12-01T10:00:00Z\r\n",
+                   &MessageTable::CatalogueExpired, "3"},
+        SerialCase{"FromTheFuture", nullptr,
+                   "Serial=5\r\nPublished=2026-12-20T10:00:00Z\r\nExpires=2027-01-20T10:00:00Z\r\n",
+                   &MessageTable::CatalogueFromTheFuture, "none"},
+        SerialCase{"SerialAhead", nullptr, "Serial=9999999999999999999\r\n" + Dated,
+                   &MessageTable::CatalogueSerialAhead, "none"},
+        // Kept by an Updater that kept no key: the largest serial holds nothing back.
+        SerialCase{"LargestKeptWithoutKey", "9999999999999999999", "Serial=5\r\n" + Dated, nullptr,
+                   "5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateFormTest, ABuildWithoutACatalogueKeyFetchesNothingAndSaysWhy) {
@@ -337,6 +360,7 @@ TEST_F(UpdateFormTest, ABuildWithoutACatalogueKeyFetchesNothingAndSaysWhy) {
     fake_trust::catalogueKey = true;
     form = std::make_unique<TUpdateForm>(texts);
     form->SetServerUrls(server().Origin() + L"/Tarvel3/", server().Origin() + L"/Tarvel3/Update/");
+    form->CatalogueBasis = CatalogueBasis();
     form->Create();
     Check();
     EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
@@ -771,6 +795,7 @@ TEST_F(UpdateFormTest, TheWindowSpeaksTheLanguageOfTheSettingsFile) {
     WriteFileBytes(GetSettingsFileName(), "[Settings]\r\nLanguage=Deutsch - 1031\r\n");
     form = std::make_unique<TUpdateForm>(texts);
     form->SetServerUrls(server().Origin() + L"/Tarvel3/", server().Origin() + L"/Tarvel3/Update/");
+    form->CatalogueBasis = CatalogueBasis();
     form->Create();
     EXPECT_EQ(form->ButtonCheck.Caption(),
               L"Pr\u00fc"

@@ -4,6 +4,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/Timer.h"
+#include "updater/CatalogueRules.h"
 
 namespace test {
 
@@ -86,7 +87,19 @@ void UpdaterTest::SetUp() {
     const std::wstring site = server().Origin() + L"/Tarvel3/";
     form->SetServerUrls(site, site + L"Update/");
     form->IdHTTP.SetTimeoutMs(3000);
+    form->CatalogueBasis = CatalogueBasis();
     form->Create();
+}
+
+FreshnessBasis UpdaterTest::CatalogueBasis() {
+    FreshnessBasis basis = FreshnessBasis::ThisRelease();
+    basis.clock = [] {
+        double now = 0;
+        ParseIsoUtc(CataloguePublished, now);
+        return now;
+    };
+    basis.minimumSerial = 1;
+    return basis;
 }
 
 void UpdaterTest::TearDown() {
@@ -97,9 +110,11 @@ void UpdaterTest::TearDown() {
 }
 
 void UpdaterTest::PublishCatalogue(const std::string& text) {
-    // As the publisher's tool makes them: with a serial, unless the test gives its own.
-    const std::string catalogue =
-        text.find("[Catalogue]") == std::string::npos ? "[Catalogue]\r\nSerial=1\r\n" + text : text;
+    // As the publisher's tool makes them: with a serial and dates, unless the test
+    // gives its own.
+    const std::string catalogue = text.find("[Catalogue]") == std::string::npos
+                                      ? "[Catalogue]\r\nSerial=1\r\n" + CatalogueDates() + text
+                                      : text;
     server().Put(L"Tarvel3/Update.ini", catalogue);
     server().Put(L"Tarvel3/Update.ini.sig", fake_trust::Digest(catalogue));
 }

@@ -41,6 +41,13 @@ private:
     int otherPort_ = 0;
 };
 
+// The moment the handler tests' Updater sees (its catalogue clock), and the
+// [Catalogue] dates of a catalogue published then, valid for thirty days.
+inline constexpr wchar_t CataloguePublished[] = L"2026-12-15T10:00:00Z";
+inline std::string CatalogueDates() {
+    return "Published=2026-12-15T10:00:00Z\r\nExpires=2027-01-14T10:00:00Z\r\n";
+}
+
 class UpdaterTest : public AppFolderTest {
 protected:
     static void SetUpTestSuite();
@@ -49,8 +56,11 @@ protected:
     void TearDown() override;
 
     LoopbackServer& server() { return LoopbackServer::Instance(); }
-    // Publishes the catalogue with its valid signature (and serial 1 when it names no
-    // [Catalogue] section of its own).
+    // What the tests' forms judge catalogues against: the clock stands at
+    // CataloguePublished, small serials pass, the build's key id.
+    static FreshnessBasis CatalogueBasis();
+    // Publishes the catalogue with its valid signature (and serial 1 and
+    // CatalogueDates when it names no [Catalogue] section of its own).
     void PublishCatalogue(const std::string& text);
     // A component file below Tarvel3/Update/ and its hash as the catalogue gives it.
     std::string PublishFile(const std::wstring& remote, const std::string& bytes);

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Checks the publisher's tool on a small release made of the staged programs and
 a few data files: the catalogue's sections, keys, sizes, hashes and dates, Modified
-kept with --previous, the signature (checked with openssl), the server folder's
+kept with --previous, the catalogue's Published and Expires, serials ahead of
+their date refused, the signature (checked with openssl), the server folder's
 paths, and names outside ASCII refused.
 
     check_publish.py <tools/publish> <staged installation folder> <catalogue key>
                      <Tarvel version> <Updater version>
 """
 
+import datetime
 import hashlib
 import os
 import re
@@ -92,9 +94,17 @@ def main(tool, dist, key, tarvel_version, updater_version):
         check(names[:9] == expected_order, "category sections in order: %s" % names[:9])
         ini = {s: dict(k) for s, k in sections}
         first = ini.get("Catalogue", {})
+        iso = "%Y-%m-%dT%H:%M:%SZ"
         check(re.fullmatch(r"[1-9]\d*", first.get("Serial", "")) is not None and
               re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", first.get("Published", "")) is not None
-              and len(first) == 2, "[Catalogue] is %s" % first)
+              and list(first) == ["Serial", "Published", "Expires"], "[Catalogue] is %s" % first)
+        # By default: published now, valid for thirty days, the serial its time.
+        published = datetime.datetime.strptime(first.get("Published", "2000-01-01T00:00:00Z"), iso)
+        clock = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
+        check(abs((clock - published).total_seconds()) < 600, "default Published is now: %s" % first)
+        check(first.get("Expires") == (published + datetime.timedelta(days=30)).strftime(iso),
+              "default Expires is Published + 30 days: %s" % first)
+        check(first.get("Serial") == published.strftime("%Y%m%d%H%M%S"), "default Serial is Published: %s" % first)
 
         def sha(data):
             return hashlib.sha256(data).hexdigest()
@@ -172,6 +182,53 @@ def main(tool, dist, key, tarvel_version, updater_version):
             else:
                 check(result.returncode != 0 and b"serial" in result.stderr and not os.path.exists(given),
                       "--serial %d, not above the previous %d, is refused" % (serial, serial2))
+        # Dates of its own: Published and Expires as given, the serial from Published;
+        # a serial more than a day ahead of Published, a Published after tomorrow, an
+        # Expires not after Published are refused, and nothing is published then.
+        tomorrow = (clock + datetime.timedelta(hours=23)).strftime(iso)
+        after_tomorrow = (clock + datetime.timedelta(days=1, hours=1)).strftime(iso)
+        for name, arguments, catalogue_then in (
+                ("--published", ["--published", "2026-11-01T09:00:00Z"],
+                 {"Serial": "20261101090000", "Published": "2026-11-01T09:00:00Z", "Expires": "2026-12-01T09:00:00Z"}),
+                ("--valid-days", ["--published", "2026-11-01T09:00:00Z", "--valid-days", "7"],
+                 {"Serial": "20261101090000", "Published": "2026-11-01T09:00:00Z", "Expires": "2026-11-08T09:00:00Z"}),
+                ("--expires", ["--published", "2026-11-01T09:00:00Z", "--expires", "2026-11-01T09:00:01Z"],
+                 {"Serial": "20261101090000", "Published": "2026-11-01T09:00:00Z", "Expires": "2026-11-01T09:00:01Z"}),
+                ("a serial a day ahead", ["--published", "2026-11-01T09:00:00Z", "--serial", "20261102090000"],
+                 {"Serial": "20261102090000", "Published": "2026-11-01T09:00:00Z", "Expires": "2026-12-01T09:00:00Z"}),
+                ("Published tomorrow", ["--published", tomorrow], {"Published": tomorrow}),
+                ("a serial more than a day ahead", ["--published", "2026-11-01T09:00:00Z", "--serial", "20261102090001"],
+                 None),
+                ("the largest serial", ["--serial", "9999999999999999999"], None),
+                ("Published after tomorrow", ["--published", after_tomorrow], None),
+                ("Expires as Published", ["--published", "2026-11-01T09:00:00Z", "--expires", "2026-11-01T09:00:00Z"],
+                 None),
+                ("Expires before Published", ["--expires", "2020-01-01T00:00:00Z"], None),
+                ("Expires without its zone", ["--expires", "2030-01-01T00:00:00"], None),
+                ("both --expires and --valid-days", ["--expires", "2030-01-01T00:00:00Z", "--valid-days", "3"], None),
+                ("no valid day", ["--valid-days", "0"], None)):
+            out = os.path.join(work, "out-dates")
+            shutil.rmtree(out, ignore_errors=True)
+            result = run(tool, "--key", key, *arguments, release, out)
+            given = os.path.join(out, "Tarvel3", "Update.ini")
+            if catalogue_then is None:
+                check(result.returncode != 0 and b"publish:" in result.stderr and not os.path.exists(given),
+                      "%s is refused: %s" % (name, result.stderr.decode()))
+                continue
+            written = {k: v for s_, kv in (read_ini(given) if os.path.isfile(given) else []) if s_ == "Catalogue"
+                       for k, v in kv}
+            check(result.returncode == 0 and all(written.get(k) == v for k, v in catalogue_then.items()),
+                  "%s is written: %s %s" % (name, written, result.stderr.decode()))
+        # A previous catalogue whose serial runs ahead (signed under the old rules):
+        # the next default serial would be refused by the Updater, so the tool refuses.
+        ahead = os.path.join(work, "ahead.ini")
+        write(ahead, b"[Catalogue]\r\nSerial=9999999999999999990\r\n")
+        out = os.path.join(work, "out-ahead")
+        result = run(tool, "--key", key, "--previous", ahead, release, out)
+        check(result.returncode != 0 and b"ahead" in result.stderr and
+              not os.path.exists(os.path.join(out, "Tarvel3", "Update.ini")),
+              "a previous serial ahead of its time is refused: %s" % result.stderr.decode())
+
         for key_name, modified in (("English.ini", "2027-01-20T08:30:00Z"), ("Francais - 1036.ini", "2027-01-20T08:30:00Z"),
                                    ("Deutsch - 1031.ini", "2026-12-15T10:00:00Z"), ("1033", "2026-12-15T10:00:00Z"),
                                    ("MusicInfo-1033.dat", "2026-12-15T10:00:00Z")):
