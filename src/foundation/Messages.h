@@ -24,7 +24,7 @@ struct MessageTable {
         NoHelpFile, NoMusicFile, NoUpdater, UpdaterTitle, NoNewVersion, CheckingNew,
         UpdateUpdaterFirst, RestartTarvel, Downloading, UpdateSuccess, UpdateFailure, Finished,
         NetworkError, CatalogueNotTrusted, CertificateRefused, CatalogueOutdated, NoCatalogueKey,
-        CreateError;
+        CreateError, FolderOthersMayChange;
 };
 
 // The texts a program shows beside its forms' own components: the language in use
