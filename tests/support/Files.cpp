@@ -194,4 +194,19 @@ bool SetFolderDacl(const std::wstring& folder, const std::wstring& sddl) {
                                  nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
 }
 
+std::wstring FolderSecurity(const std::wstring& folder) {
+    const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    PSECURITY_DESCRIPTOR read = nullptr;
+    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, what, nullptr, nullptr, nullptr,
+                              nullptr, &read) != ERROR_SUCCESS)
+        return L"";
+    const UniqueLocal held(read);
+    wchar_t* text = nullptr;
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(read, SDDL_REVISION_1, what, &text,
+                                                              nullptr))
+        return L"";
+    const UniqueLocal heldText(text);
+    return text;
+}
+
 }  // namespace test

@@ -54,5 +54,8 @@ std::wstring CurrentUserSid();
 // false when the text or the call fails. Wine 8 keeps only what Unix modes can
 // say: whether Everyone may write.
 bool SetFolderDacl(const std::wstring& folder, const std::wstring& sddl);
+// A folder's owner and DACL as SDDL text, as the system reads them back ("" when
+// it cannot).
+std::wstring FolderSecurity(const std::wstring& folder);
 
 }  // namespace test

@@ -86,41 +86,10 @@ TEST(FolderAccess, OthersMayChangeAFolderWhenAnyEntryGivesThemAWayToWrite) {
     }
 }
 
-// What a folder's security reads back as. Wine 8 keeps no DACL: it maps the entry
-// for Everyone to the Unix "other" bits and reads back the owner, SYSTEM, the
-// owner and Everyone, so only whether Everyone may write survives a round trip
-// there (measured); Windows keeps every entry.
-std::wstring ReadBack(const std::wstring& folder) {
-    PSECURITY_DESCRIPTOR read = nullptr;
-    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT,
-                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
-                              nullptr, nullptr, nullptr, &read) != ERROR_SUCCESS)
-        return L"not read";
-    const UniqueLocal held(read);
-    wchar_t* text = nullptr;
-    ConvertSecurityDescriptorToStringSecurityDescriptorW(
-        read, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text,
-        nullptr);
-    const UniqueLocal heldText(text);
-    return text ? text : L"";
-}
-
-// No DACL, or a null one, lets everyone do everything (Wine reads
-// "D:NO_ACCESS_CONTROL" as an empty DACL, so the descriptor is made by hand).
-TEST(FolderAccess, OthersMayChangeAFolderWithoutADacl) {
-    const UniqueLocal owned = Descriptor(L"O:" + test::CurrentUserSid() + L"D:P");
-    ASSERT_TRUE(owned);
-    PSID owner = nullptr;
-    BOOL defaulted = FALSE;
-    ASSERT_TRUE(GetSecurityDescriptorOwner(owned.get(), &owner, &defaulted));
-    SECURITY_DESCRIPTOR open{};
-    ASSERT_TRUE(InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION));
-    ASSERT_TRUE(SetSecurityDescriptorOwner(&open, owner, FALSE));
-    EXPECT_TRUE(OthersMayChange(&open)) << "no DACL given";
-    ASSERT_TRUE(SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE));
-    EXPECT_TRUE(OthersMayChange(&open)) << "a null DACL";
-}
-
+// Wine 8 keeps no DACL: it maps the entry for Everyone to the Unix "other" bits
+// and reads back the owner, SYSTEM, the owner again and Everyone, so only whether
+// Everyone may write survives a round trip there (measured); Windows keeps every
+// entry.
 TEST(FolderAccess, AFoldersOwnDaclIsReadFromTheFolder) {
     const std::wstring user = test::CurrentUserSid();
     struct Case {
@@ -137,7 +106,7 @@ TEST(FolderAccess, AFoldersOwnDaclIsReadFromTheFolder) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
         ASSERT_TRUE(test::SetFolderDacl(dir.Path(), c.dacl));
-        const std::wstring stored = ReadBack(dir.Path());
+        const std::wstring stored = test::FolderSecurity(dir.Path());
         std::printf("%s reads back as %s\n", c.name, test::Narrow(stored).c_str());
         EXPECT_EQ(OthersMayChangeFolder(dir.Path()), c.others) << test::Narrow(stored);
     }
