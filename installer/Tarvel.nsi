@@ -94,22 +94,34 @@ Function .onInit
   SetShellVarContext current
 FunctionEnd
 
+; $1 = the SID at the address $4 as text ("" when it cannot be written), through
+; the LocalAlloc copy the system makes and frees here.
+Function SidText
+  StrCpy $1 ""
+  System::Call 'advapi32::ConvertSidToStringSidW(p r4, *p .r5) i .r0'
+  ${If} $0 <> 0
+    System::Call 'kernel32::lstrcpynW(w .r1, p r5, i ${NSIS_MAX_STRLEN})'
+    System::Call 'kernel32::LocalFree(p r5)'
+  ${EndIf}
+FunctionEnd
+
 ; $0 = the installing user's SID as text ("" when it cannot be read).
 Function UserSid
-  StrCpy $0 ""
-  System::Call 'advapi32::OpenProcessToken(p -1, i 8, *p .r1) i .r2'
+  StrCpy $1 ""
+  System::Call 'advapi32::OpenProcessToken(p -1, i 8, *p .r6) i .r2'
   ${If} $2 <> 0
     System::Alloc 512
     Pop $3
-    System::Call 'advapi32::GetTokenInformation(p r1, i 1, p r3, i 512, *i .r4) i .r2'
+    System::Call 'advapi32::GetTokenInformation(p r6, i 1, p r3, i 512, *i .r4) i .r2'
     ${If} $2 <> 0
+      ; TOKEN_USER starts with the SID's address.
       System::Call '*$3(p .r4)'
-      System::Call 'advapi32::ConvertSidToStringSidW(p r4, *t .r0) i .r2'
-      ${IfThen} $2 = 0 ${|} StrCpy $0 "" ${|}
+      Call SidText
     ${EndIf}
     System::Free $3
-    System::Call 'kernel32::CloseHandle(p r1)'
+    System::Call 'kernel32::CloseHandle(p r6)'
   ${EndIf}
+  StrCpy $0 $1
 FunctionEnd
 
 ; $1 = 1 when the SID text in $1 may change the folder: the user ($9), SYSTEM,
@@ -146,7 +158,8 @@ Function OthersMayChange
     System::Call 'kernel32::LocalFree(p R4)'
     Return
   ${EndIf}
-  System::Call 'advapi32::ConvertSidToStringSidW(p R2, *t .r1) i .r0'
+  StrCpy $4 $R2
+  Call SidText
   Call TrustedSid
   StrCpy $R5 $1
   ; ACL: revision, padding, size, then the entry count.
@@ -164,7 +177,7 @@ Function OthersMayChange
       ${OrIf} $2 = 9
         ${If} $3 <> 0
           IntOp $4 $R8 + 8
-          System::Call 'advapi32::ConvertSidToStringSidW(p r4, *t .r1) i .r0'
+          Call SidText
           Call TrustedSid
           StrCpy $R5 $1
         ${EndIf}

@@ -52,6 +52,17 @@ bool IsCommonControls6Assembly(const std::wstring& file) {
                std::wstring::npos;
 }
 
+// The two ways a system DLL is loaded: the loader's flag, and where the system
+// refuses it.
+struct LoadWay {
+    const char* way;
+    HMODULE (*load)(const wchar_t*);
+};
+const LoadWay kLoadWays[] = {
+    {"with the loader's flag", dll_detail::LoadSystemDll},
+    {"where the flag is refused", dll_detail::LoadSystemDllByPath},
+};
+
 TEST(SystemDlls, AreTakenFromTheSystemFolderAndNeverFromTheProgramsFolder) {
     // The planted DLL is there for the program's folder to give (and released
     // again: a loaded module would be handed out by its name alone).
@@ -60,16 +71,7 @@ TEST(SystemDlls, AreTakenFromTheSystemFolderAndNeverFromTheProgramsFolder) {
         << GetLastError();
     ASSERT_FALSE(GetModuleHandleW(kPlanted));
 
-    using Load = HMODULE (*)(const wchar_t*);
-    struct Case {
-        const char* way;
-        Load load;
-    };
-    const Case cases[] = {
-        {"with the loader's flag", dll_detail::LoadSystemDll},
-        {"by full path, where the flag is refused", dll_detail::LoadSystemDllByPath},
-    };
-    for (const Case& c : cases) {
+    for (const LoadWay& c : kLoadWays) {
         SCOPED_TRACE(c.way);
         SetLastError(0);
         UniqueHModule planted(c.load(kPlanted));
@@ -88,16 +90,7 @@ TEST(SystemDlls, AreTakenFromTheSystemFolderAndNeverFromTheProgramsFolder) {
 
 // This program carries the programs' manifest, which asks for common controls 6.
 TEST(SystemDlls, KeepTheManifestsCommonControls6) {
-    using Load = HMODULE (*)(const wchar_t*);
-    struct Case {
-        const char* way;
-        Load load;
-    };
-    const Case cases[] = {
-        {"with the loader's flag", dll_detail::LoadSystemDll},
-        {"where the flag is refused", dll_detail::LoadSystemDllByPath},
-    };
-    for (const Case& c : cases) {
+    for (const LoadWay& c : kLoadWays) {
         SCOPED_TRACE(c.way);
         // Each load starts afresh: Wine hands out a loaded comctl32 for any name.
         ASSERT_FALSE(GetModuleHandleW(L"comctl32.dll")) << "loaded before";

@@ -11,9 +11,9 @@ Usage: check_imports.py <installation folder>...
 Each folder must hold Tarvel.exe, Updater.exe and Tarvel.scr. The files are read
 as PE files here, without Wine, so both architectures are checked alike.
 
-Before the real files, the same reader is shown able to fail: a copy of the
-first program with one import renamed to a DLL that is no Known DLL must be
-refused, in this run.
+Beside each file, the same reader is shown able to fail on it: a copy with
+its kernel32 import renamed to a DLL that is no Known DLL must be refused, in
+this run.
 """
 
 import os
@@ -101,40 +101,35 @@ class PeFile:
     def directory(self, index):
         return self.directories[index] if index < len(self.directories) else (0, 0)
 
+    # Each table: its directory, the layout of an entry and which field holds the
+    # RVA of the DLL's name; a zeroed entry ends it.
+    TABLES = ((IMPORT_DIRECTORY, "<IIIII", 3), (DELAY_IMPORT_DIRECTORY, "<IIIIIIII", 1))
+
+    def entries(self, directory, layout):
+        rva, size = self.directory(directory)
+        if not (rva and size):
+            return
+        at = self.offset(rva)
+        while True:
+            entry = struct.unpack_from(layout, self.data, at)
+            if not any(entry):
+                return
+            yield entry
+            at += struct.calcsize(layout)
+
     def imports(self):
         """The DLL names of the import and delay-import tables, as written."""
-        names = []
-        rva, size = self.directory(IMPORT_DIRECTORY)
-        if rva and size:
-            at = self.offset(rva)
-            while True:
-                entry = struct.unpack_from("<IIIII", self.data, at)
-                if not any(entry):
-                    break
-                names.append(self.text(entry[3]))
-                at += 20
-        rva, size = self.directory(DELAY_IMPORT_DIRECTORY)
-        if rva and size:
-            at = self.offset(rva)
-            while True:
-                entry = struct.unpack_from("<IIIIIIII", self.data, at)
-                if not any(entry):
-                    break
-                names.append(self.text(entry[1]))
-                at += 32
-        return names
+        return [self.text(entry[field])
+                for directory, layout, field in self.TABLES
+                for entry in self.entries(directory, layout)]
 
     def name_offset(self, name):
         """Where the import table writes the given DLL name (for the control)."""
-        rva, _ = self.directory(IMPORT_DIRECTORY)
-        at = self.offset(rva)
-        while True:
-            entry = struct.unpack_from("<IIIII", self.data, at)
-            if not any(entry):
-                raise PeError("%s is not imported" % name)
-            if self.text(entry[3]) == name:
-                return self.offset(entry[3])
-            at += 20
+        directory, layout, field = self.TABLES[0]
+        for entry in self.entries(directory, layout):
+            if self.text(entry[field]) == name:
+                return self.offset(entry[field])
+        raise PeError("%s is not imported" % name)
 
 
 def unknown_imports(data):
@@ -158,32 +153,25 @@ def main(folders):
     failures = []
     files = [os.path.join(folder, program) for folder in folders for program in PROGRAMS]
 
-    # The control: a planted import that is no Known DLL is refused.
-    with open(files[0], "rb") as f:
-        original = f.read()
-    control = [name for name in unknown_imports(planted_copy(original))
-               if name not in unknown_imports(original)]
-    if control != [PLANTED]:
-        failures.append("the checker did not refuse a planted %s import (found %r)"
-                        % (PLANTED, control))
-    else:
-        print("control: a planted %s import is refused" % PLANTED)
-
     for path in files:
         try:
             with open(path, "rb") as f:
                 data = f.read()
             pe = PeFile(data)
             names = pe.imports()
-        except (OSError, PeError, ValueError, struct.error) as error:
+            # The control: the same file with a planted import is refused.
+            control = [name for name in unknown_imports(planted_copy(data))
+                       if name not in unknown_imports(data)]
+        except (OSError, PeError, ValueError, StopIteration, struct.error) as error:
             failures.append("%s: cannot read its imports: %s" % (path, error))
             continue
-        if not names:
-            failures.append("%s: no imports found, so nothing was checked" % path)
-            continue
+        if control != [PLANTED]:
+            failures.append("%s: a planted %s import was not refused (found %r)"
+                            % (path, PLANTED, control))
         unknown = [name for name in names if name.lower() not in KNOWN_DLLS]
         machine = {0x14C: "x86", 0x8664: "x64"}.get(pe.machine, hex(pe.machine))
-        print("%s (%s): %s" % (path, machine, ", ".join(names)))
+        print("%s (%s): %s; with %s planted: refused" % (path, machine, ", ".join(names),
+                                                          PLANTED))
         if unknown:
             failures.append("%s imports DLLs that are no Known DLLs: %s"
                             % (path, ", ".join(unknown)))
