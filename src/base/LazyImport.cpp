@@ -34,7 +34,8 @@ HMODULE LoadSystemDll(const wchar_t* name) {
 }  // namespace dll_detail
 
 bool KeepDllSearchInSystemFolder() {
-    // kernel32 is in every process; the call itself is missing on the systems above.
+    // kernel32 is in every process; the call itself is missing where the loader
+    // refuses LOAD_LIBRARY_SEARCH_SYSTEM32 (Windows 7 without KB2533623).
     using SetDirectories = BOOL WINAPI(DWORD);
     const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     if (!kernel) return false;
