@@ -57,6 +57,7 @@ inline void DestroyWindowFn(HWND h) { ::DestroyWindow(h); }
 inline void FreeLibraryFn(HMODULE h) { ::FreeLibrary(h); }
 inline void DeleteDCFn(HDC h) { ::DeleteDC(h); }
 inline void ReleaseScreenDCFn(HDC h) { ::ReleaseDC(nullptr, h); }
+inline void LocalFreeFn(HLOCAL h) { ::LocalFree(h); }
 }  // namespace handle_detail
 
 using UniqueHandle = UniqueResource<HANDLE, handle_detail::CloseHandleFn>;
@@ -75,6 +76,8 @@ using UniqueHModule = UniqueResource<HMODULE, handle_detail::FreeLibraryFn>;
 using UniqueHDC = UniqueResource<HDC, handle_detail::DeleteDCFn>;
 // The whole screen's device context from GetDC(nullptr).
 using UniqueScreenDC = UniqueResource<HDC, handle_detail::ReleaseScreenDCFn>;
+// What the system hands out in LocalAlloc memory (security descriptors, SIDs).
+using UniqueLocal = UniqueResource<HLOCAL, handle_detail::LocalFreeFn>;
 
 // A started process: both handles CreateProcess gives, owned, and its id.
 struct UniqueProcess {

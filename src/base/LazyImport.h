@@ -2,20 +2,45 @@
 // that first happens. MinGW's linker has no delay-load, and every DLL in the
 // import table is mapped at start even if never called, so an idle program
 // would carry them all day.
+//
+// They are also the only way a DLL outside the Known DLLs reaches our programs:
+// an import is found through the default search, which starts with the
+// program's own folder, and a folder others may write would hand them the
+// program. So every such DLL is loaded here, from the system folder alone.
 #pragma once
 
 #include <windows.h>
 
+#include <string>
+
 #include "base/Handles.h"
 
-// A DLL loaded by name (the same search, side-by-side redirection included, as
-// the import table gets) and released with its owner.
+namespace dll_detail {
+// The module of the named DLL taken from the system folder or, when the manifest
+// redirects the name, from its side-by-side assembly; never from any folder
+// the default search would try. Null with the last error set when it fails.
+HMODULE LoadSystemDll(const wchar_t* name);
+// The same for systems whose loader refuses LOAD_LIBRARY_SEARCH_SYSTEM32
+// (Windows 7 without KB2533623): the DLL by its full path in the system folder.
+HMODULE LoadSystemDllByPath(const wchar_t* name);
+// <system folder>\name, empty when the system folder cannot be read.
+std::wstring SystemDllPath(const wchar_t* name);
+}  // namespace dll_detail
+
+// Makes the system folder the only place that later loads by bare name (our own
+// and those the system makes for us, as a shell dialog's) search. Each program
+// calls it first thing. False where the system lacks the call (as above).
+bool KeepDllSearchInSystemFolder();
+
+// A system DLL loaded from the system folder (side-by-side redirection by the
+// manifest included, so comctl32 is still version 6) and released with its owner.
 class DllModule {
 public:
     DllModule() = default;
-    explicit DllModule(const wchar_t* name) : module_(LoadLibraryW(name)) {}
+    explicit DllModule(const wchar_t* name) : module_(dll_detail::LoadSystemDll(name)) {}
 
     explicit operator bool() const { return static_cast<bool>(module_); }
+    HMODULE get() const { return module_.get(); }
     // The named function with its declared type, or nullptr.
     template <typename Fn>
     Fn* Proc(const char* name) const {

@@ -85,6 +85,11 @@ const MessageEntry kMessages[] = {
     {L"MsgNoCatalogueKey", L"This Updater cannot verify update lists!",
      &MessageTable::NoCatalogueKey},
     {L"MsgCreateError", L"Cannot create ", &MessageTable::CreateError},
+    {L"MsgFolderOthersMayChange",
+     L"Other users of this computer may change Tarvel's installation folder, so nothing is "
+     L"installed into it. Reinstall Tarvel into a folder only you and the administrators may "
+     L"change.",
+     &MessageTable::FolderOthersMayChange},
 };
 
 }  // namespace

@@ -24,7 +24,8 @@ struct MessageTable {
         NoHelpFile, NoMusicFile, NoUpdater, UpdaterTitle, NoNewVersion, CheckingNew,
         UpdateUpdaterFirst, RestartTarvel, Downloading, UpdateSuccess, UpdateFailure, Finished,
         NetworkError, CatalogueNotTrusted, CertificateRefused, CatalogueOutdated, CatalogueExpired,
-        CatalogueFromTheFuture, CatalogueSerialAhead, CatalogueUndated, NoCatalogueKey, CreateError;
+        CatalogueFromTheFuture, CatalogueSerialAhead, CatalogueUndated, NoCatalogueKey, CreateError,
+        FolderOthersMayChange;
 };
 
 // The texts a program shows beside its forms' own components: the language in use

@@ -10,7 +10,31 @@
 #include <optional>
 #include <vector>
 
+#include "base/LazyImport.h"
+
 namespace {
+
+// ---- version.dll, loaded from the system folder on first use ------------------------
+// It is no Known DLL: imported, it would be looked for in the program's folder first.
+
+constexpr wchar_t kVersionDll[] = L"version.dll";
+
+DWORD VersionInfoSize(const wchar_t* path) {
+    static const LazyImport<decltype(::GetFileVersionInfoSizeW)> fn{kVersionDll,
+                                                                    "GetFileVersionInfoSizeW"};
+    DWORD ignored = 0;
+    return fn ? fn.get()(path, &ignored) : 0;
+}
+
+bool VersionInfo(const wchar_t* path, std::vector<BYTE>& data) {
+    static const LazyImport<decltype(::GetFileVersionInfoW)> fn{kVersionDll, "GetFileVersionInfoW"};
+    return fn && fn.get()(path, 0, static_cast<DWORD>(data.size()), data.data());
+}
+
+bool QueryValue(const std::vector<BYTE>& data, const wchar_t* key, void** value, UINT* length) {
+    static const LazyImport<decltype(::VerQueryValueW)> fn{kVersionDll, "VerQueryValueW"};
+    return fn && fn.get()(data.data(), key, value, length);
+}
 
 // ---- the resource tree ----------------------------------------------------------------
 // Walked to learn which string tables the resource holds, so that the choice
@@ -88,7 +112,7 @@ std::optional<Translation> ChooseStringTable(const std::vector<BYTE>& data) {
     std::vector<Translation> candidates;
     void* value = nullptr;
     UINT length = 0;
-    if (VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", &value, &length) && value &&
+    if (QueryValue(data, L"\\VarFileInfo\\Translation", &value, &length) && value &&
         length >= 2 * sizeof(WORD)) {
         const BYTE* entry = static_cast<const BYTE*>(value);
         candidates.push_back({ReadWord(entry), ReadWord(entry + 2)});
@@ -109,8 +133,7 @@ std::wstring QueryString(const std::vector<BYTE>& data, Translation table, const
     swprintf(query, 128, L"\\StringFileInfo\\%04X%04X\\%ls", table.language, table.codePage, key);
     void* value = nullptr;
     UINT length = 0;
-    if (!VerQueryValueW(data.data(), query, &value, &length) || !value)
-        return VersionInfoNotAvailable;
+    if (!QueryValue(data, query, &value, &length) || !value) return VersionInfoNotAvailable;
     // Empty values come back with no length; the count may include the terminator.
     const wchar_t* text = static_cast<const wchar_t*>(value);
     return std::wstring(text, wcsnlen(text, length));
@@ -121,11 +144,10 @@ std::wstring QueryString(const std::vector<BYTE>& data, Translation table, const
 std::array<std::wstring, 10> ReadVersionStrings(const std::wstring& path) {
     std::array<std::wstring, 10> values;
     values.fill(VersionInfoNotAvailable);
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    const DWORD size = VersionInfoSize(path.c_str());
     if (size == 0) return values;
     std::vector<BYTE> data(size, 0);
-    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data())) return values;
+    if (!VersionInfo(path.c_str(), data)) return values;
     if (const auto table = ChooseStringTable(data))
         for (size_t i = 0; i < std::size(VersionInfoKeys); ++i)
             values[i] = QueryString(data, *table, VersionInfoKeys[i]);

@@ -5,6 +5,7 @@
 #include "about/FormAbout.h"
 #include "base/Barrier.h"
 #include "base/Handles.h"
+#include "base/LazyImport.h"
 #include "foundation/Identity.h"
 #include "foundation/Messages.h"
 #include "options/FormOption.h"
@@ -12,6 +13,8 @@
 #include "ui/Application.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Before anything loads a DLL by name: only the system folder is searched.
+    KeepDllSearchInSystemFolder();
     UniqueHandle mutex(CreateMutexW(nullptr, TRUE, identity::TarvelMutex));
     if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
 

@@ -188,7 +188,9 @@ void SaverScene::DrawField(HDC dc, double seconds) {
     GRADIENT_TRIANGLE triangles[4] = {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}};
     UniqueHDC target(CreateCompatibleDC(dc));
     HGDIOBJ old = SelectObject(target.get(), field_.get());
-    GradientFill(target.get(), vertices, 5, triangles, 4, GRADIENT_FILL_TRIANGLE);
+    // gdi32's own entry: msimg32's GradientFill only forwards to it, and msimg32 is no
+    // Known DLL.
+    GdiGradientFill(target.get(), vertices, 5, triangles, 4, GRADIENT_FILL_TRIANGLE);
     SelectObject(target.get(), old);
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/Barrier.h"
 #include "base/Handles.h"
+#include "base/LazyImport.h"
 #include "foundation/Identity.h"
 #include "screensaver/SaverCommandLine.h"
 #include "screensaver/SaverWindow.h"
@@ -38,6 +39,8 @@ int RunPreview(HWND parent) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR arguments, int) {
+    // Before anything loads a DLL by name: only the system folder is searched.
+    KeepDllSearchInSystemFolder();
     const SaverCommand command = ParseSaverCommandLine(arguments ? arguments : L"");
     switch (command.mode) {
         // A window that cannot be made leaves its reason for the debugger and ends the saver.

@@ -15,6 +15,7 @@
 #include "ui/Application.h"
 #include "ui/Localize.h"
 #include "updater/CatalogueCheck.h"
+#include "updater/FolderAccess.h"
 
 namespace {
 // The worker's progress note to the window: lParam is unused, the count is in
@@ -284,6 +285,13 @@ void TUpdateForm::AddEntry(const UpdateEntry& entry) {
 
 void TUpdateForm::ActionUpdateExecute() {
     if (running_) return;
+    // What it installs runs from the installation folder: never into one that
+    // another user could change under it.
+    if (OthersMayChangeFolder(GetAppDir())) {
+        MessageBoxW(Handle(), texts_.Msg().FolderOthersMayChange.c_str(),
+                    texts_.Msg().UpdaterTitle.c_str(), MB_OK | MB_ICONERROR);
+        return;
+    }
     Busy busy(running_);
     // For the whole run: between its files too.
     std::optional<ButtonHold> hold(std::in_place, *this);

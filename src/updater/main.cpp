@@ -6,6 +6,7 @@
 #include "base/Barrier.h"
 #include "base/Errors.h"
 #include "base/Handles.h"
+#include "base/LazyImport.h"
 #include "foundation/Identity.h"
 #include "foundation/Messages.h"
 #include "foundation/Paths.h"
@@ -14,6 +15,8 @@
 #include "updater/SelfUpdate.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Before anything loads a DLL by name: only the system folder is searched.
+    KeepDllSearchInSystemFolder();
     UniqueHandle mutex(CreateMutexW(nullptr, TRUE, identity::UpdaterMutex));
     if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
 

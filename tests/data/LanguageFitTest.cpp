@@ -339,6 +339,7 @@ TEST_F(LanguageFitTest, TheMessageBoxesStayOnTheScreenWithTheirTextsWhole) {
             {m.NoUpdater, m.Error, MB_OK | MB_ICONERROR},
             {m.UpdateUpdaterFirst, m.UpdaterTitle, MB_OK | MB_ICONINFORMATION},
             {m.RestartTarvel, m.UpdaterTitle, MB_OK | MB_ICONINFORMATION},
+            {m.FolderOthersMayChange, m.UpdaterTitle, MB_OK | MB_ICONERROR},
         };
         for (const auto& box : boxes) {
             MessageBoxW(nullptr, box.text.c_str(), box.caption.c_str(), box.flags);

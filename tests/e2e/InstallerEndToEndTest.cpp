@@ -143,6 +143,60 @@ TEST_F(InstallerOnFreshMachine, InstallsRunsAndUninstallsWithoutATrace) {
         << "the tray icon stays";
 }
 
+// The programs run from their folder, so no other user may change it: an existing
+// folder others may change is refused, and one the setup program makes gets a
+// DACL of its own from its first moment. Wine 8 keeps of a DACL only what Unix
+// modes say (whether Everyone may write, and whether Everyone is named at all,
+// measured), so that is what is set and read back here.
+TEST_F(InstallerOnFreshMachine, RefusesAFolderOthersMayChangeAndProtectsOneItMakes) {
+    const std::wstring user = test::CurrentUserSid();
+    ASSERT_FALSE(user.empty());
+    // A folder like C:\ itself, where every user may make and change folders.
+    const std::wstring shared = L"C:\\Shared";
+    ASSERT_TRUE(CreateDirectoryW(shared.c_str(), nullptr));
+    ASSERT_TRUE(test::SetFolderDacl(
+        shared, L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;" + user + L")(A;OICI;FA;;;WD)"));
+    const std::wstring sharedRead = test::FolderSecurity(shared);
+    EXPECT_NE(sharedRead.find(L"(A;OICI;0x1301ff;;;WD)"), std::wstring::npos)
+        << "Everyone may change it: " << test::Narrow(sharedRead);
+    // What a folder made without a DACL of its own reads back as: Everyone reads.
+    const std::wstring plain = shared + L"\\Plain";
+    ASSERT_TRUE(CreateDirectoryW(plain.c_str(), nullptr));
+    EXPECT_NE(test::FolderSecurity(plain).find(L";;;WD)"), std::wstring::npos)
+        << test::Narrow(test::FolderSecurity(plain));
+
+    struct Case {
+        const char* name;
+        std::wstring folder;
+        DWORD exitCode;
+    };
+    const Case cases[] = {
+        {"the shared folder itself", shared, 2},
+        {"a new folder in it", shared + L"\\Tarvel", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::Process run = test::StartProcess(setup, L"/S /D=" + c.folder);
+        ASSERT_TRUE(run.handle);
+        ASSERT_TRUE(run.WaitForExit(120000)) << "the setup program does not end";
+        EXPECT_EQ(run.ExitCode(), c.exitCode);
+        EXPECT_EQ(test::PathExists(c.folder + L"\\Tarvel.exe"), c.exitCode == 0);
+        EXPECT_EQ(HasKey(HKEY_CURRENT_USER, kUninstallKey), c.exitCode == 0);
+    }
+    // The folder it made names Everyone nowhere, so Everyone may not change it.
+    const std::wstring made = shared + L"\\Tarvel";
+    const std::wstring madeRead = test::FolderSecurity(made);
+    std::printf("the setup program's folder reads back as %s\n", test::Narrow(madeRead).c_str());
+    EXPECT_FALSE(madeRead.empty());
+    EXPECT_EQ(madeRead.find(L";;;WD)"), std::wstring::npos) << test::Narrow(madeRead);
+
+    const test::Process run = test::StartProcess(made + L"\\Uninstall.exe", L"/S _?=" + made);
+    ASSERT_TRUE(run.WaitForExit(60000));
+    EXPECT_FALSE(HasKey(HKEY_CURRENT_USER, kUninstallKey));
+    DeleteFileW((made + L"\\Uninstall.exe").c_str());
+    test::RemoveTree(shared);
+}
+
 TEST_F(InstallerOnFreshMachine, UpgradeClosesTarvelAndKeepsSettingsUninstallKeepsTheUsersFiles) {
     ASSERT_NO_FATAL_FAILURE(Install());
     // Settings the user chose, and files of the user's own in the folder.

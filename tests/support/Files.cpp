@@ -1,6 +1,9 @@
 #include "foundation/FileSystem.h"
 #include "tests/support/Files.h"
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <atomic>
 #include <cstdio>
 
@@ -163,6 +166,47 @@ void EmptyMusicFolder(const TempDir& dir) {
     StringList staged;
     ListFiles(dir / L"Music\\", staged, L"*.*");
     for (const auto& name : staged) DeleteFileW((dir / (L"Music\\" + name)).c_str());
+}
+
+std::wstring CurrentUserSid() {
+    UniqueHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return L"";
+    BYTE buffer[256];
+    DWORD size = sizeof buffer;
+    if (!GetTokenInformation(token.get(), TokenUser, buffer, size, &size)) return L"";
+    wchar_t* text = nullptr;
+    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) return L"";
+    const UniqueLocal held(text);
+    return text;
+}
+
+bool SetFolderDacl(const std::wstring& folder, const std::wstring& sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                              &descriptor, nullptr))
+        return false;
+    const UniqueLocal held(descriptor);
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    return GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) && present &&
+           SetNamedSecurityInfoW(const_cast<wchar_t*>(folder.c_str()), SE_FILE_OBJECT,
+                                 DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                 nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
+}
+
+std::wstring FolderSecurity(const std::wstring& folder) {
+    const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    PSECURITY_DESCRIPTOR read = nullptr;
+    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, what, nullptr, nullptr, nullptr,
+                              nullptr, &read) != ERROR_SUCCESS)
+        return L"";
+    const UniqueLocal held(read);
+    wchar_t* text = nullptr;
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(read, SDDL_REVISION_1, what, &text,
+                                                              nullptr))
+        return L"";
+    const UniqueLocal heldText(text);
+    return text;
 }
 
 }  // namespace test

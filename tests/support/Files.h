@@ -48,4 +48,14 @@ void CopyInstallation(const TempDir& dir);
 // Deletes the files of the copy's Music folder, so a test sees only the pieces it adds.
 void EmptyMusicFolder(const TempDir& dir);
 
+// The SID of the user this process runs as, as SDDL text ("S-1-5-21-...").
+std::wstring CurrentUserSid();
+// Gives a folder the DACL of an SDDL text ("D:P(A;OICI;FA;;;SY)..."), not inherited;
+// false when the text or the call fails. Wine 8 keeps only what Unix modes can
+// say: whether Everyone may write.
+bool SetFolderDacl(const std::wstring& folder, const std::wstring& sddl);
+// A folder's owner and DACL as SDDL text, as the system reads them back ("" when
+// it cannot).
+std::wstring FolderSecurity(const std::wstring& folder);
+
 }  // namespace test

@@ -659,6 +659,46 @@ TEST_F(UpdateFormTest, TheUpdatersOwnFileWaitsBesideItAndEndsTheRun) {
     EXPECT_EQ(boxes.Boxes()[0].icon, test::BoxIcon::Information);
 }
 
+// What it installs runs from the installation folder: nothing goes into one that
+// another user may change. Wine keeps only whether Everyone may write, so that
+// is the change shown here; FolderAccessTest holds the rule's other entries.
+TEST_F(UpdateFormTest, NothingIsInstalledIntoAFolderOthersMayChange) {
+    const std::wstring user = test::CurrentUserSid();
+    ASSERT_FALSE(user.empty());
+    PublishCatalogue("[Music]\r\nA.mid=1\r\n[A.mid]\r\nSHA256=" + PublishFile(L"Music/A.mid", "a") +
+                     "\r\n");
+    struct Case {
+        const char* name;
+        const wchar_t* everyone;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"Everyone may change it", L"FA", false},
+        {"Everyone may read and run it", L"0x1200a9", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::SetFolderDacl(dir.Path(), L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;" + user +
+                                                        L")(A;OICI;" + c.everyone + L";;;WD)"));
+        test::BoxWatcher boxes;
+        Check();
+        ASSERT_EQ(form->CLBUpdateList.Count(), 1);
+        Update();
+        EXPECT_EQ(test::PathExists(dir / L"Music\\A.mid"), c.installed);
+        EXPECT_EQ(server().RequestLog().find("/Tarvel3/Update/Music/A.mid") != std::string::npos,
+                  c.installed);
+        if (c.installed) {
+            EXPECT_TRUE(boxes.Boxes().empty());
+        } else {
+            ASSERT_EQ(boxes.Boxes().size(), 1u);
+            EXPECT_EQ(boxes.Boxes()[0].text, texts.Msg().FolderOthersMayChange);
+            EXPECT_EQ(boxes.Boxes()[0].caption, texts.Msg().UpdaterTitle);
+            EXPECT_EQ(boxes.Boxes()[0].icon, test::BoxIcon::Error);
+            EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
+        }
+    }
+}
+
 TEST_F(UpdateFormTest, EveryCloseDeletesTheCatalogueAndWritesLastUpdate) {
     PublishCatalogue("[Music]\r\nA.mid=1\r\n");
     Check();
