@@ -6,6 +6,7 @@
 #include "base/Errors.h"
 #include "base/MessagePump.h"
 #include "foundation/Dates.h"
+#include "foundation/FileSystem.h"
 #include "foundation/LanguageFile.h"
 #include "foundation/Locations.h"
 #include "foundation/Messages.h"
@@ -292,6 +293,16 @@ void TUpdateForm::ActionUpdateExecute() {
     installer.CloseAnswerTimeoutMs = CloseAnswerTimeoutMs;
     installer.ProcessEndTimeoutMs = ProcessEndTimeoutMs;
     installer.OnInfo = [this](const std::wstring& text) { InfoBox(text); };
+    installer.PlaceUpdater = [this](const std::wstring& target, UniqueFile held) {
+        try {
+            handOff_ = UpdaterHandOff::Place(ExtractFilePath(target), std::move(held));
+            return true;
+        } catch (const TarvelError&) {
+            // The entry's line says it failed; the running Updater stays.
+            TraceSwallowedError(L"new Updater put in place");
+            return false;
+        }
+    };
     installer.ShouldStop = [this] {
         ProcessMessages();
         return Closed();
@@ -311,7 +322,6 @@ void TUpdateForm::ActionUpdateExecute() {
                        (outcome == InstallOutcome::Failed ? texts_.Msg().UpdateFailure
                                                           : texts_.Msg().UpdateSuccess));
             if (outcome == InstallOutcome::UpdaterWaiting) {
-                updateSelf_ = true;
                 Close();
                 return;
             }

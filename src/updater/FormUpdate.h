@@ -17,6 +17,7 @@
 #include "updater/CatalogueEvaluation.h"
 #include "updater/HttpClient.h"
 #include "updater/Installer.h"
+#include "updater/SelfUpdate.h"
 
 class TUpdateForm : public Form {
 public:
@@ -67,8 +68,9 @@ public:
     // ---- Set by the program's entry ---------------------------------------------------
     // A silent run: the timer's check decides whether the window shows.
     void SetSilentRun(bool silent) { silentRun_ = silent; }
-    // The Updater's own new file waits as "Updater.exe.tmp".
-    bool UpdateSelf() const { return updateSelf_; }
+    // The Updater's own new file is in place and held, waiting to be started.
+    bool UpdateSelf() const { return static_cast<bool>(handOff_); }
+    UpdaterHandOff TakeUpdaterHandOff() { return std::move(handOff_); }
 
     // ---- Where and how long (tests point these at a loopback server) ------------------
     // The catalogue's folder and the component files' folder, each ending in "/".
@@ -107,7 +109,7 @@ private:
     std::vector<UpdateEntry> entries_;
     std::wstring siteUrl_, updateUrl_;
     bool silentRun_ = false;
-    bool updateSelf_ = false;
+    UpdaterHandOff handOff_;
     bool downloading_ = false;
     bool running_ = false;  // a check or an Update run is under way
     bool transferring_ = false;

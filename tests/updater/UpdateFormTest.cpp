@@ -612,7 +612,7 @@ TEST_F(UpdateFormTest, AFolderThatCannotBeMadeStopsTheRunWithTheErrorReport) {
     EXPECT_TRUE(form->ActionUpdate.Enabled());
 }
 
-TEST_F(UpdateFormTest, TheUpdatersOwnFileWaitsBesideItAndEndsTheRun) {
+TEST_F(UpdateFormTest, TheUpdatersOwnFileTakesItsPlaceAndEndsTheRun) {
     const std::string updater = NextStandIn();
     PublishCatalogue(
         "[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\nSHA256=" +
@@ -626,8 +626,11 @@ TEST_F(UpdateFormTest, TheUpdatersOwnFileWaitsBesideItAndEndsTheRun) {
               (std::vector<std::wstring>{L"[U]Updater -> 3.3.3.4 -> Success!", L"[M]A.mid"}));
     EXPECT_TRUE(form->UpdateSelf());
     EXPECT_TRUE(form->Closed());
-    EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe.tmp"), updater);
-    EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe"), StandIn());
+    // In place, the running one beside it under another name; held until the start.
+    EXPECT_TRUE(form->TakeUpdaterHandOff());
+    EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe"), updater);
+    EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe.old"), StandIn());
+    EXPECT_FALSE(test::PathExists(dir / L"Updater.exe.tmp"));
     EXPECT_FALSE(test::PathExists(dir / L"Music\\A.mid"));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, texts.Msg().UpdateUpdaterFirst);
