@@ -38,6 +38,29 @@ DWORD WINAPI TransferMain(void* parameter) {
     return 0;
 }
 
+// The end-to-end tests shorten the hidden check's bound to see it end a drip in
+// seconds; a release has no such switch.
+uint64_t HiddenCheckBound() {
+#ifdef TARVEL_TEST_SEAMS
+    wchar_t text[16] = L"";
+    const DWORD length = GetEnvironmentVariableW(L"TARVEL_HIDDEN_CHECK_MS", text, 16);
+    if (length > 0 && length < 16) return wcstoull(text, nullptr, 10);
+#endif
+    return TUpdateForm::DefaultHiddenCheckMs;
+}
+
+// The client's cut-off for as long as it lives.
+class CutOff {
+public:
+    CutOff(HttpClient& client, uint64_t at) : client_(client) { client_.SetCutOff(at); }
+    ~CutOff() { client_.SetCutOff(0); }
+    CutOff(const CutOff&) = delete;
+    CutOff& operator=(const CutOff&) = delete;
+
+private:
+    HttpClient& client_;
+};
+
 // Sets a flag for as long as it lives.
 class Busy {
 public:
@@ -60,6 +83,7 @@ TUpdateForm::TUpdateForm(Texts& texts)
                                    .borderIcons = BorderIcon::SystemMenu | BorderIcon::Minimize,
                                    .position = FormPosition::ScreenCenter,
                                    .taskbarButton = true}),
+      HiddenCheckMs(HiddenCheckBound()),
       texts_(texts),
       siteUrl_(SiteURL),
       updateUrl_(UpdateURL) {
@@ -189,7 +213,12 @@ void TUpdateForm::FormClose() {
 
 void TUpdateForm::TimerCheckTimer() {
     TimerCheck.SetEnabled(false);
-    ActionCheckNew.Execute();
+    {
+        // Unseen, a check may not keep the run (and its mutex) alive for long.
+        std::optional<CutOff> bound;
+        if (!Visible()) bound.emplace(IdHTTP, IdHTTP.Clock() + HiddenCheckMs);
+        ActionCheckNew.Execute();
+    }
     if (CLBUpdateList.Count() == 0)
         Close();
     else

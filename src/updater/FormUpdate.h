@@ -78,6 +78,12 @@ public:
     // How long a running Tarvel may take to answer the close message, and then to end.
     DWORD CloseAnswerTimeoutMs = 5000;
     DWORD ProcessEndTimeoutMs = 10000;
+    // All the transfers of a silent run's hidden check end within this (on
+    // IdHTTP's clock); a wait for the server may outlast it by the request's
+    // time-out at most, so the hidden part ends within 2 minutes whatever the
+    // server does.
+    static constexpr uint64_t DefaultHiddenCheckMs = 60000;
+    uint64_t HiddenCheckMs;
 
     bool Downloading() const { return downloading_; }
     // A transfer runs on the worker thread (Check and Update are disabled meanwhile,

@@ -667,6 +667,39 @@ TEST_F(UpdateFormTest, ASilentCheckThatFindsNothingClosesTheWindowUnseen) {
     EXPECT_GT(IniFile(GetSettingsFileName()).ReadDateTime(SectionUpdate, L"LastUpdate", 0), 0);
 }
 
+// A silent run's hidden check ends at its bound whatever the server does: here a
+// catalogue that trickles, on a stepped clock (a second a look) with limits under
+// which the transfer alone would run for hours. The same check with the window
+// shown has no such bound and gets the catalogue.
+TEST_F(UpdateFormTest, AHiddenCheckEndsAtItsBoundWhileAShownOneWaitsForTheServer) {
+    PublishCatalogue("[Music]\r\nA.mid=1\r\n");
+    server().SetRules(R"({"/Tarvel3/Update.ini": {"trickle": 5}})");
+    uint64_t now = 0;
+    form->IdHTTP.Clock = [&] { return now += 1000; };
+    form->IdHTTP.Limits = {.allowanceMs = 3600 * 1000, .floorBytesPerSecond = 1};
+    form->HiddenCheckMs = 5000;
+    form->SetSilentRun(true);
+    form->Show();
+    form->TimerCheckTimer();
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
+    form->Hide();
+    form->TimerCheckTimer();
+    EXPECT_EQ(Status(), texts.Msg().NetworkError);
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_TRUE(form->Closed());
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(form->IdHTTP.CutOff(), 0u) << "the bound outlived the hidden check";
+}
+
+// The promise in numbers: the hidden check's transfers, then at most one wait for
+// the server (its time-out), and the timer's second before the check.
+TEST(HiddenCheckBound, StaysWithinTwoMinutes) {
+    Texts texts;
+    TUpdateForm form(texts);
+    EXPECT_EQ(form.HiddenCheckMs, TUpdateForm::DefaultHiddenCheckMs);
+    EXPECT_LE(1000 + TUpdateForm::DefaultHiddenCheckMs + form.IdHTTP.TimeoutMs(), 120000u);
+}
+
 // Requests so far for one path of the server.
 int RequestsFor(const std::string& log, const std::string& path) {
     int n = 0;
