@@ -19,14 +19,12 @@ namespace {
 struct WinInetFunctions {
     LazyImport<decltype(::InternetOpenW)> InternetOpenW{L"wininet.dll", "InternetOpenW"};
     LazyImport<decltype(::InternetConnectW)> InternetConnectW{L"wininet.dll", "InternetConnectW"};
-    LazyImport<decltype(::HttpOpenRequestW)> HttpOpenRequestW{L"wininet.dll",
-                                                              "HttpOpenRequestW"};
+    LazyImport<decltype(::HttpOpenRequestW)> HttpOpenRequestW{L"wininet.dll", "HttpOpenRequestW"};
     LazyImport<decltype(::InternetSetOptionW)> InternetSetOptionW{L"wininet.dll",
                                                                   "InternetSetOptionW"};
-    LazyImport<decltype(::HttpAddRequestHeadersW)> HttpAddRequestHeadersW{
-        L"wininet.dll", "HttpAddRequestHeadersW"};
-    LazyImport<decltype(::HttpSendRequestW)> HttpSendRequestW{L"wininet.dll",
-                                                              "HttpSendRequestW"};
+    LazyImport<decltype(::HttpAddRequestHeadersW)> HttpAddRequestHeadersW{L"wininet.dll",
+                                                                          "HttpAddRequestHeadersW"};
+    LazyImport<decltype(::HttpSendRequestW)> HttpSendRequestW{L"wininet.dll", "HttpSendRequestW"};
     LazyImport<decltype(::HttpQueryInfoW)> HttpQueryInfoW{L"wininet.dll", "HttpQueryInfoW"};
     LazyImport<decltype(::InternetCrackUrlW)> InternetCrackUrlW{L"wininet.dll",
                                                                 "InternetCrackUrlW"};
@@ -34,16 +32,15 @@ struct WinInetFunctions {
                                                                     "InternetCombineUrlW"};
     LazyImport<decltype(::InternetQueryDataAvailable)> InternetQueryDataAvailable{
         L"wininet.dll", "InternetQueryDataAvailable"};
-    LazyImport<decltype(::InternetReadFile)> InternetReadFile{L"wininet.dll",
-                                                              "InternetReadFile"};
+    LazyImport<decltype(::InternetReadFile)> InternetReadFile{L"wininet.dll", "InternetReadFile"};
     LazyImport<decltype(::InternetCloseHandle)> InternetCloseHandle{L"wininet.dll",
                                                                     "InternetCloseHandle"};
 
     bool Complete() const {
         return InternetOpenW && InternetConnectW && HttpOpenRequestW && InternetSetOptionW &&
-               HttpAddRequestHeadersW && HttpSendRequestW && HttpQueryInfoW &&
-               InternetCrackUrlW && InternetCombineUrlW && InternetQueryDataAvailable &&
-               InternetReadFile && InternetCloseHandle;
+               HttpAddRequestHeadersW && HttpSendRequestW && HttpQueryInfoW && InternetCrackUrlW &&
+               InternetCombineUrlW && InternetQueryDataAvailable && InternetReadFile &&
+               InternetCloseHandle;
     }
 };
 
@@ -66,7 +63,8 @@ bool Unreserved(unsigned char c) {
 
 DWORD QueryNumber(HINTERNET request, DWORD what, bool& found) {
     DWORD value = 0, size = sizeof value;
-    found = Net().HttpQueryInfoW.get()(request, what | HTTP_QUERY_FLAG_NUMBER, &value, &size, nullptr);
+    found =
+        Net().HttpQueryInfoW.get()(request, what | HTTP_QUERY_FLAG_NUMBER, &value, &size, nullptr);
     return value;
 }
 
@@ -82,7 +80,8 @@ Target CrackUrl(const std::wstring& url) {
     parts.dwStructSize = sizeof parts;
     parts.dwHostNameLength = 1;
     parts.dwUrlPathLength = 1;
-    ThrowLastErrorIf(!Net().InternetCrackUrlW.get()(url.c_str(), 0, 0, &parts), L"Invalid URL " + url);
+    ThrowLastErrorIf(!Net().InternetCrackUrlW.get()(url.c_str(), 0, 0, &parts),
+                     L"Invalid URL " + url);
     Target t{parts.nScheme, std::wstring(parts.lpszHostName, parts.dwHostNameLength), parts.nPort,
              std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength)};
     if (t.scheme != INTERNET_SCHEME_HTTP && t.scheme != INTERNET_SCHEME_HTTPS)
@@ -117,16 +116,17 @@ struct Exchange {
 
 void SendRequest(Exchange& x) noexcept {
     const WinInetFunctions& net = Loaded();
-    UniqueHInternet connection(net.InternetConnectW.get()(x.session, x.target.host.c_str(), x.target.port,
-                                                nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    UniqueHInternet connection(net.InternetConnectW.get()(x.session, x.target.host.c_str(),
+                                                          x.target.port, nullptr, nullptr,
+                                                          INTERNET_SERVICE_HTTP, 0, 0));
     UniqueHInternet request;
     const wchar_t* failed = nullptr;
     DWORD error = 0;
     if (!connection) {
         failed = L"Cannot connect to ";
     } else {
-        request.reset(net.HttpOpenRequestW.get()(connection.get(), L"GET", x.path.c_str(), nullptr, nullptr,
-                                       nullptr, x.flags, 0));
+        request.reset(net.HttpOpenRequestW.get()(connection.get(), L"GET", x.path.c_str(), nullptr,
+                                                 nullptr, nullptr, x.flags, 0));
         if (!request) failed = L"Cannot open a request for ";
     }
     if (!failed) {
@@ -138,8 +138,8 @@ void SendRequest(Exchange& x) noexcept {
         }
         if (!x.headers.empty() &&
             !net.HttpAddRequestHeadersW.get()(request.get(), x.headers.c_str(),
-                                    static_cast<DWORD>(x.headers.size()),
-                                    HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE))
+                                              static_cast<DWORD>(x.headers.size()),
+                                              HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE))
             failed = L"Cannot set the request headers for ";
         else if (!net.HttpSendRequestW.get()(request.get(), nullptr, 0, nullptr, 0))
             failed = L"Request failed for ";
@@ -235,8 +235,8 @@ std::wstring HttpClient::EncodePath(const std::wstring& path) {
 void HttpClient::Open() {
     if (session_) return;
     // The system's proxy settings, as the browser has them.
-    session_.reset(
-        Net().InternetOpenW.get()(UserAgent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    session_.reset(Net().InternetOpenW.get()(UserAgent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG,
+                                             nullptr, nullptr, 0));
     ThrowLastErrorIf(!session_, L"Cannot open an internet session");
 }
 
@@ -256,7 +256,9 @@ void HttpClient::KeepCookies(HINTERNET request) {
         std::vector<wchar_t> buffer(4096);
         DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
         const DWORD before = index;
-        if (!Net().HttpQueryInfoW.get()(request, HTTP_QUERY_SET_COOKIE, buffer.data(), &size, &index)) break;
+        if (!Net().HttpQueryInfoW.get()(request, HTTP_QUERY_SET_COOKIE, buffer.data(), &size,
+                                        &index))
+            break;
         // "name=value; Path=/; ..." : the pair is all this client keeps.
         std::wstring cookie(buffer.data(), size / sizeof(wchar_t));
         cookie = cookie.substr(0, cookie.find(L';'));
@@ -320,13 +322,14 @@ bool HttpClient::Send(const std::wstring& url, UniqueHInternet& connection,
     if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
         std::vector<wchar_t> buffer(2048);
         DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-        if (!Net().HttpQueryInfoW.get()(request.get(), HTTP_QUERY_LOCATION, buffer.data(), &size, nullptr))
+        if (!Net().HttpQueryInfoW.get()(request.get(), HTTP_QUERY_LOCATION, buffer.data(), &size,
+                                        nullptr))
             throw TarvelError(L"A redirect without a target for " + url);
         const std::wstring relative(buffer.data(), size / sizeof(wchar_t));
         std::vector<wchar_t> combined(4096);
         DWORD length = static_cast<DWORD>(combined.size());
-        if (!Net().InternetCombineUrlW.get()(url.c_str(), relative.c_str(), combined.data(), &length,
-                                 ICU_NO_ENCODE))
+        if (!Net().InternetCombineUrlW.get()(url.c_str(), relative.c_str(), combined.data(),
+                                             &length, ICU_NO_ENCODE))
             throw TarvelError(L"An invalid redirect for " + url);
         location.assign(combined.data(), length);
         return false;
@@ -362,8 +365,7 @@ uint64_t HttpClient::Get(const std::wstring& url, HANDLE file, uint64_t maxBytes
     uint64_t total = 0;
     const auto stopIfCancelled = [&] {
         if (cancelled_) throw TarvelError(L"The transfer of " + url + L" was stopped");
-        if (Clock() > deadline)
-            throw TarvelError(L"The transfer of " + url + L" took too long");
+        if (Clock() > deadline) throw TarvelError(L"The transfer of " + url + L" took too long");
     };
     for (;;) {
         stopIfCancelled();

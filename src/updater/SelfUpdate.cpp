@@ -81,8 +81,7 @@ UpdaterHandOff UpdaterHandOff::Place(const std::wstring& folder, UniqueFile held
     ThrowLastErrorIf(!handOff.folderHold_, L"Cannot hold the folder " + folder);
     // What an earlier hand-off left; while its Updater still runs it stays, and so
     // does this one's Updater.exe.
-    if (FileExists(old))
-        ThrowLastErrorIf(!DeleteFileW(old.c_str()), L"Cannot delete " + old);
+    if (FileExists(old)) ThrowLastErrorIf(!DeleteFileW(old.c_str()), L"Cannot delete " + old);
     handOff.placed_ = TakeForRenaming(temporary, std::move(held), between);
     if (!handOff.placed_)
         throw TarvelError(L"The checked file " + temporary + L" could not be kept");

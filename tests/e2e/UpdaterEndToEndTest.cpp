@@ -440,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedCertificate, ::testing::Values("untrusted
 
 // A server that drips the catalogue, a byte a second (never quiet long enough for
 // the time-out), holds a silent run no longer than the transfer's deadline: its
-// floor, lowered here to 3 s, plus a second for each KB of the catalogue.
+// allowance, shortened here to 3 s, plus the catalogue at 32 KB/s.
 TEST_F(UpdaterEndToEnd, ADrippingServerEndsASilentRunWithinTheDeadline) {
     Publish(SiteKind::Same);
     Install();
@@ -450,7 +450,7 @@ TEST_F(UpdaterEndToEnd, ADrippingServerEndsASilentRunWithinTheDeadline) {
     const size_t catalogue =
         test::ReadFileBytes(site.DirWin() + L"site\\Tarvel3\\Update.ini").size();
     ASSERT_GT(catalogue, 0u);
-    const int boundMs = 3000 + static_cast<int>(catalogue * 1000 / 1024);
+    const int boundMs = 3000 + static_cast<int>(catalogue * 1000 / (32 * 1024)) + 1;
     const int before = CatalogueRequests();
 
     SetEnvironmentVariableW(L"TARVEL_DEADLINE_FLOOR_MS", L"3000");
@@ -468,6 +468,35 @@ TEST_F(UpdaterEndToEnd, ADrippingServerEndsASilentRunWithinTheDeadline) {
     test::Screenshot("updater-drip-ended-unseen");
     EXPECT_FALSE(seen);
     // It had asked: nginx logs a request once its connection ends.
+    EXPECT_TRUE(test::WaitUntil([&] { return CatalogueRequests() > before; }, 5000));
+    ExpectRunRecorded();
+}
+
+// The same drip under a transfer deadline of ten minutes: the hidden check's own
+// bound, shortened here to 4 s, ends the silent run all the same.
+TEST_F(UpdaterEndToEnd, ADrippingServerEndsASilentRunAtTheHiddenChecksBound) {
+    Publish(SiteKind::Same);
+    Install();
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n[Update]\r\nLastUpdate=1\r\n");
+    ASSERT_NO_FATAL_FAILURE(StopServer());
+    site.Serve("server", true);
+    const int before = CatalogueRequests();
+
+    SetEnvironmentVariableW(L"TARVEL_DEADLINE_FLOOR_MS", L"600000");
+    SetEnvironmentVariableW(L"TARVEL_HIDDEN_CHECK_MS", L"4000");
+    const ULONGLONG started = GetTickCount64();
+    test::Process updater = StartUpdater(L"/silent");
+    SetEnvironmentVariableW(L"TARVEL_DEADLINE_FLOOR_MS", nullptr);
+    SetEnvironmentVariableW(L"TARVEL_HIDDEN_CHECK_MS", nullptr);
+    bool seen = false;
+    // The bound, and the time it takes to start and record the run: far below the
+    // transfer's own ten minutes.
+    const bool ended = EndsWithin(updater, 4000 + 15000, seen);
+    const ULONGLONG took = GetTickCount64() - started;
+    if (!ended) test::Screenshot("updater-held-past-its-bound");
+    ASSERT_TRUE(ended) << "the silent run outlived its hidden check's bound";
+    EXPECT_GE(took, 4000u) << "the silent run did not wait for the server";
+    EXPECT_FALSE(seen);
     EXPECT_TRUE(test::WaitUntil([&] { return CatalogueRequests() > before; }, 5000));
     ExpectRunRecorded();
 }
@@ -759,8 +788,8 @@ std::wstring TestProgram(const wchar_t* name) {
 bool PutOwnFile(const std::wstring& name, const std::string& own) {
     const auto write = [&](DWORD disposition) {
         UniqueFile file(CreateFileW(name.c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, disposition, 0, nullptr));
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    disposition, 0, nullptr));
         DWORD written = 0;
         return file &&
                WriteFile(file.get(), own.data(), static_cast<DWORD>(own.size()), &written,

@@ -263,10 +263,10 @@ TEST_F(InstallerTest, TheUpdatersOwnFileIsHandedOverStillHeldAndItsBoxFollows) {
     // Handed over still held: nobody could have opened it for writing meanwhile.
     bool writable = true;
     installer.PlaceUpdater = [&](const std::wstring& target, UniqueFile held) {
-        writable = static_cast<bool>(UniqueFile(
-            CreateFileW((target + L".tmp").c_str(), GENERIC_WRITE,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, 0, nullptr)));
+        writable = static_cast<bool>(
+            UniqueFile(CreateFileW((target + L".tmp").c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr)));
         return held && target == dir / L"Updater.exe";
     };
     EXPECT_EQ(installer.Install(entry), InstallOutcome::UpdaterWaiting);

@@ -199,13 +199,13 @@ TEST_P(HttpDeadlineTest, EndsATransferThatFallsBelowTheFloorRate) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HttpDeadlineTest,
-                         ::testing::Values(DeadlineCase{"FourKilobytesASecond", "trickle", 200,
-                                                        true},
-                                           DeadlineCase{"TwentyBytesASecond", "trickle", 1, false},
-                                           // The headers alone take seconds: the allowance holds them.
-                                           DeadlineCase{"DrippedHeaders", "drip", 1, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpDeadlineTest,
+    ::testing::Values(DeadlineCase{"FourKilobytesASecond", "trickle", 200, true},
+                      DeadlineCase{"TwentyBytesASecond", "trickle", 1, false},
+                      // The headers alone take seconds: the allowance holds them.
+                      DeadlineCase{"DrippedHeaders", "drip", 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The deadline's arithmetic, without a server: the allowance plus the body at the
 // floor rate, rounded up, and never past a cut-off.
@@ -220,10 +220,16 @@ const DeadlineSum kDeadlineSums[] = {
     {"OneSecondAtTheFloor", {}, 32 * 1024, 0, 1000 + 31000},
     {"ABytePastIsAMillisecondMore", {}, 32 * 1024 + 1, 0, 1000 + 31001},
     {"TheComponentCap", {}, Installer::MaxComponentBytes, 0, 1000 + 30000 + 8192 * 1000},
-    {"TheCatalogueCap", {}, MaxCatalogueBytes, 0,
+    {"TheCatalogueCap",
+     {},
+     MaxCatalogueBytes,
+     0,
      1000 + 30000 + (MaxCatalogueBytes * 1000 + 32 * 1024 - 1) / (32 * 1024)},
     {"OwnLimits", {.allowanceMs = 300, .floorBytesPerSecond = 1024}, 2048, 0, 1000 + 2300},
-    {"AHugeSizeDoesNotWrap", {}, uint64_t{1} << 60, 0,
+    {"AHugeSizeDoesNotWrap",
+     {},
+     uint64_t{1} << 60,
+     0,
      1000 + 30000 + ((uint64_t{1} << 60) / (32 * 1024)) * 1000},
     {"ACutOffBeforeItsOwnDeadline", {}, 0, 5000, 5000},
     {"ACutOffAfterItsOwnDeadline", {}, 0, 90000, 1000 + 30000},

@@ -42,8 +42,7 @@ std::wstring StandInPath() {
 }
 
 UniqueFile Open(const std::wstring& path, DWORD access, DWORD share) {
-    return UniqueFile(
-        CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr));
+    return UniqueFile(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
 // The bytes, read as the program loader reads: sharing deletion too, as a file
@@ -92,12 +91,11 @@ protected:
     }
     // Another program's try to change a file: true when it could.
     static bool CanBeWritten(const std::wstring& path) {
-        return static_cast<bool>(Open(path, GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+        return static_cast<bool>(
+            Open(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
     }
     static bool CanBeMoved(const std::wstring& from, const std::wstring& to) {
-        return MoveFileExW(from.c_str(), to.c_str(), 0) &&
-               MoveFileExW(to.c_str(), from.c_str(), 0);
+        return MoveFileExW(from.c_str(), to.c_str(), 0) && MoveFileExW(to.c_str(), from.c_str(), 0);
     }
 
     test::TempDir base;
@@ -209,9 +207,8 @@ TEST_P(HandOffFailureTest, LeavesTheRunningUpdaterInPlaceAndRaises) {
         reached = true;
         wentThrough = GetParam().between(folder, kept);
     };
-    EXPECT_THROW(
-        UpdaterHandOff::Place(folder, HoldAsChecked(folder + L"Updater.exe.tmp"), between),
-        TarvelError);
+    EXPECT_THROW(UpdaterHandOff::Place(folder, HoldAsChecked(folder + L"Updater.exe.tmp"), between),
+                 TarvelError);
     if (*GetParam().step) {
         ASSERT_TRUE(reached) << "the step was never reached";
         ASSERT_TRUE(wentThrough) << "the interference did not happen";
