@@ -775,6 +775,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExpiredSigner,
                              return std::string(info.param.installed ? "Stamped" : "Unstamped");
                          });
 
+// The visible window of an Updater other than the one that ended.
+HWND WaitForNextUpdater(DWORD endedId) {
+    HWND next = nullptr;
+    test::WaitUntil(
+        [&] {
+            for (HWND w : test::FindTopWindows(identity::FormClass, L"Updat Tarvel"))
+                if (IsWindowVisible(w) && test::ProcessOf(w) != endedId) next = w;
+            return next != nullptr;
+        },
+        30000);
+    return next;
+}
+
 // A program built beside this test's.
 std::wstring TestProgram(const wchar_t* name) {
     wchar_t exe[MAX_PATH];
@@ -866,15 +879,8 @@ TEST_F(UpdaterEndToEnd, NewUpdaterReplacesItselfInAFolderWithBlanksAndLetters) {
     ASSERT_TRUE(updater.WaitForExit(15000));
 
     // The old Updater starts the new one's window, and nothing else.
-    HWND next = nullptr;
-    ASSERT_TRUE(test::WaitUntil(
-        [&] {
-            for (HWND w : test::FindTopWindows(identity::FormClass, L"Updat Tarvel"))
-                if (IsWindowVisible(w) && test::ProcessOf(w) != updater.id) next = w;
-            return next != nullptr;
-        },
-        30000))
-        << "no new Updater window";
+    HWND next = WaitForNextUpdater(updater.id);
+    ASSERT_NE(next, nullptr) << "no new Updater window";
     replacer.Stop();
     EXPECT_GT(replacer.Tries(), 0);
     test::Screenshot("updater-replaced-itself");
@@ -902,15 +908,8 @@ TEST_F(UpdaterEndToEnd, NewUpdaterTakesThePlaceOfTheRunningOne) {
     ClickButton(form, L"&Update");
     EXPECT_NE(AnswerBox(updater.id, "updater-self-update-plain"), L"");
     ASSERT_TRUE(updater.WaitForExit(15000));
-    HWND next = nullptr;
-    ASSERT_TRUE(test::WaitUntil(
-        [&] {
-            for (HWND w : test::FindTopWindows(identity::FormClass, L"Updat Tarvel"))
-                if (IsWindowVisible(w) && test::ProcessOf(w) != updater.id) next = w;
-            return next != nullptr;
-        },
-        30000))
-        << "no new Updater window";
+    HWND next = WaitForNextUpdater(updater.id);
+    ASSERT_NE(next, nullptr) << "no new Updater window";
     EXPECT_EQ(FileVersion(install + L"Updater.exe"), L"" NEXT_UPDATER_VERSION);
     EXPECT_FALSE(test::PathExists(install + L"Updater.exe.tmp"));
     ClickButton(next, L"&Close");

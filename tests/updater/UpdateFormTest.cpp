@@ -638,6 +638,30 @@ TEST_F(UpdateFormTest, TheUpdatersOwnFileTakesItsPlaceAndEndsTheRun) {
     EXPECT_EQ(boxes.Boxes()[0].icon, test::BoxIcon::Information);
 }
 
+// The running Updater's file is open elsewhere without leave to rename it: the
+// hand-off fails, and the entry says so; no box promises a restart.
+TEST_F(UpdateFormTest, AnUpdaterThatCannotStepAsideShowsTheFailure) {
+    const std::string updater = NextStandIn();
+    PublishCatalogue("[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\nSHA256=" +
+                     PublishFile(L"Updater.exe", updater) + "\r\n");
+    Check();
+    ASSERT_EQ(form->CLBUpdateList.Count(), 1);
+    UniqueFile elsewhere(CreateFileW((dir / L"Updater.exe").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                     nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(elsewhere);
+    test::BoxWatcher boxes;
+    Update();
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[U]Updater -> 3.3.3.4 -> Failure!"});
+    ASSERT_EQ(fake_trust::programChecks.size(), 1u) << "the download was never checked";
+    EXPECT_FALSE(form->UpdateSelf());
+    EXPECT_FALSE(form->Closed());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    elsewhere.reset();
+    EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe"), StandIn());
+    EXPECT_FALSE(test::PathExists(dir / L"Updater.exe.old"));
+    EXPECT_FALSE(test::PathExists(dir / L"Updater.exe.tmp"));
+}
+
 TEST_F(UpdateFormTest, EveryCloseDeletesTheCatalogueAndWritesLastUpdate) {
     PublishCatalogue("[Music]\r\nA.mid=1\r\n");
     Check();
