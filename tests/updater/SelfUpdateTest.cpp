@@ -143,6 +143,28 @@ TEST_F(HandOffTest, TheRunningUpdaterStepsAsideAndTheHeldFileIsStartedInItsPlace
         10000));
 }
 
+// The held file and its folder cannot change, but a folder above them can be
+// moved where the system allows it (Wine does; Windows refuses while a file below
+// is open) and another tree put in its place: the start then finds another file
+// under the name and refuses to start it.
+TEST_F(HandOffTest, AStartRefusesAnotherFileUnderTheNewUpdatersName) {
+    const std::wstring above = base / L"above\\", nested = above + L"Tarvel\\";
+    test::CreateFolders(nested);
+    test::WriteFileBytes(nested + L"Updater.exe", old);
+    test::WriteFileBytes(nested + L"Updater.exe.tmp", next);
+    UpdaterHandOff handOff =
+        UpdaterHandOff::Place(nested, HoldAsChecked(nested + L"Updater.exe.tmp"));
+    ASSERT_TRUE(handOff);
+    if (!MoveFileExW((base / L"above").c_str(), (base / L"above.away").c_str(), 0))
+        GTEST_SKIP() << "this system keeps the folders above an open file in place";
+    test::CreateFolders(nested);
+    test::WriteFileBytes(nested + L"Updater.exe", old);
+    EXPECT_THROW(handOff.Start(), TarvelError);
+    EXPECT_FALSE(test::PathExists(nested + L"started.txt"));
+    // The held one, where it went, was never started either.
+    EXPECT_FALSE(test::PathExists(base / L"above.away\\Tarvel\\started.txt"));
+}
+
 // A step of the hand-off that fails, or someone who comes between two steps:
 // the running Updater stays as it was, and the Updater says so.
 struct HandOffFailure {
