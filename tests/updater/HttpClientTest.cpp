@@ -253,6 +253,20 @@ TEST(TransferLimits, AReleaseHoldsThirtySecondsAndThirtyTwoKilobytesASecond) {
     EXPECT_EQ(limits.floorBytesPerSecond, 32u * 1024);
 }
 
+// Under a cut-off a server that goes quiet after its first bytes fails the read
+// at the cut-off, not after the request's own time-out of two minutes.
+TEST_F(HttpClientTest, ACutOffShortensTheWaitForAServerThatGoesQuiet) {
+    server().Put(L"f", std::string(5000, 's'));
+    server().SetRules(R"({"/f": {"stall": "body"}})");
+    client.SetTimeoutMs(120000);
+    const ULONGLONG started = GetTickCount64();
+    client.SetCutOff(started + 1500);
+    EXPECT_THROW(Fetch(L"f"), TarvelError);
+    EXPECT_LT(GetTickCount64() - started, 60000u) << "the read waited for its own time-out";
+    // It got as far as the body.
+    EXPECT_FALSE(work.empty());
+}
+
 // A cut-off ends a transfer that its own deadline would let go on: on a stepped
 // clock, a second a look, against a line that needs many looks. Without it the
 // same transfer arrives whole.
