@@ -6,6 +6,7 @@
 #include "base/Errors.h"
 #include "base/MessagePump.h"
 #include "foundation/Dates.h"
+#include "foundation/FileSystem.h"
 #include "foundation/LanguageFile.h"
 #include "foundation/Locations.h"
 #include "foundation/Messages.h"
@@ -38,6 +39,29 @@ DWORD WINAPI TransferMain(void* parameter) {
     return 0;
 }
 
+// The end-to-end tests shorten the hidden check's bound to see it end a drip in
+// seconds; a release has no such switch.
+uint64_t HiddenCheckBound() {
+#ifdef TARVEL_TEST_SEAMS
+    wchar_t text[16] = L"";
+    const DWORD length = GetEnvironmentVariableW(L"TARVEL_HIDDEN_CHECK_MS", text, 16);
+    if (length > 0 && length < 16) return wcstoull(text, nullptr, 10);
+#endif
+    return TUpdateForm::DefaultHiddenCheckMs;
+}
+
+// The client's cut-off for as long as it lives.
+class CutOff {
+public:
+    CutOff(HttpClient& client, uint64_t at) : client_(client) { client_.SetCutOff(at); }
+    ~CutOff() { client_.SetCutOff(0); }
+    CutOff(const CutOff&) = delete;
+    CutOff& operator=(const CutOff&) = delete;
+
+private:
+    HttpClient& client_;
+};
+
 // Sets a flag for as long as it lives.
 class Busy {
 public:
@@ -60,6 +84,7 @@ TUpdateForm::TUpdateForm(Texts& texts)
                                    .borderIcons = BorderIcon::SystemMenu | BorderIcon::Minimize,
                                    .position = FormPosition::ScreenCenter,
                                    .taskbarButton = true}),
+      HiddenCheckMs(HiddenCheckBound()),
       texts_(texts),
       siteUrl_(SiteURL),
       updateUrl_(UpdateURL) {
@@ -189,7 +214,12 @@ void TUpdateForm::FormClose() {
 
 void TUpdateForm::TimerCheckTimer() {
     TimerCheck.SetEnabled(false);
-    ActionCheckNew.Execute();
+    {
+        // Unseen, a check may not keep the run (and its mutex) alive for long.
+        std::optional<CutOff> bound;
+        if (!Visible()) bound.emplace(IdHTTP, IdHTTP.Clock() + HiddenCheckMs);
+        ActionCheckNew.Execute();
+    }
     if (CLBUpdateList.Count() == 0)
         Close();
     else
@@ -305,6 +335,16 @@ void TUpdateForm::ActionUpdateExecute() {
     installer.CloseAnswerTimeoutMs = CloseAnswerTimeoutMs;
     installer.ProcessEndTimeoutMs = ProcessEndTimeoutMs;
     installer.OnInfo = [this](const std::wstring& text) { InfoBox(text); };
+    installer.PlaceUpdater = [this](const std::wstring& target, UniqueFile held) {
+        try {
+            handOff_ = UpdaterHandOff::Place(ExtractFilePath(target), std::move(held));
+            return true;
+        } catch (const TarvelError&) {
+            // The entry's line says it failed; the running Updater stays.
+            TraceSwallowedError(L"new Updater put in place");
+            return false;
+        }
+    };
     installer.ShouldStop = [this] {
         ProcessMessages();
         return Closed();
@@ -324,7 +364,6 @@ void TUpdateForm::ActionUpdateExecute() {
                        (outcome == InstallOutcome::Failed ? texts_.Msg().UpdateFailure
                                                           : texts_.Msg().UpdateSuccess));
             if (outcome == InstallOutcome::UpdaterWaiting) {
-                updateSelf_ = true;
                 Close();
                 return;
             }

@@ -18,6 +18,7 @@
 #include "updater/CatalogueFreshness.h"
 #include "updater/HttpClient.h"
 #include "updater/Installer.h"
+#include "updater/SelfUpdate.h"
 
 class TUpdateForm : public Form {
 public:
@@ -68,8 +69,9 @@ public:
     // ---- Set by the program's entry ---------------------------------------------------
     // A silent run: the timer's check decides whether the window shows.
     void SetSilentRun(bool silent) { silentRun_ = silent; }
-    // The Updater's own new file waits as "Updater.exe.tmp".
-    bool UpdateSelf() const { return updateSelf_; }
+    // The Updater's own new file is in place and held, waiting to be started.
+    bool UpdateSelf() const { return static_cast<bool>(handOff_); }
+    UpdaterHandOff TakeUpdaterHandOff() { return std::move(handOff_); }
 
     // ---- Where and how long (tests point these at a loopback server) ------------------
     // The catalogue's folder and the component files' folder, each ending in "/".
@@ -79,6 +81,12 @@ public:
     DWORD ProcessEndTimeoutMs = 10000;
     // The clock, minimum serial and key id catalogues are judged against.
     FreshnessBasis CatalogueBasis = FreshnessBasis::ThisRelease();
+    // All the transfers of a silent run's hidden check end within this (on
+    // IdHTTP's clock); a wait for the server may outlast it by the request's
+    // time-out at most, so the hidden part ends within 2 minutes whatever the
+    // server does.
+    static constexpr uint64_t DefaultHiddenCheckMs = 60000;
+    uint64_t HiddenCheckMs;
 
     bool Downloading() const { return downloading_; }
     // A transfer runs on the worker thread (Check and Update are disabled meanwhile,
@@ -110,7 +118,7 @@ private:
     std::vector<UpdateEntry> entries_;
     std::wstring siteUrl_, updateUrl_;
     bool silentRun_ = false;
-    bool updateSelf_ = false;
+    UpdaterHandOff handOff_;
     bool downloading_ = false;
     bool running_ = false;  // a check or an Update run is under way
     bool transferring_ = false;

@@ -11,8 +11,51 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "base/LazyImport.h"
 
 namespace {
+// WinINet's functions, looked up on the first request: a run that never fetches
+// never maps the DLL, and the program's import table does not name it.
+struct WinInetFunctions {
+    LazyImport<decltype(::InternetOpenW)> InternetOpenW{L"wininet.dll", "InternetOpenW"};
+    LazyImport<decltype(::InternetConnectW)> InternetConnectW{L"wininet.dll", "InternetConnectW"};
+    LazyImport<decltype(::HttpOpenRequestW)> HttpOpenRequestW{L"wininet.dll", "HttpOpenRequestW"};
+    LazyImport<decltype(::InternetSetOptionW)> InternetSetOptionW{L"wininet.dll",
+                                                                  "InternetSetOptionW"};
+    LazyImport<decltype(::HttpAddRequestHeadersW)> HttpAddRequestHeadersW{L"wininet.dll",
+                                                                          "HttpAddRequestHeadersW"};
+    LazyImport<decltype(::HttpSendRequestW)> HttpSendRequestW{L"wininet.dll", "HttpSendRequestW"};
+    LazyImport<decltype(::HttpQueryInfoW)> HttpQueryInfoW{L"wininet.dll", "HttpQueryInfoW"};
+    LazyImport<decltype(::InternetCrackUrlW)> InternetCrackUrlW{L"wininet.dll",
+                                                                "InternetCrackUrlW"};
+    LazyImport<decltype(::InternetCombineUrlW)> InternetCombineUrlW{L"wininet.dll",
+                                                                    "InternetCombineUrlW"};
+    LazyImport<decltype(::InternetQueryDataAvailable)> InternetQueryDataAvailable{
+        L"wininet.dll", "InternetQueryDataAvailable"};
+    LazyImport<decltype(::InternetReadFile)> InternetReadFile{L"wininet.dll", "InternetReadFile"};
+    LazyImport<decltype(::InternetCloseHandle)> InternetCloseHandle{L"wininet.dll",
+                                                                    "InternetCloseHandle"};
+
+    bool Complete() const {
+        return InternetOpenW && InternetConnectW && HttpOpenRequestW && InternetSetOptionW &&
+               HttpAddRequestHeadersW && HttpSendRequestW && HttpQueryInfoW && InternetCrackUrlW &&
+               InternetCombineUrlW && InternetQueryDataAvailable && InternetReadFile &&
+               InternetCloseHandle;
+    }
+};
+
+const WinInetFunctions& Loaded() {
+    static const WinInetFunctions functions;
+    return functions;
+}
+
+// All of them, or TarvelError: a system without WinINet fails its first request.
+const WinInetFunctions& Net() {
+    const WinInetFunctions& functions = Loaded();
+    if (!functions.Complete()) throw TarvelError(L"Cannot load wininet.dll");
+    return functions;
+}
+
 bool Unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '.' || c == '_' || c == '~' || c == '/';
@@ -20,7 +63,8 @@ bool Unreserved(unsigned char c) {
 
 DWORD QueryNumber(HINTERNET request, DWORD what, bool& found) {
     DWORD value = 0, size = sizeof value;
-    found = HttpQueryInfoW(request, what | HTTP_QUERY_FLAG_NUMBER, &value, &size, nullptr);
+    found =
+        Net().HttpQueryInfoW.get()(request, what | HTTP_QUERY_FLAG_NUMBER, &value, &size, nullptr);
     return value;
 }
 
@@ -36,7 +80,8 @@ Target CrackUrl(const std::wstring& url) {
     parts.dwStructSize = sizeof parts;
     parts.dwHostNameLength = 1;
     parts.dwUrlPathLength = 1;
-    ThrowLastErrorIf(!InternetCrackUrlW(url.c_str(), 0, 0, &parts), L"Invalid URL " + url);
+    ThrowLastErrorIf(!Net().InternetCrackUrlW.get()(url.c_str(), 0, 0, &parts),
+                     L"Invalid URL " + url);
     Target t{parts.nScheme, std::wstring(parts.lpszHostName, parts.dwHostNameLength), parts.nPort,
              std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength)};
     if (t.scheme != INTERNET_SCHEME_HTTP && t.scheme != INTERNET_SCHEME_HTTPS)
@@ -70,16 +115,18 @@ struct Exchange {
 };
 
 void SendRequest(Exchange& x) noexcept {
-    UniqueHInternet connection(InternetConnectW(x.session, x.target.host.c_str(), x.target.port,
-                                                nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    const WinInetFunctions& net = Loaded();
+    UniqueHInternet connection(net.InternetConnectW.get()(x.session, x.target.host.c_str(),
+                                                          x.target.port, nullptr, nullptr,
+                                                          INTERNET_SERVICE_HTTP, 0, 0));
     UniqueHInternet request;
     const wchar_t* failed = nullptr;
     DWORD error = 0;
     if (!connection) {
         failed = L"Cannot connect to ";
     } else {
-        request.reset(HttpOpenRequestW(connection.get(), L"GET", x.path.c_str(), nullptr, nullptr,
-                                       nullptr, x.flags, 0));
+        request.reset(net.HttpOpenRequestW.get()(connection.get(), L"GET", x.path.c_str(), nullptr,
+                                                 nullptr, nullptr, x.flags, 0));
         if (!request) failed = L"Cannot open a request for ";
     }
     if (!failed) {
@@ -87,14 +134,14 @@ void SendRequest(Exchange& x) noexcept {
         for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
                              INTERNET_OPTION_RECEIVE_TIMEOUT}) {
             DWORD value = x.timeoutMs;
-            InternetSetOptionW(request.get(), option, &value, sizeof value);
+            net.InternetSetOptionW.get()(request.get(), option, &value, sizeof value);
         }
         if (!x.headers.empty() &&
-            !HttpAddRequestHeadersW(request.get(), x.headers.c_str(),
-                                    static_cast<DWORD>(x.headers.size()),
-                                    HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE))
+            !net.HttpAddRequestHeadersW.get()(request.get(), x.headers.c_str(),
+                                              static_cast<DWORD>(x.headers.size()),
+                                              HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE))
             failed = L"Cannot set the request headers for ";
-        else if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0))
+        else if (!net.HttpSendRequestW.get()(request.get(), nullptr, 0, nullptr, 0))
             failed = L"Request failed for ";
     }
     if (failed) error = GetLastError();
@@ -127,17 +174,33 @@ bool IsCertificateError(DWORD code) {
 }  // namespace
 
 namespace {
-// The end-to-end tests lower the deadline's floor to see a dripping server ended
-// in seconds; a release has no such switch.
-DWORD DeadlineFloorMs() {
+// The end-to-end tests shorten the allowance to see a dripping server ended in
+// seconds; a release has no such switch.
+TransferLimits DefaultLimits() {
+    TransferLimits limits;
 #ifdef TARVEL_TEST_SEAMS
     wchar_t text[16] = L"";
     const DWORD length = GetEnvironmentVariableW(L"TARVEL_DEADLINE_FLOOR_MS", text, 16);
-    if (length > 0 && length < 16) return static_cast<DWORD>(wcstoul(text, nullptr, 10));
+    if (length > 0 && length < 16) limits.allowanceMs = wcstoull(text, nullptr, 10);
 #endif
-    return HttpClient::DefaultDeadlineFloorMs;
+    return limits;
 }
 }  // namespace
+
+void handle_detail::InternetCloseFn(HINTERNET h) noexcept {
+    if (const auto& close = Loaded().InternetCloseHandle) close.get()(h);
+}
+
+uint64_t TransferLimits::DeadlineMs(uint64_t bytes) const {
+    const uint64_t rate = floorBytesPerSecond > 0 ? floorBytesPerSecond : 1;
+    // Whole seconds first, so that no size near the cap overflows.
+    return allowanceMs + bytes / rate * 1000 + ((bytes % rate) * 1000 + rate - 1) / rate;
+}
+
+uint64_t HttpClient::DeadlineAt(uint64_t started, uint64_t bytes) const {
+    const uint64_t own = started + Limits.DeadlineMs(bytes), cutOff = cutOff_;
+    return cutOff != 0 && cutOff < own ? cutOff : own;
+}
 
 bool HttpClient::KeepsOrigin(const std::wstring& from, const std::wstring& to) {
     const Target origin = CrackUrl(from), next = CrackUrl(to);
@@ -145,7 +208,7 @@ bool HttpClient::KeepsOrigin(const std::wstring& from, const std::wstring& to) {
            SameHost(next.host, origin.host);
 }
 
-HttpClient::HttpClient() : deadlineFloorMs_(DeadlineFloorMs()) {}
+HttpClient::HttpClient() : Limits(DefaultLimits()) {}
 
 HttpClient::~HttpClient() = default;
 
@@ -172,8 +235,8 @@ std::wstring HttpClient::EncodePath(const std::wstring& path) {
 void HttpClient::Open() {
     if (session_) return;
     // The system's proxy settings, as the browser has them.
-    session_.reset(
-        InternetOpenW(UserAgent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    session_.reset(Net().InternetOpenW.get()(UserAgent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG,
+                                             nullptr, nullptr, 0));
     ThrowLastErrorIf(!session_, L"Cannot open an internet session");
 }
 
@@ -193,7 +256,9 @@ void HttpClient::KeepCookies(HINTERNET request) {
         std::vector<wchar_t> buffer(4096);
         DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
         const DWORD before = index;
-        if (!HttpQueryInfoW(request, HTTP_QUERY_SET_COOKIE, buffer.data(), &size, &index)) break;
+        if (!Net().HttpQueryInfoW.get()(request, HTTP_QUERY_SET_COOKIE, buffer.data(), &size,
+                                        &index))
+            break;
         // "name=value; Path=/; ..." : the pair is all this client keeps.
         std::wstring cookie(buffer.data(), size / sizeof(wchar_t));
         cookie = cookie.substr(0, cookie.find(L';'));
@@ -225,13 +290,18 @@ bool HttpClient::Send(const std::wstring& url, UniqueHInternet& connection,
     // The system's certificate store decides; no certificate error is ignored.
     if (x->target.scheme == INTERNET_SCHEME_HTTPS) x->flags |= INTERNET_FLAG_SECURE;
     x->timeoutMs = timeoutMs_;
+    // Under a cut-off no single wait for the server may outlast it either.
+    if (const uint64_t cutOff = cutOff_; cutOff != 0) {
+        const uint64_t now = Clock(), left = cutOff > now ? cutOff - now : 1;
+        if (left < x->timeoutMs) x->timeoutMs = static_cast<DWORD>(left);
+    }
     if (!Accept.empty()) x->headers += L"Accept: " + Accept + L"\r\n";
     if (!ContentType.empty()) x->headers += L"Content-Type: " + ContentType + L"\r\n";
     x->headers += CookieHeader();
     std::thread([x] { SendRequest(*x); }).detach();
     {
         std::unique_lock<std::mutex> lock(x->mutex);
-        const ULONGLONG now = GetTickCount64();
+        const uint64_t now = Clock();
         const auto left = std::chrono::milliseconds(deadline > now ? deadline - now : 0);
         if (!x->done.wait_for(lock, left, [&] { return x->finished; }))
             throw TarvelError(L"The request for " + url + L" took too long");
@@ -252,13 +322,14 @@ bool HttpClient::Send(const std::wstring& url, UniqueHInternet& connection,
     if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
         std::vector<wchar_t> buffer(2048);
         DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-        if (!HttpQueryInfoW(request.get(), HTTP_QUERY_LOCATION, buffer.data(), &size, nullptr))
+        if (!Net().HttpQueryInfoW.get()(request.get(), HTTP_QUERY_LOCATION, buffer.data(), &size,
+                                        nullptr))
             throw TarvelError(L"A redirect without a target for " + url);
         const std::wstring relative(buffer.data(), size / sizeof(wchar_t));
         std::vector<wchar_t> combined(4096);
         DWORD length = static_cast<DWORD>(combined.size());
-        if (!InternetCombineUrlW(url.c_str(), relative.c_str(), combined.data(), &length,
-                                 ICU_NO_ENCODE))
+        if (!Net().InternetCombineUrlW.get()(url.c_str(), relative.c_str(), combined.data(),
+                                             &length, ICU_NO_ENCODE))
             throw TarvelError(L"An invalid redirect for " + url);
         location.assign(combined.data(), length);
         return false;
@@ -268,7 +339,7 @@ bool HttpClient::Send(const std::wstring& url, UniqueHInternet& connection,
 }
 
 uint64_t HttpClient::Get(const std::wstring& url, HANDLE file, uint64_t maxBytes) {
-    const ULONGLONG started = GetTickCount64();
+    const uint64_t started = Clock();
     CrackUrl(url);  // an invalid URL fails before a session opens
     UniqueHInternet connection, request;
     std::wstring current = url;
@@ -276,8 +347,8 @@ uint64_t HttpClient::Get(const std::wstring& url, HANDLE file, uint64_t maxBytes
         std::wstring location;
         request.reset();
         connection.reset();
-        // The headers are small: until they are in, the floor alone.
-        if (Send(current, connection, request, location, started + deadlineFloorMs_)) break;
+        // The headers are small: until they are in, the allowance alone.
+        if (Send(current, connection, request, location, DeadlineAt(started, 0))) break;
         if (redirects == MaxRedirects || !KeepsOrigin(url, location))
             throw TarvelError(L"A redirect from " + url + L" to " + location + L" is not followed");
         current = location;
@@ -286,7 +357,7 @@ uint64_t HttpClient::Get(const std::wstring& url, HANDLE file, uint64_t maxBytes
     const DWORD length = QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, haveLength);
     if (haveLength && length > maxBytes)
         throw TarvelError(L"The answer for " + url + L" is larger than allowed");
-    const ULONGLONG deadline = started + DeadlineMs(haveLength ? length : maxBytes);
+    const uint64_t deadline = DeadlineAt(started, haveLength ? length : maxBytes);
 
     // Large reads (under Wine each InternetReadFile call costs more than the bytes it
     // moves), small enough that the progress bar still moves on a slow line.
@@ -294,21 +365,20 @@ uint64_t HttpClient::Get(const std::wstring& url, HANDLE file, uint64_t maxBytes
     uint64_t total = 0;
     const auto stopIfCancelled = [&] {
         if (cancelled_) throw TarvelError(L"The transfer of " + url + L" was stopped");
-        if (GetTickCount64() > deadline)
-            throw TarvelError(L"The transfer of " + url + L" took too long");
+        if (Clock() > deadline) throw TarvelError(L"The transfer of " + url + L" took too long");
     };
     for (;;) {
         stopIfCancelled();
         // Only what has arrived: a read never waits for a full buffer on a slow line,
         // so a cancel is seen as soon as the next bytes come.
         DWORD available = 0;
-        ThrowLastErrorIf(!InternetQueryDataAvailable(request.get(), &available, 0, 0),
+        ThrowLastErrorIf(!Net().InternetQueryDataAvailable.get()(request.get(), &available, 0, 0),
                          L"Transfer of " + url + L" failed");
         if (available == 0) break;
         stopIfCancelled();
         DWORD read = 0;
         const DWORD wanted = std::min<DWORD>(available, static_cast<DWORD>(buffer.size()));
-        ThrowLastErrorIf(!InternetReadFile(request.get(), buffer.data(), wanted, &read),
+        ThrowLastErrorIf(!Net().InternetReadFile.get()(request.get(), buffer.data(), wanted, &read),
                          L"Transfer of " + url + L" failed");
         if (read == 0) break;
         if (total + read > maxBytes)

@@ -2,7 +2,8 @@
 // proxy settings. The body goes straight into an open file as it arrives, so
 // memory stays flat whatever the size; the calling thread (the Updater's worker)
 // is blocked meanwhile and hears of the progress through OnWork from inside the
-// transfer. Cancel, from any thread, stops a transfer at its next read.
+// transfer. Cancel, from any thread, stops a transfer at its next read. WinINet
+// is loaded from the system on the first request, not imported.
 #pragma once
 
 #include <windows.h>
@@ -18,9 +19,20 @@
 #include "base/Handles.h"
 
 namespace handle_detail {
-inline void InternetCloseFn(HINTERNET h) { ::InternetCloseHandle(h); }
+// Through the loaded WinINet; only what it opened is ever closed.
+void InternetCloseFn(HINTERNET h) noexcept;
 }  // namespace handle_detail
 using UniqueHInternet = UniqueResource<HINTERNET, handle_detail::InternetCloseFn>;
+
+// How long one transfer may take: a fixed allowance (connecting, the headers, a
+// slow start) plus its body at the floor rate, so a slow line still finishes
+// while a server that drips keeps no run alive for long.
+struct TransferLimits {
+    uint64_t allowanceMs = 30000;
+    uint64_t floorBytesPerSecond = 32 * 1024;
+    // The allowance plus bytes at the floor rate, rounded up to the millisecond.
+    uint64_t DeadlineMs(uint64_t bytes) const;
+};
 
 // The server's certificate was refused (unknown authority, another host's name,
 // expired, revoked): no error of that kind is ever ignored.
@@ -46,14 +58,20 @@ public:
     DWORD TimeoutMs() const { return timeoutMs_; }
     void SetTimeoutMs(DWORD ms) { timeoutMs_ = ms; }
 
-    // Every transfer ends within DeadlineMs(size): the floor plus a second for each
-    // KB of the body (its announced length, else the most it may be), so a line of
-    // 1 KB/s still finishes while a server that drips keeps no run alive for hours.
-    // Until the headers are in, the floor alone. The deadline is checked as bytes
-    // come; a server silent for the time-out fails the read.
-    static constexpr DWORD DefaultDeadlineFloorMs = 30000;
-    void SetDeadlineFloorMs(DWORD ms) { deadlineFloorMs_ = ms; }
-    uint64_t DeadlineMs(uint64_t bytes) const { return deadlineFloorMs_ + bytes * 1000 / 1024; }
+    // Every transfer ends within Limits.DeadlineMs(size) of its start, size being
+    // the body's announced length, else the most it may be; until the headers are
+    // in, the allowance alone. The deadline is checked as bytes come; a server
+    // silent for the time-out fails the read.
+    TransferLimits Limits;
+    // Milliseconds, for every deadline (GetTickCount64; tests step their own).
+    std::function<uint64_t()> Clock = [] { return GetTickCount64(); };
+    // No transfer goes on past this point of Clock, whatever its own deadline, and
+    // no request waits longer for the server than is left until then; 0 for none.
+    // Set only while no transfer runs.
+    void SetCutOff(uint64_t at) { cutOff_ = at; }
+    uint64_t CutOff() const { return cutOff_; }
+    // When a transfer begun at started with a body of bytes must have ended.
+    uint64_t DeadlineAt(uint64_t started, uint64_t bytes) const;
     // Redirects are followed by hand, only within the first URL's scheme, host and
     // port, and at most this many times.
     static constexpr int MaxRedirects = 3;
@@ -94,7 +112,7 @@ private:
     void Open();
     // Sends the request for url and leaves its handles open; false for a redirect
     // (then location holds where to). Throws when the headers are not in by deadline
-    // (GetTickCount64's count).
+    // (Clock's count).
     bool Send(const std::wstring& url, UniqueHInternet& connection, UniqueHInternet& request,
               std::wstring& location, uint64_t deadline);
     void KeepCookies(HINTERNET request);
@@ -102,7 +120,7 @@ private:
 
     UniqueHInternet session_;
     DWORD timeoutMs_ = 30000;
-    DWORD deadlineFloorMs_ = DefaultDeadlineFloorMs;
+    std::atomic<uint64_t> cutOff_{0};
     std::map<std::wstring, std::wstring> cookies_;
     std::atomic<bool> cancelled_{false};
 };

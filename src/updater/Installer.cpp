@@ -11,6 +11,7 @@
 #include "foundation/VersionResource.h"
 #include "updater/CatalogueRules.h"
 #include "updater/HttpClient.h"
+#include "updater/SelfUpdate.h"
 #include "updater/Trust.h"
 
 namespace {
@@ -45,14 +46,6 @@ bool VersionMatches(const std::wstring& file, const std::wstring& target,
     if (!TargetIs(target, UpdaterFileName) && !TargetIs(target, TarvelFileName)) return true;
     return !expected.empty() && ReadFileVersion(file) == expected;
 }
-
-// Both handles, to files in one folder, stand for one file object. (The volume's
-// serial is not compared: Wine reports it as 0 for some handles to the same file.)
-bool SameFileObject(HANDLE a, HANDLE b) {
-    BY_HANDLE_FILE_INFORMATION x{}, y{};
-    return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
-           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
-}
 }  // namespace
 
 // Holds a downloaded file from its hash until it is in place, so that what is put
@@ -63,6 +56,8 @@ public:
     explicit HeldDownload(std::wstring file)
         : file_(std::move(file)), held_(Open(FILE_SHARE_READ)) {}
     bool Held() const { return static_cast<bool>(held_); }
+    // The hold itself, for whoever puts the file in place now.
+    UniqueFile Release() { return std::move(held_); }
     // Lets go of the file and deletes it.
     void Discard() {
         held_.reset();
@@ -165,6 +160,10 @@ int Installer::InstallFile(const std::wstring& remote, const std::wstring& targe
         return InstallOutcome::Failed;
     }
     if (TargetIs(target, UpdaterFileName)) {
+        if (!PlaceUpdater || !PlaceUpdater(target, download.Release())) {
+            download.Discard();
+            return InstallOutcome::Failed;
+        }
         Info(messages_.UpdateUpdaterFirst);
         return InstallOutcome::UpdaterWaiting;
     }

@@ -1,8 +1,8 @@
 // Puts offered entries in place: downloads each into "<target>.tmp", verifies it
 // against the catalogue's SHA-256 (and a program's signature), then replaces the
 // installed file in one step; closes and restarts a running Tarvel for its own
-// file, and leaves the Updater's own new file waiting for Update.bat. No window is
-// involved: the caller hears of boxes to show and may stop a run.
+// file, and hands the Updater's own new file, still held, to PlaceUpdater. No
+// window is involved: the caller hears of boxes to show and may stop a run.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "base/Handles.h"
 #include "foundation/Messages.h"
 #include "updater/CatalogueEvaluation.h"
 
@@ -43,6 +44,10 @@ public:
     // Runs a transfer (the window runs it on a worker thread and keeps answering
     // meanwhile) and rethrows what it threw; without it, the transfer runs here.
     std::function<void(const std::function<void()>& transfer)> RunTransfer;
+    // Puts the checked new Updater (target + ".tmp", which held keeps as a download
+    // is kept from its check on) in place of the running one: true when it is.
+    // Without it the Updater's own file fails.
+    std::function<bool(const std::wstring& target, UniqueFile held)> PlaceUpdater;
 
     // One entry: its folder made (throws TarvelError when it cannot be), then
     // InstallFile. An entry that breaks its category's pins fails without a transfer.

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <vector>
+
 #include "base/Errors.h"
 #include "base/Handles.h"
 #include "foundation/FileSystem.h"
@@ -20,42 +22,100 @@ bool IsSilentRun(const std::wstring& commandLine) {
     return silent;
 }
 
-std::string UpdateBatchText() {
-    // "move /y" replaces in one step, so a failure leaves the old Updater in place;
-    // it fails while the old one is still running, hence the bounded retry.
-    static const char* const lines[] = {
-        "@echo off",
-        "set tries=0",
-        ":swap",
-        "move /y Updater.exe.tmp Updater.exe >nul 2>&1",
-        "if not exist Updater.exe.tmp goto started",
-        "set /a tries+=1",
-        "if %tries% geq 10 goto done",
-        "ping -n 2 127.0.0.1 >nul",
-        "goto swap",
-        ":started",
-        "start \"\" Updater.exe",
-        ":done",
-        "del Update.bat",
-    };
-    std::string text;
-    for (const char* line : lines) text += std::string(line) + "\r\n";
-    return text;
+bool SameFileObject(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
 
-void WriteUpdateBatch(const std::wstring& folder) {
-    const std::wstring path = folder + UpdateBatchName;
-    UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) ThrowLastError(L"Cannot create file " + path);
-    const std::string text = UpdateBatchText();
-    WriteStringToStream(file.get(), text.data(), text.size());
+namespace {
+void Between(const BetweenSteps& between, const wchar_t* step) {
+    if (between) between(step);
 }
 
-void StartUpdateBatch(const std::wstring& folder) {
-    ThrowLastErrorIf(!StartProgram(L"\"" + GetSystemDir() + L"\\cmd.exe\" /c " + UpdateBatchName,
-                                   {.folder = folder, .show = SW_HIDE, .flags = CREATE_NO_WINDOW}),
-                     L"Cannot start " + folder + UpdateBatchName);
+UniqueFile OpenShared(const std::wstring& path, DWORD access, DWORD share) {
+    return UniqueFile(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+}  // namespace
+
+UniqueFile TakeForRenaming(const std::wstring& path, UniqueFile held, const BetweenSteps& between) {
+    if (!held) return {};
+    // A handle may not gain DELETE access while another one refuses to share it, so
+    // the hold passes through one that shares it for an instant. Whoever opens the
+    // file for deleting in that instant keeps our last open out; whoever renames it
+    // away leaves another file there, which the identity check tells apart.
+    UniqueFile bridge = OpenShared(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE);
+    if (!bridge || !SameFileObject(held.get(), bridge.get())) return {};
+    held.reset();
+    Between(between, L"bridge");
+    UniqueFile renamable = OpenShared(path, GENERIC_READ | DELETE, FILE_SHARE_READ);
+    if (!renamable || !SameFileObject(bridge.get(), renamable.get())) return {};
+    return renamable;
+}
+
+bool RenameOpenFile(HANDLE file, const std::wstring& path) {
+    const size_t bytes = path.size() * sizeof(wchar_t);
+    // The structure ends in the name; the buffer is of pointers' alignment.
+    std::vector<void*> buffer((sizeof(FILE_RENAME_INFO) + bytes) / sizeof(void*) + 1);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(bytes);
+    path.copy(info->FileName, path.size());
+    return SetFileInformationByHandle(file, FileRenameInfo, info,
+                                      static_cast<DWORD>(buffer.size() * sizeof(void*)));
+}
+
+UpdaterHandOff UpdaterHandOff::Place(const std::wstring& folder, UniqueFile held,
+                                     const BetweenSteps& between) {
+    const std::wstring current = folder + UpdaterFileName, old = folder + OldUpdaterFileName,
+                       temporary = current + L".tmp";
+    UpdaterHandOff handOff;
+    handOff.folder_ = folder;
+    // The folder itself may be neither renamed nor deleted until the start: the
+    // name the new Updater is started by stays in it.
+    handOff.folderHold_.reset(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    ThrowLastErrorIf(!handOff.folderHold_, L"Cannot hold the folder " + folder);
+    // What an earlier hand-off left; while its Updater still runs it stays, and so
+    // does this one's Updater.exe.
+    if (FileExists(old)) ThrowLastErrorIf(!DeleteFileW(old.c_str()), L"Cannot delete " + old);
+    handOff.placed_ = TakeForRenaming(temporary, std::move(held), between);
+    if (!handOff.placed_)
+        throw TarvelError(L"The checked file " + temporary + L" could not be kept");
+    // A running program's file may be renamed, though never written.
+    ThrowLastErrorIf(!MoveFileExW(current.c_str(), old.c_str(), MOVEFILE_WRITE_THROUGH),
+                     L"Cannot rename " + current);
+    Between(between, L"old renamed");
+    if (!RenameOpenFile(handOff.placed_.get(), current)) {
+        const DWORD error = GetLastError();
+        // Whatever came under the name meanwhile gives way to the Updater that was there.
+        if (!MoveFileExW(old.c_str(), current.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            ThrowSystemError(SystemErrorMessage(L"Cannot put " + temporary + L" in place", error) +
+                                 L" Cannot put back " + current,
+                             GetLastError());
+        ThrowSystemError(L"Cannot put " + temporary + L" in place", error);
+    }
+    return handOff;
+}
+
+void UpdaterHandOff::Start() {
+    if (!placed_) throw TarvelError(L"No new Updater is waiting");
+    const std::wstring program = folder_ + UpdaterFileName;
+    // What the start opens is the held file: its name and its folder's cannot
+    // have changed since the rename, which this shows.
+    UniqueFile named = OpenShared(program, FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    if (!named || !SameFileObject(named.get(), placed_.get()))
+        throw TarvelError(L"The new Updater " + program + L" is not the one checked");
+    const UniqueProcess started =
+        StartProgram(L"\"" + program + L"\"", {.program = program, .folder = folder_});
+    ThrowLastErrorIf(!started, L"Cannot start " + program);
+    placed_.reset();
+    folderHold_.reset();
 }
 
 std::vector<std::wstring> LeftoverTemporaries(const InstallationLayout& layout,
@@ -83,15 +143,14 @@ std::vector<std::wstring> LeftoverTemporaries(const InstallationLayout& layout,
                 targets.push_back(evaluator.EntryFor(lastCatalogue, category.tag, name).target);
         }
     }
-    const bool batchWaiting = FileExists(layout.appDir + UpdateBatchName);
     std::vector<std::wstring> names;
     for (const std::wstring& target : targets) {
         const std::wstring name = target + L".tmp";
-        if (batchWaiting && SameText(name, layout.appDir + UpdaterFileName + L".tmp")) continue;
         bool seen = false;
         for (const std::wstring& known : names) seen = seen || SameText(known, name);
         if (!seen) names.push_back(name);
     }
+    names.push_back(layout.appDir + OldUpdaterFileName);
     return names;
 }
 
@@ -100,4 +159,9 @@ void RemoveLeftoverTemporaries(const InstallationLayout& layout) {
          LeftoverTemporaries(layout, IniFile(layout.appDir + UpdateFileName)))
         if (FileExists(name))
             TraceLastErrorIf(!DeleteFileW(name.c_str()), L"leftover temporary file");
+}
+
+void RemoveOldUpdater(const std::wstring& folder) {
+    const std::wstring old = folder + OldUpdaterFileName;
+    if (FileExists(old)) TraceLastErrorIf(!DeleteFileW(old.c_str()), L"old Updater");
 }

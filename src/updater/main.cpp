@@ -1,6 +1,6 @@
 // The Updater's entry: one instance at a time, the window shown at once or, in a
-// silent run, only when its check finds something; after it has closed, the hand-
-// over to Update.bat when the Updater's own new file is waiting.
+// silent run, only when its check finds something; after it has closed, the start
+// of the Updater's own new file when the run put it in place.
 #include <windows.h>
 
 #include "base/Barrier.h"
@@ -20,14 +20,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     UniqueHandle mutex(CreateMutexW(nullptr, TRUE, identity::UpdaterMutex));
     if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
 
-    // What an earlier run left half-fetched; its Update.bat decides on its own file.
+    // What an earlier run left half-fetched, and the Updater an earlier hand-off left.
     try {
         RemoveLeftoverTemporaries(InstallationLayout::Current());
     } catch (const std::exception&) {
         TraceSwallowedError(L"removing leftover temporaries");
     }
     const bool silent = IsSilentRun(GetCommandLineW());
-    bool updateSelf = false;
+    UpdaterHandOff handOff;
     Application& app = Application::Instance();
     // A window that cannot be made says why in the error box, and the run ends.
     const int started = Barrier(1, [&] {
@@ -41,22 +41,24 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             form.Create();
             if (!silent) form.Show();
             app.Run();
-            updateSelf = form.UpdateSelf();
+            handOff = form.TakeUpdaterHandOff();
         }
         app.DestroyHandle();
         return 0;
     });
     if (started != 0) return started;
-    // Released first, so the new Updater that the batch starts can take it.
+    // Released first, so the new Updater can take it.
     mutex.reset();
-    if (updateSelf) {
-        try {
-            WriteUpdateBatch(GetAppDir());
-            StartUpdateBatch(GetAppDir());
-        } catch (const TarvelError& error) {
-            MessageBoxW(nullptr, error.Message().c_str(), L"Updater", MB_OK | MB_ICONSTOP);
-            return 1;
-        }
+    if (!handOff) {
+        // The Updater that handed off to this one has ended by now, as a rule.
+        RemoveOldUpdater(GetAppDir());
+        return 0;
+    }
+    try {
+        handOff.Start();
+    } catch (const TarvelError& error) {
+        MessageBoxW(nullptr, error.Message().c_str(), L"Updater", MB_OK | MB_ICONSTOP);
+        return 1;
     }
     return 0;
 }

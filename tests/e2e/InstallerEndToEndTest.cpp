@@ -48,7 +48,7 @@ bool MadeByARun(const std::wstring& name) {
     };
     return (name.rfind(L"Tarvel - ", 0) == 0 && endsWith(L".ini")) || name == L"Tarvel.ini" ||
            name == L"Update.ini" || name == L"Update.ini.sig" || name == L"Update.bat" ||
-           endsWith(L".tmp");
+           name == L"Updater.exe.old" || endsWith(L".tmp");
 }
 
 class InstallerOnFreshMachine : public ::testing::Test {
@@ -127,8 +127,9 @@ TEST_F(InstallerOnFreshMachine, InstallsRunsAndUninstallsWithoutATrace) {
     // The installed Tarvel runs with its icon in the tray.
     ASSERT_NO_FATAL_FAILURE(StartTarvel());
     test::Screenshot("installer-tarvel-running");
-    // Files the Updater makes while it works.
-    for (const wchar_t* name : {L"Update.ini", L"Update.ini.sig", L"Update.bat", L"Tarvel.exe.tmp"})
+    // Files the Updater makes while it works (and the one it replaced itself from).
+    for (const wchar_t* name :
+         {L"Update.ini", L"Update.ini.sig", L"Update.bat", L"Tarvel.exe.tmp", L"Updater.exe.old"})
         test::WriteFileBytes(installDir + name, "x");
 
     // The uninstaller closes the running Tarvel first (which writes its settings and

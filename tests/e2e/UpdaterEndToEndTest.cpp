@@ -7,15 +7,18 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "about/VersionInfo.h"
 #include "foundation/Dates.h"
 #include "foundation/Identity.h"
 #include "foundation/IniFile.h"
+#include "base/Handles.h"
 #include "foundation/LogonEntry.h"
 #include "tests/e2e/UpdateSite.h"
 #include "tests/support/TestSupport.h"
@@ -506,7 +509,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedCertificate, ::testing::Values("untrusted
 
 // A server that drips the catalogue, a byte a second (never quiet long enough for
 // the time-out), holds a silent run no longer than the transfer's deadline: its
-// floor, lowered here to 3 s, plus a second for each KB of the catalogue.
+// allowance, shortened here to 3 s, plus the catalogue at 32 KB/s.
 TEST_F(UpdaterEndToEnd, ADrippingServerEndsASilentRunWithinTheDeadline) {
     Publish(SiteKind::Same);
     Install();
@@ -516,7 +519,7 @@ TEST_F(UpdaterEndToEnd, ADrippingServerEndsASilentRunWithinTheDeadline) {
     const size_t catalogue =
         test::ReadFileBytes(site.DirWin() + L"site\\Tarvel3\\Update.ini").size();
     ASSERT_GT(catalogue, 0u);
-    const int boundMs = 3000 + static_cast<int>(catalogue * 1000 / 1024);
+    const int boundMs = 3000 + static_cast<int>(catalogue * 1000 / (32 * 1024)) + 1;
     const int before = CatalogueRequests();
 
     SetEnvironmentVariableW(L"TARVEL_DEADLINE_FLOOR_MS", L"3000");
@@ -534,6 +537,35 @@ TEST_F(UpdaterEndToEnd, ADrippingServerEndsASilentRunWithinTheDeadline) {
     test::Screenshot("updater-drip-ended-unseen");
     EXPECT_FALSE(seen);
     // It had asked: nginx logs a request once its connection ends.
+    EXPECT_TRUE(test::WaitUntil([&] { return CatalogueRequests() > before; }, 5000));
+    ExpectRunRecorded();
+}
+
+// The same drip under a transfer deadline of ten minutes: the hidden check's own
+// bound, shortened here to 4 s, ends the silent run all the same.
+TEST_F(UpdaterEndToEnd, ADrippingServerEndsASilentRunAtTheHiddenChecksBound) {
+    Publish(SiteKind::Same);
+    Install();
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n[Update]\r\nLastUpdate=1\r\n");
+    ASSERT_NO_FATAL_FAILURE(StopServer());
+    site.Serve("server", true);
+    const int before = CatalogueRequests();
+
+    SetEnvironmentVariableW(L"TARVEL_DEADLINE_FLOOR_MS", L"600000");
+    SetEnvironmentVariableW(L"TARVEL_HIDDEN_CHECK_MS", L"4000");
+    const ULONGLONG started = GetTickCount64();
+    test::Process updater = StartUpdater(L"/silent");
+    SetEnvironmentVariableW(L"TARVEL_DEADLINE_FLOOR_MS", nullptr);
+    SetEnvironmentVariableW(L"TARVEL_HIDDEN_CHECK_MS", nullptr);
+    bool seen = false;
+    // The bound, and the time it takes to start and record the run: far below the
+    // transfer's own ten minutes.
+    const bool ended = EndsWithin(updater, 4000 + 15000, seen);
+    const ULONGLONG took = GetTickCount64() - started;
+    if (!ended) test::Screenshot("updater-held-past-its-bound");
+    ASSERT_TRUE(ended) << "the silent run outlived its hidden check's bound";
+    EXPECT_GE(took, 4000u) << "the silent run did not wait for the server";
+    EXPECT_FALSE(seen);
     EXPECT_TRUE(test::WaitUntil([&] { return CatalogueRequests() > before; }, 5000));
     ExpectRunRecorded();
 }
@@ -923,11 +955,93 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExpiredSigner,
                              return std::string(info.param.installed ? "Stamped" : "Unstamped");
                          });
 
+// The visible window of an Updater other than the one that ended.
+HWND WaitForNextUpdater(DWORD endedId) {
+    HWND next = nullptr;
+    test::WaitUntil(
+        [&] {
+            for (HWND w : test::FindTopWindows(identity::FormClass, L"Updat Tarvel"))
+                if (IsWindowVisible(w) && test::ProcessOf(w) != endedId) next = w;
+            return next != nullptr;
+        },
+        30000);
+    return next;
+}
+
+// A program built beside this test's.
+std::wstring TestProgram(const wchar_t* name) {
+    wchar_t exe[MAX_PATH];
+    const std::wstring self(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH));
+    return self.substr(0, self.find_last_of(L'\\') + 1) + name;
+}
+
+// Someone else who may write the installation folder and wants their own program
+// started as the Updater: they write their bytes over name, or rename it away and
+// put a file of theirs in its place. True when name then holds their bytes.
+bool PutOwnFile(const std::wstring& name, const std::string& own) {
+    const auto write = [&](DWORD disposition) {
+        UniqueFile file(CreateFileW(name.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    disposition, 0, nullptr));
+        DWORD written = 0;
+        return file &&
+               WriteFile(file.get(), own.data(), static_cast<DWORD>(own.size()), &written,
+                         nullptr) &&
+               written == own.size() && SetEndOfFile(file.get());
+    };
+    if (write(OPEN_EXISTING)) return true;
+    return MoveFileExW(name.c_str(), (name + L".away").c_str(), MOVEFILE_REPLACE_EXISTING) &&
+           write(CREATE_NEW);
+}
+
+// Keeps trying PutOwnFile on the new Updater's names, from a thread of its own,
+// until stopped.
+class Replacer {
+public:
+    Replacer(std::vector<std::wstring> names, std::string own)
+        : names_(std::move(names)), own_(std::move(own)), thread_([this] { Run(); }) {}
+    ~Replacer() { Stop(); }
+    Replacer(const Replacer&) = delete;
+    Replacer& operator=(const Replacer&) = delete;
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    int Tries() const { return tries_; }
+
+private:
+    void Run() {
+        while (!stop_) {
+            for (const std::wstring& name : names_) {
+                // A name that is not there is nobody's file yet.
+                if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES)
+                    PutOwnFile(name, own_);
+            }
+            ++tries_;
+            Sleep(1);
+        }
+    }
+
+    std::vector<std::wstring> names_;
+    std::string own_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> tries_{0};
+    std::thread thread_;
+};
+
 TEST_F(UpdaterEndToEnd, NewUpdaterReplacesItselfInAFolderWithBlanksAndLetters) {
     Publish(SiteKind::NextUpdater);
     Install(L"Mes Programmes \u00e9t\u00e9 \u00dcbung\\");
     WriteSettings("[Settings]\r\nAutoUpdate=0\r\n");
     const int before = CatalogueRequests();
+    // The other program's file: a stand-in that notes in its folder that it was started.
+    const std::string own = test::ReadFileBytes(TestProgram(L"FakeTarvel.exe"));
+    ASSERT_FALSE(own.empty());
+    const std::wstring started = install + L"started.txt";
+    // Against a file nobody holds the same tries go through.
+    test::WriteFileBytes(install + L"Unguarded.exe", test::ReadFileBytes(install + L"Updater.exe"));
+    ASSERT_TRUE(PutOwnFile(install + L"Unguarded.exe", own));
+    ASSERT_EQ(test::ReadFileBytes(install + L"Unguarded.exe"), own);
 
     test::Process updater = StartUpdater(L"/silent");
     HWND form = WaitForUpdaterWindow(updater.id);
@@ -935,26 +1049,52 @@ TEST_F(UpdaterEndToEnd, NewUpdaterReplacesItselfInAFolderWithBlanksAndLetters) {
     ASSERT_TRUE(WaitForEntries(form, 1, before + 2)) << Joined(Entries(form));
     EXPECT_EQ(Entries(form), (std::vector<std::wstring>{L"[U]Updater -> " NEXT_UPDATER_VERSION}));
     ClickButton(form, L"&Update");
+    // The box comes once the new file has passed its checks; from then on the
+    // other program keeps trying to put its own under the new Updater's names.
+    ASSERT_NE(test::WaitForMessageBox(updater.id, 30000), nullptr);
+    Replacer replacer({install + L"Updater.exe.tmp", install + L"Updater.exe"}, own);
     EXPECT_EQ(
         AnswerBox(updater.id, "updater-self-update"),
         L"Updater: Updater will restart after updating. Pleas check for new components again!");
     ASSERT_TRUE(updater.WaitForExit(15000));
 
-    // The batch swaps the files and starts the new Updater's window.
-    HWND next = nullptr;
-    ASSERT_TRUE(test::WaitUntil(
-        [&] {
-            for (HWND w : test::FindTopWindows(identity::FormClass, L"Updat Tarvel"))
-                if (IsWindowVisible(w) && test::ProcessOf(w) != updater.id) next = w;
-            return next != nullptr;
-        },
-        30000))
-        << "no new Updater window";
+    // The old Updater starts the new one's window, and nothing else.
+    HWND next = WaitForNextUpdater(updater.id);
+    ASSERT_NE(next, nullptr) << "no new Updater window";
+    replacer.Stop();
+    EXPECT_GT(replacer.Tries(), 0);
     test::Screenshot("updater-replaced-itself");
+    EXPECT_FALSE(test::PathExists(started)) << "the other program's file was started";
+    EXPECT_FALSE(test::PathExists(install + L"Update.bat"));
+    ClickButton(next, L"&Close");
+    ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(next); }, 15000));
+    // The new Updater, at its end, has deleted the old one's file.
+    EXPECT_TRUE(
+        test::WaitUntil([&] { return !test::PathExists(install + L"Updater.exe.old"); }, 15000));
+    EXPECT_FALSE(test::PathExists(started));
+}
+
+// Nobody in the way: the new Updater is the next build, in place and started.
+TEST_F(UpdaterEndToEnd, NewUpdaterTakesThePlaceOfTheRunningOne) {
+    Publish(SiteKind::NextUpdater);
+    Install();
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n");
+    const int before = CatalogueRequests();
+    test::Process updater = StartUpdater();
+    HWND form = WaitForUpdaterWindow(updater.id);
+    ASSERT_NE(form, nullptr);
+    ClickButton(form, L"Ch&eck");
+    ASSERT_TRUE(WaitForEntries(form, 1, before + 1)) << Joined(Entries(form));
+    ClickButton(form, L"&Update");
+    EXPECT_NE(AnswerBox(updater.id, "updater-self-update-plain"), L"");
+    ASSERT_TRUE(updater.WaitForExit(15000));
+    HWND next = WaitForNextUpdater(updater.id);
+    ASSERT_NE(next, nullptr) << "no new Updater window";
     EXPECT_EQ(FileVersion(install + L"Updater.exe"), L"" NEXT_UPDATER_VERSION);
-    EXPECT_TRUE(test::WaitUntil([&] { return !test::PathExists(install + L"Update.bat"); }, 15000));
     EXPECT_FALSE(test::PathExists(install + L"Updater.exe.tmp"));
     ClickButton(next, L"&Close");
+    EXPECT_TRUE(
+        test::WaitUntil([&] { return !test::PathExists(install + L"Updater.exe.old"); }, 15000));
 }
 
 // ---- From Tarvel --------------------------------------------------------------------

@@ -245,7 +245,7 @@ TEST_F(InstallerTest, AStopBeforeTheTransferFetchesNothing) {
     EXPECT_NE(server().RequestLog().find("/Tarvel3/Update/Music/A.mid"), std::string::npos);
 }
 
-TEST_F(InstallerTest, TheUpdatersOwnFileWaitsBesideItAfterItsBox) {
+TEST_F(InstallerTest, TheUpdatersOwnFileIsHandedOverStillHeldAndItsBoxFollows) {
     const std::string next = ReadFileBytes(TestDir() + L"FakeTarvelNext.exe");
     server().Put(L"Tarvel3/Update/Updater.exe", next);
     WriteFileBytes(dir / L"Updater.exe", "old updater");
@@ -256,9 +256,28 @@ TEST_F(InstallerTest, TheUpdatersOwnFileWaitsBesideItAfterItsBox) {
         CatalogueEvaluator(layout).EntryFor(IniFile(dir / L"Update.ini"), UpdateTag::Updater, L"");
     std::vector<std::wstring> boxes;
     installer.OnInfo = [&](const std::wstring& text) { boxes.push_back(text); };
+    // Without anyone to put it in place, the Updater's own file fails.
+    EXPECT_EQ(installer.Install(entry), InstallOutcome::Failed);
+    EXPECT_FALSE(test::PathExists(dir / L"Updater.exe.tmp"));
+    EXPECT_TRUE(boxes.empty());
+    // Handed over still held: nobody could have opened it for writing meanwhile.
+    bool writable = true;
+    installer.PlaceUpdater = [&](const std::wstring& target, UniqueFile held) {
+        writable = static_cast<bool>(
+            UniqueFile(CreateFileW((target + L".tmp").c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr)));
+        return held && target == dir / L"Updater.exe";
+    };
     EXPECT_EQ(installer.Install(entry), InstallOutcome::UpdaterWaiting);
+    EXPECT_FALSE(writable);
     EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe"), "old updater");
     EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe.tmp"), next);
+    EXPECT_EQ(boxes.size(), 1u);
+    // One that cannot put it in place: the entry fails, and the download goes.
+    installer.PlaceUpdater = [](const std::wstring&, UniqueFile) { return false; };
+    EXPECT_EQ(installer.Install(entry), InstallOutcome::Failed);
+    EXPECT_FALSE(test::PathExists(dir / L"Updater.exe.tmp"));
     EXPECT_EQ(boxes.size(), 1u);
 }
 

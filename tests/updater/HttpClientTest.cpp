@@ -10,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "updater/HttpClient.h"
+#include "updater/Installer.h"
 
 namespace {
 
@@ -166,8 +167,9 @@ TEST_F(HttpClientTest, ABodyExactlyAtTheLimitAndOneWithoutLengthArrive) {
     EXPECT_EQ(Fetch(L"f", 5000).size(), 5000u);
 }
 
-// The deadline grows with the body: a line of 1 KB/s or better finishes even when
-// it takes longer than the floor; a server that drips does not hold a run.
+// The deadline grows with the body: a line at the floor rate or better finishes
+// even when it takes longer than the allowance; a server that drips does not hold
+// a run. Short test limits (300 ms and 1 KB/s) against real slow lines.
 struct DeadlineCase {
     const char* name;
     const char* rule;  // and bytes per 50 ms
@@ -178,12 +180,12 @@ struct DeadlineCase {
 class HttpDeadlineTest : public HttpClientTest,
                          public ::testing::WithParamInterface<DeadlineCase> {};
 
-TEST_P(HttpDeadlineTest, EndsATransferThatFallsBelowOneKilobyteASecond) {
+TEST_P(HttpDeadlineTest, EndsATransferThatFallsBelowTheFloorRate) {
     const std::string body(2000, 'd');
     server().Put(L"f", body);
     server().SetRules(std::string("{\"/f\": {\"") + GetParam().rule +
                       "\": " + std::to_string(GetParam().bytesPer50Ms) + "}}");
-    client.SetDeadlineFloorMs(300);
+    client.Limits = {.allowanceMs = 300, .floorBytesPerSecond = 1024};
     if (GetParam().arrives) {
         EXPECT_EQ(Fetch(L"f"), body);
     } else {
@@ -197,13 +199,91 @@ TEST_P(HttpDeadlineTest, EndsATransferThatFallsBelowOneKilobyteASecond) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HttpDeadlineTest,
-                         ::testing::Values(DeadlineCase{"FourKilobytesASecond", "trickle", 200,
-                                                        true},
-                                           DeadlineCase{"TwentyBytesASecond", "trickle", 1, false},
-                                           // The headers alone take seconds: the floor holds them.
-                                           DeadlineCase{"DrippedHeaders", "drip", 1, false}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpDeadlineTest,
+    ::testing::Values(DeadlineCase{"FourKilobytesASecond", "trickle", 200, true},
+                      DeadlineCase{"TwentyBytesASecond", "trickle", 1, false},
+                      // The headers alone take seconds: the allowance holds them.
+                      DeadlineCase{"DrippedHeaders", "drip", 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The deadline's arithmetic, without a server: the allowance plus the body at the
+// floor rate, rounded up, and never past a cut-off.
+struct DeadlineSum {
+    const char* name;
+    TransferLimits limits;
+    uint64_t bytes, cutOff, deadline;  // from a start at 1000
+};
+
+const DeadlineSum kDeadlineSums[] = {
+    {"NoBody", {}, 0, 0, 1000 + 30000},
+    {"OneSecondAtTheFloor", {}, 32 * 1024, 0, 1000 + 31000},
+    {"ABytePastIsAMillisecondMore", {}, 32 * 1024 + 1, 0, 1000 + 31001},
+    {"TheComponentCap", {}, Installer::MaxComponentBytes, 0, 1000 + 30000 + 8192 * 1000},
+    {"TheCatalogueCap",
+     {},
+     MaxCatalogueBytes,
+     0,
+     1000 + 30000 + (MaxCatalogueBytes * 1000 + 32 * 1024 - 1) / (32 * 1024)},
+    {"OwnLimits", {.allowanceMs = 300, .floorBytesPerSecond = 1024}, 2048, 0, 1000 + 2300},
+    {"AHugeSizeDoesNotWrap",
+     {},
+     uint64_t{1} << 60,
+     0,
+     1000 + 30000 + ((uint64_t{1} << 60) / (32 * 1024)) * 1000},
+    {"ACutOffBeforeItsOwnDeadline", {}, 0, 5000, 5000},
+    {"ACutOffAfterItsOwnDeadline", {}, 0, 90000, 1000 + 30000},
+};
+
+class DeadlineSumTest : public ::testing::TestWithParam<DeadlineSum> {};
+
+TEST_P(DeadlineSumTest, IsTheAllowancePlusTheBodyAtTheFloorRate) {
+    HttpClient client;
+    client.Limits = GetParam().limits;
+    client.SetCutOff(GetParam().cutOff);
+    EXPECT_EQ(client.DeadlineAt(1000, GetParam().bytes), GetParam().deadline);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeadlineSumTest, ::testing::ValuesIn(kDeadlineSums),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TransferLimits, AReleaseHoldsThirtySecondsAndThirtyTwoKilobytesASecond) {
+    const TransferLimits limits;
+    EXPECT_EQ(limits.allowanceMs, 30000u);
+    EXPECT_EQ(limits.floorBytesPerSecond, 32u * 1024);
+}
+
+// Under a cut-off a server that goes quiet after its first bytes fails the read
+// at the cut-off, not after the request's own time-out of two minutes.
+TEST_F(HttpClientTest, ACutOffShortensTheWaitForAServerThatGoesQuiet) {
+    server().Put(L"f", std::string(5000, 's'));
+    server().SetRules(R"({"/f": {"stall": "body"}})");
+    client.SetTimeoutMs(120000);
+    const ULONGLONG started = GetTickCount64();
+    client.SetCutOff(started + 1500);
+    EXPECT_THROW(Fetch(L"f"), TarvelError);
+    EXPECT_LT(GetTickCount64() - started, 60000u) << "the read waited for its own time-out";
+    // It got as far as the body.
+    EXPECT_FALSE(work.empty());
+}
+
+// A cut-off ends a transfer that its own deadline would let go on: on a stepped
+// clock, a second a look, against a line that needs many looks. Without it the
+// same transfer arrives whole.
+TEST_F(HttpClientTest, ACutOffEndsATransferItsOwnDeadlineWouldAllow) {
+    const std::string body(2000, 'c');
+    server().Put(L"f", body);
+    server().SetRules(R"({"/f": {"trickle": 100}})");
+    uint64_t now = 0;
+    client.Clock = [&] { return now += 1000; };
+    client.Limits = {.allowanceMs = 3600 * 1000, .floorBytesPerSecond = 1};
+    EXPECT_EQ(Fetch(L"f"), body);
+    now = 0;
+    work.clear();
+    client.SetCutOff(5000);
+    EXPECT_THROW(Fetch(L"f"), TarvelError);
+    EXPECT_TRUE(work.empty() || work.back() < body.size());
+}
 
 // Redirects stay on the first URL's origin and are few.
 struct RedirectCase {

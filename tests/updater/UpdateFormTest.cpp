@@ -636,7 +636,7 @@ TEST_F(UpdateFormTest, AFolderThatCannotBeMadeStopsTheRunWithTheErrorReport) {
     EXPECT_TRUE(form->ActionUpdate.Enabled());
 }
 
-TEST_F(UpdateFormTest, TheUpdatersOwnFileWaitsBesideItAndEndsTheRun) {
+TEST_F(UpdateFormTest, TheUpdatersOwnFileTakesItsPlaceAndEndsTheRun) {
     const std::string updater = NextStandIn();
     PublishCatalogue(
         "[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\nSHA256=" +
@@ -650,8 +650,11 @@ TEST_F(UpdateFormTest, TheUpdatersOwnFileWaitsBesideItAndEndsTheRun) {
               (std::vector<std::wstring>{L"[U]Updater -> 3.3.3.4 -> Success!", L"[M]A.mid"}));
     EXPECT_TRUE(form->UpdateSelf());
     EXPECT_TRUE(form->Closed());
-    EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe.tmp"), updater);
-    EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe"), StandIn());
+    // In place, the running one beside it under another name; held until the start.
+    EXPECT_TRUE(form->TakeUpdaterHandOff());
+    EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe"), updater);
+    EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe.old"), StandIn());
+    EXPECT_FALSE(test::PathExists(dir / L"Updater.exe.tmp"));
     EXPECT_FALSE(test::PathExists(dir / L"Music\\A.mid"));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, texts.Msg().UpdateUpdaterFirst);
@@ -699,6 +702,30 @@ TEST_F(UpdateFormTest, NothingIsInstalledIntoAFolderOthersMayChange) {
     }
 }
 
+// The running Updater's file is open elsewhere without leave to rename it: the
+// hand-off fails, and the entry says so; no box promises a restart.
+TEST_F(UpdateFormTest, AnUpdaterThatCannotStepAsideShowsTheFailure) {
+    const std::string updater = NextStandIn();
+    PublishCatalogue("[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\nSHA256=" +
+                     PublishFile(L"Updater.exe", updater) + "\r\n");
+    Check();
+    ASSERT_EQ(form->CLBUpdateList.Count(), 1);
+    UniqueFile elsewhere(CreateFileW((dir / L"Updater.exe").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                     nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(elsewhere);
+    test::BoxWatcher boxes;
+    Update();
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[U]Updater -> 3.3.3.4 -> Failure!"});
+    ASSERT_EQ(fake_trust::programChecks.size(), 1u) << "the download was never checked";
+    EXPECT_FALSE(form->UpdateSelf());
+    EXPECT_FALSE(form->Closed());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    elsewhere.reset();
+    EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe"), StandIn());
+    EXPECT_FALSE(test::PathExists(dir / L"Updater.exe.old"));
+    EXPECT_FALSE(test::PathExists(dir / L"Updater.exe.tmp"));
+}
+
 TEST_F(UpdateFormTest, EveryCloseDeletesTheCatalogueAndWritesLastUpdate) {
     PublishCatalogue("[Music]\r\nA.mid=1\r\n");
     Check();
@@ -726,6 +753,39 @@ TEST_F(UpdateFormTest, ASilentCheckThatFindsNothingClosesTheWindowUnseen) {
     EXPECT_FALSE(form->Visible());
     EXPECT_FALSE(form->TimerCheck.Enabled());
     EXPECT_GT(IniFile(GetSettingsFileName()).ReadDateTime(SectionUpdate, L"LastUpdate", 0), 0);
+}
+
+// A silent run's hidden check ends at its bound whatever the server does: here a
+// catalogue that trickles, on a stepped clock (a second a look) with limits under
+// which the transfer alone would run for hours. The same check with the window
+// shown has no such bound and gets the catalogue.
+TEST_F(UpdateFormTest, AHiddenCheckEndsAtItsBoundWhileAShownOneWaitsForTheServer) {
+    PublishCatalogue("[Music]\r\nA.mid=1\r\n");
+    server().SetRules(R"({"/Tarvel3/Update.ini": {"trickle": 5}})");
+    uint64_t now = 0;
+    form->IdHTTP.Clock = [&] { return now += 1000; };
+    form->IdHTTP.Limits = {.allowanceMs = 3600 * 1000, .floorBytesPerSecond = 1};
+    form->HiddenCheckMs = 5000;
+    form->SetSilentRun(true);
+    form->Show();
+    form->TimerCheckTimer();
+    EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
+    form->Hide();
+    form->TimerCheckTimer();
+    EXPECT_EQ(Status(), texts.Msg().NetworkError);
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_TRUE(form->Closed());
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(form->IdHTTP.CutOff(), 0u) << "the bound outlived the hidden check";
+}
+
+// The promise in numbers: the hidden check's transfers, then at most one wait for
+// the server (its time-out), and the timer's second before the check.
+TEST(HiddenCheckBound, StaysWithinTwoMinutes) {
+    Texts texts;
+    TUpdateForm form(texts);
+    EXPECT_EQ(form.HiddenCheckMs, TUpdateForm::DefaultHiddenCheckMs);
+    EXPECT_LE(1000 + TUpdateForm::DefaultHiddenCheckMs + form.IdHTTP.TimeoutMs(), 120000u);
 }
 
 // Requests so far for one path of the server.
