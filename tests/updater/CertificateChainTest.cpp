@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,14 +104,27 @@ DWORD CurrentUserChainErrors(const std::wstring& file) {
     return errors;
 }
 
+// The user's root is in place before this program builds its first chain: an
+// engine made earlier (the default one is made once a process) would not see it,
+// and the test could pass whatever engine the checks used.
+class UserRootEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        root_ = std::make_unique<UserRoot>(test::ReadFileBytes(Fixture(L"certs\\user-root.cer")));
+    }
+    void TearDown() override { root_.reset(); }
+    static bool Added() { return root_ && root_->Added(); }
+
+private:
+    static inline std::unique_ptr<UserRoot> root_;
+};
+const auto* const userRootEnvironment =
+    ::testing::AddGlobalTestEnvironment(new UserRootEnvironment);
+
 TEST(CertificateChainTest, ARootOfTheCurrentUsersStoreIsNotTrusted) {
+    ASSERT_TRUE(UserRootEnvironment::Added());
     const std::wstring userRooted = Fixture(L"UserRooted.exe");
-    // Not trusted by anyone before its root is added.
-    EXPECT_NE(CurrentUserChainErrors(userRooted), 0u);
-    EXPECT_EQ(TrustedSignerSubject(userRooted), L"");
-    UserRoot root(test::ReadFileBytes(Fixture(L"certs\\user-root.cer")));
-    ASSERT_TRUE(root.Added());
-    // The current user's engine now trusts it: the root is in place.
+    // An engine of the current user's stores trusts it: the root is in place.
     EXPECT_EQ(CurrentUserChainErrors(userRooted), 0u);
     // Ours does not, while the same program, subject and key under the local
     // machine's root pass.
@@ -120,6 +134,8 @@ TEST(CertificateChainTest, ARootOfTheCurrentUsersStoreIsNotTrusted) {
     EXPECT_TRUE(IsTrustedProgram(Fixture(L"Signer.exe"), Fixture(L"Signer.exe")));
 }
 
+// Distribution points that are files beside the fixtures: the root's list names
+// Revoked's certificate and not Listed's; Offline's list is missing.
 TEST(CertificateChainTest, OnlyRevocationsUnknownStatusIsForgiven) {
     struct Case {
         DWORD status, refusing;

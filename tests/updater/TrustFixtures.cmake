@@ -5,7 +5,9 @@
 # several ways (the stamp's time as Unix seconds: 2019-06-01, 2020-06-01, 2021-06-01).
 # Certificates made with the fixtures (make-trust-certificates.sh, in certs/): our
 # subject from another key under the trusted root (Rekeyed), and our subject and
-# key under a root the tests trust for the current user only (UserRooted).
+# key under a root the tests trust for the current user only (UserRooted), and
+# certificates of the trusted root whose distribution point lists them as revoked
+# (Revoked), does not list them (Listed) or cannot be read (Offline).
 set(trust_dir ${CMAKE_CURRENT_BINARY_DIR}/trust)
 set(signing ${TARVEL_TEST_SIGNING_DIR})
 set(certs ${trust_dir}/certs)
@@ -22,7 +24,10 @@ foreach(signer
     "Lookalike|${signing}/lookalike.crt|${signing}/lookalike.key"
     "SelfSigned|${signing}/selfsigned.crt|${signing}/selfsigned.key"
     "Rekeyed|${certs}/rekeyed.crt|${certs}/rekeyed.key"
-    "UserRooted|${certs}/user-rooted.crt|${signing}/signer.key")
+    "UserRooted|${certs}/user-rooted.crt|${signing}/signer.key"
+    "Revoked|${certs}/revoked.crt|${certs}/revoked.key"
+    "Listed|${certs}/listed.crt|${certs}/listed.key"
+    "Offline|${certs}/offline.crt|${certs}/offline.key")
   string(REPLACE "|" ";" signer "${signer}")
   list(GET signer 0 name)
   list(GET signer 1 cert)
@@ -95,3 +100,8 @@ tarvel_test(trust_tests
   LIBS tarvel_trust bcrypt crypt32
   ENVIRONMENT TARVEL_TRUST_FIXTURES=${trust_dir})
 add_dependencies(trust_tests trust_fixtures Tarvel Updater TarvelScr)
+tarvel_test(trust_revocation_tests FRESH_PREFIX
+  SOURCES updater/RevocationTest.cpp
+  LIBS tarvel_trust
+  ENVIRONMENT TARVEL_TRUST_FIXTURES=${trust_dir})
+add_dependencies(trust_revocation_tests trust_fixtures)

@@ -39,3 +39,42 @@ issue user-rooted "$signing/signer.key" user-root.crt user-root.key
 openssl x509 -in "$signing/signer.crt" -pubkey -noout | openssl pkey -pubin -outform DER -out signer.spki.der
 openssl x509 -in "$signing/signer.crt" -outform DER -out signer.cer
 rm -f leaf.cnf
+
+# Revocation: certificates of the trusted root whose distribution point is a
+# file (crl/<name>.crl, a Wine path of this folder) holding the root's list,
+#   revoked.crt      listed as revoked
+#   listed.crt       a distribution point whose list does not name it
+#   offline.crt      a distribution point that cannot be read
+mkdir -p crl-ca
+: > crl-ca/index.txt
+cat > crl-ca/ca.cnf <<CNF
+[ca]
+default_ca = test
+[test]
+database = crl-ca/index.txt
+default_md = sha256
+default_crl_days = 3650
+CNF
+windows_dir="Z:$(pwd)"
+url() { echo "file:///${windows_dir//\\//}/$1"; }
+for name in revoked listed offline; do
+  crl=root.crl
+  [ "$name" = offline ] && crl=missing.crl
+  cat > "$name.cnf" <<CNF
+basicConstraints = critical, CA:FALSE
+keyUsage = critical, digitalSignature
+extendedKeyUsage = codeSigning
+crlDistributionPoints = URI:$(url "$crl")
+CNF
+  openssl genrsa -out "$name.key" 2048 2>/dev/null
+  openssl req -new -key "$name.key" -subj "$subject" -out "$name.csr"
+  openssl x509 -req -in "$name.csr" -CA "$signing/root.crt" -CAkey "$signing/root.key" \
+    -set_serial "0x$(openssl rand -hex 8)" -days 3650 -sha256 -extfile "$name.cnf" -out "$name.crt" 2>/dev/null
+  rm -f "$name.csr" "$name.cnf"
+done
+openssl ca -config crl-ca/ca.cnf -cert "$signing/root.crt" -keyfile "$signing/root.key" \
+  -revoke revoked.crt 2>/dev/null
+openssl ca -config crl-ca/ca.cnf -cert "$signing/root.crt" -keyfile "$signing/root.key" \
+  -gencrl -out root.crl.pem 2>/dev/null
+openssl crl -in root.crl.pem -outform DER -out root.crl
+rm -f root.crl.pem
