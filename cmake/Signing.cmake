@@ -5,6 +5,7 @@
 #   TARVEL_SIGNING_CERT    publisher's certificate (PEM), or a .pfx/.p12 holding key and chain
 #   TARVEL_SIGNING_KEY     publisher's private key (PEM) when the certificate is PEM
 #   TARVEL_SIGNING_PASSWORD_FILE  file holding the key's password, when it has one
+#   TARVEL_CODE_SIGNING_KEYS  further code-signing keys downloads may carry (CodeSigningKeys.cmake)
 #   TARVEL_TIMESTAMP_URL   the RFC 3161 time-stamping service every signature is
 #                          stamped by, so that it outlives the certificate
 #
@@ -24,10 +25,10 @@ set(catalogue_key "${TARVEL_CATALOGUE_KEY}")
 
 # The trust, publisher and Updater tests sign with that material: a test build
 # without it would leave them out and still pass, so it stops here instead.
-if(TARVEL_BUILD_TESTS AND (TARVEL_SIGNING_CERT OR TARVEL_CATALOGUE_KEY))
+if(TARVEL_BUILD_TESTS AND (TARVEL_SIGNING_CERT OR TARVEL_CATALOGUE_KEY OR TARVEL_CODE_SIGNING_KEYS))
   message(FATAL_ERROR "A test build signs with throw-away material of its own: give the "
-                      "publisher's TARVEL_SIGNING_CERT / TARVEL_CATALOGUE_KEY only with "
-                      "-DTARVEL_BUILD_TESTS=OFF")
+                      "publisher's TARVEL_SIGNING_CERT / TARVEL_CATALOGUE_KEY / "
+                      "TARVEL_CODE_SIGNING_KEYS only with -DTARVEL_BUILD_TESTS=OFF")
 endif()
 if(TARVEL_BUILD_TESTS)
   find_program(TARVEL_OPENSSL openssl)
@@ -79,6 +80,8 @@ if(catalogue_key AND NOT key_length EQUAL 128)
 endif()
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," CATALOGUE_KEY_BYTES "${catalogue_key}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/CatalogueKey.h.in ${CMAKE_BINARY_DIR}/generated/CatalogueKey.h @ONLY)
+
+include(${CMAKE_CURRENT_LIST_DIR}/CodeSigningKeys.cmake)
 
 # The osslsigncode arguments that name the signer, empty when programs stay unsigned.
 set(TARVEL_SIGN_ARGS "")

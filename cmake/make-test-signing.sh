@@ -14,6 +14,8 @@
 #   tsa-nousage.crt/.key  a certificate of that root without the time-stamping usage
 #   tsa-untrusted.crt/.key  a time-stamping authority signed by itself (chains nowhere)
 #   expired.crt/.key      our subject, code signing, valid only during 2020
+#   lapsed.crt/.key       the same from our signer's key (signer.key), as a
+#                         certificate renewed on the same key leaves the old one
 # Usage: make-test-signing.sh <folder>
 set -euo pipefail
 dir=$1
@@ -67,7 +69,7 @@ fi
 # dates); its database lives in dated-ca/.
 dated() {  # name subject startdate enddate extensions [selfsign]
   [ -f "$1.crt" ] && return 0
-  key "$1"
+  [ -f "$1.key" ] || key "$1"
   mkdir -p dated-ca
   [ -f dated-ca/index.txt ] || : > dated-ca/index.txt
   [ -f dated-ca/serial ] || openssl rand -hex 8 > dated-ca/serial
@@ -105,3 +107,5 @@ dated tsa-nousage "/C=DE/O=Tarvel Test Time Stamps/CN=Tarvel Test No Usage" 2019
 dated tsa-untrusted "/C=DE/O=Tarvel Test Time Stamps/CN=Tarvel Test Untrusted" 20190101000000Z 20450101000000Z \
   "$leaf;extendedKeyUsage=critical,timeStamping" selfsign
 dated expired "$subject" 20200101000000Z 20210101000000Z "$leaf;extendedKeyUsage=codeSigning"
+[ -f lapsed.crt ] || cp signer.key lapsed.key
+dated lapsed "$subject" 20200101000000Z 20210101000000Z "$leaf;extendedKeyUsage=codeSigning"

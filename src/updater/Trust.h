@@ -1,6 +1,10 @@
 // What makes a download trustworthy: the publisher's signature over the update
 // catalogue, each file's SHA-256 as the catalogue gives it, and, for programs,
-// an Authenticode signature from the same publisher as the running Updater.
+// an Authenticode signature by one of the publisher's code-signing keys, under
+// the running Updater's publisher name. This is what the update engine asks of
+// the trust checks (the tests link a stand-in instead); the work lies in
+// CatalogueSignature.cpp, FileHash.h, Authenticode.h with CertificateChain.h,
+// TimeStamp.h and Der.h.
 #pragma once
 
 #include <span>
@@ -31,8 +35,11 @@ std::wstring FileSha256(const std::wstring& file);
 std::wstring TrustedSignerSubject(const std::wstring& file);
 
 // A downloaded program may be put in place and started: it carries a trusted
-// signature whose signer has the same subject as reference's signer (the same
-// subject, not the same key, so a renewed certificate still works). When
-// reference itself is unsigned (a developer build), true: the catalogue's hash is
-// the check then.
+// signature whose signer has the same subject as reference's signer (the
+// running Updater) and a public key that is one of the code-signing keys compiled
+// in (the current and the next, so a certificate renewed with a new key works
+// once its key was announced a release ahead). False when reference cannot be
+// read or its own signature is not trusted. Only in a test build, a reference
+// that was read and carries no signature at all gives true: the catalogue's hash
+// is the check then.
 bool IsTrustedProgram(const std::wstring& file, const std::wstring& reference);

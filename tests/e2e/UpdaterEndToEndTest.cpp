@@ -48,14 +48,15 @@ enum class SiteKind {
     ForgedCatalogue,
     SlowMusic,
     ExpiredTarvel,
-    ExpiredStampedTarvel
+    ExpiredStampedTarvel,
+    RekeyedTarvel
 };
 
 // Publishes the installation folder (with the next programs, as asked) as the site.
 void Publish(SiteKind kind) {
-    static const char* const names[] = {"same",    "components", "tarvel",
-                                        "updater", "tampered",   "forged",
-                                        "slow",    "expired",    "expired-stamped"};
+    static const char* const names[] = {
+        "same",   "components", "tarvel",  "updater",         "tampered",
+        "forged", "slow",       "expired", "expired-stamped", "rekeyed"};
     site.Publish(names[static_cast<int>(kind)]);
 }
 
@@ -895,13 +896,15 @@ TEST_F(RunningTarvel, TamperedTarvelIsRefusedAndTheOldOneKeepsRunning) {
     EXPECT_TRUE(updater.WaitForExit(15000));
 }
 
-// The next Tarvel signed by our certificate that has expired since (valid only
-// during 2020): a time stamp from while it was valid lets it in; without one it
-// is refused like any untrusted program.
+// The next Tarvel signed by our key's certificate that has expired since (valid
+// only during 2020): a time stamp from while it was valid lets it in; without one
+// it is refused like any untrusted program. So is one signed in our name, under
+// our trusted root, by a key the Updater was never told of.
 struct ExpiredSignerCase {
     SiteKind kind;
     const char* screenshot;
     bool installed;
+    const char* name;
 };
 
 class ExpiredSigner : public RunningTarvel,
@@ -946,14 +949,14 @@ TEST_P(ExpiredSigner, OnlyAStampedSignatureOutlivesTheCertificate) {
     EXPECT_TRUE(updater.WaitForExit(15000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExpiredSigner,
-                         ::testing::Values(ExpiredSignerCase{SiteKind::ExpiredStampedTarvel,
-                                                             "updater-expired-stamped", true},
-                                           ExpiredSignerCase{SiteKind::ExpiredTarvel,
-                                                             "updater-expired-unstamped", false}),
-                         [](const auto& info) {
-                             return std::string(info.param.installed ? "Stamped" : "Unstamped");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExpiredSigner,
+    ::testing::Values(
+        ExpiredSignerCase{SiteKind::ExpiredStampedTarvel, "updater-expired-stamped", true,
+                          "Stamped"},
+        ExpiredSignerCase{SiteKind::ExpiredTarvel, "updater-expired-unstamped", false, "Unstamped"},
+        ExpiredSignerCase{SiteKind::RekeyedTarvel, "updater-rekeyed", false, "Rekeyed"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The visible window of an Updater other than the one that ended.
 HWND WaitForNextUpdater(DWORD endedId) {

@@ -31,6 +31,9 @@ from a copy of an installation folder, served by nginx on a loopback port.
               expired    with the next Tarvel.exe signed again by our certificate
                          that expired at the end of 2020, without a time stamp
               expired-stamped  the same, time-stamped in mid-2020
+              rekeyed    with the next Tarvel.exe signed again by a certificate in
+                         our name from another key, issued by our trusted root
+                         (made here, as anyone the authority misissued to would hold)
 
 Prints what failed and exits 1 on failure.
 """
@@ -215,15 +218,15 @@ EXPIRED_STAMP_TIME = "1590969600"
 
 
 def sign_expired(program, signing, stamped):
-    """Signs the program again with the expired certificate, stamped or not."""
+    """Signs the program again with our key's certificate that expired (lapsed.crt), stamped or not."""
     unsigned = program + ".unsigned"
     subprocess.run(["osslsigncode", "remove-signature", "-in", program, "-out", unsigned], check=True,
                    stdout=subprocess.DEVNULL)
     stamp = ["-TSA-certs", os.path.join(signing, "tsa.crt"), "-TSA-key", os.path.join(signing, "tsa.key"),
              "-TSA-time", EXPIRED_STAMP_TIME] if stamped else []
     os.remove(program)
-    subprocess.run(["osslsigncode", "sign", "-certs", os.path.join(signing, "expired.crt"),
-                    "-key", os.path.join(signing, "expired.key"), "-h", "sha256", "-n", "Tarvel"] + stamp +
+    subprocess.run(["osslsigncode", "sign", "-certs", os.path.join(signing, "lapsed.crt"),
+                    "-key", os.path.join(signing, "lapsed.key"), "-h", "sha256", "-n", "Tarvel"] + stamp +
                    ["-in", unsigned, "-out", program], check=True, stdout=subprocess.DEVNULL)
     os.remove(unsigned)
 
@@ -243,6 +246,28 @@ def resign_catalogue(site, key, publish_tool, values):
         f.write(catalogue.encode("ascii"))
     subprocess.run([sys.executable, publish_tool, "--key", key, "--sign-file", catalogue_path],
                    check=True)
+
+
+def sign_rekeyed(program, signing):
+    """Signs the program again with a certificate made now: our subject, a key of
+    its own, issued by the trusted test root."""
+    with tempfile.TemporaryDirectory() as work:
+        key, request, cert, ext = (os.path.join(work, n) for n in ("k.pem", "r.csr", "c.pem", "ext.cnf"))
+        with open(ext, "w") as f:
+            f.write("basicConstraints=critical,CA:FALSE\nkeyUsage=critical,digitalSignature\n"
+                    "extendedKeyUsage=codeSigning\n")
+        quiet = {"check": True, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+        subprocess.run(["openssl", "req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", request,
+                        "-subj", "/C=DE/O=Tarvel Test Publisher/CN=Tarvel Test Publisher"], **quiet)
+        subprocess.run(["openssl", "x509", "-req", "-in", request, "-CA", os.path.join(signing, "root.crt"),
+                        "-CAkey", os.path.join(signing, "root.key"), "-set_serial", str(int(time.time())),
+                        "-days", "365", "-sha256", "-extfile", ext, "-out", cert], **quiet)
+        unsigned = program + ".unsigned"
+        subprocess.run(["osslsigncode", "remove-signature", "-in", program, "-out", unsigned], **quiet)
+        os.remove(program)
+        subprocess.run(["osslsigncode", "sign", "-certs", cert, "-key", key, "-h", "sha256", "-n", "Tarvel",
+                        "-in", unsigned, "-out", program], **quiet)
+        os.remove(unsigned)
 
 
 def publish(folder, kind, dist, next_dir, key, publish_tool, serial=None, published=None,
@@ -266,10 +291,12 @@ def publish(folder, kind, dist, next_dir, key, publish_tool, serial=None, publis
             os.makedirs(os.path.join(release, "Language"), exist_ok=True)
             with open(os.path.join(release, "Language", name), "wb") as f:
                 f.write(text)
-        if kind in ("tarvel", "tampered", "expired", "expired-stamped"):
+        if kind in ("tarvel", "tampered", "expired", "expired-stamped", "rekeyed"):
             shutil.copyfile(os.path.join(next_dir, "Tarvel.exe"), os.path.join(release, "Tarvel.exe"))
         if kind in ("expired", "expired-stamped"):
             sign_expired(os.path.join(release, "Tarvel.exe"), os.path.dirname(key), kind == "expired-stamped")
+        if kind == "rekeyed":
+            sign_rekeyed(os.path.join(release, "Tarvel.exe"), os.path.dirname(key))
         if kind == "updater":
             shutil.copyfile(os.path.join(next_dir, "Updater.exe"), os.path.join(release, "Updater.exe"))
         site = os.path.join(folder, "site")
@@ -319,7 +346,7 @@ def main(argv):
             stop(args.folder, int(args.arg) if args.arg else None)
         else:
             if args.arg not in ("same", "components", "tarvel", "updater", "tampered", "forged",
-                                "release", "saver", "slow", "expired", "expired-stamped"):
+                                "release", "saver", "slow", "expired", "expired-stamped", "rekeyed"):
                 parser.error("unknown kind of site: %s" % args.arg)
             publish(args.folder, args.arg, args.dist, args.next, args.key, args.publish, args.serial,
                     args.published, args.valid_days, args.catalogue)

@@ -3,9 +3,10 @@
 that osslsigncode will not make:
   restamp.py OSSLSIGNCODE SIGNED OUT --token-of OTHER
       the stamp of the signed program OTHER (made for another signature)
-  restamp.py OSSLSIGNCODE SIGNED OUT --signer CERT KEY
+  restamp.py OSSLSIGNCODE SIGNED OUT --signer CERT KEY [DIGEST [--no-attributes]]
       SIGNED's own stamp, its TSTInfo signed again by CERT/KEY (openssl cms, which
-      does not insist on the time-stamping usage)"""
+      does not insist on the time-stamping usage) over DIGEST (sha256 unless
+      given), with signed attributes or, with --no-attributes, without"""
 import os
 import struct
 import subprocess
@@ -104,8 +105,11 @@ def main():
             token, tst_info, resigned = (os.path.join(work, n) for n in ("token.der", "tst.der", "new.der"))
             open(token, "wb").write(encode(stamp[1]))
             run("openssl", "cms", "-verify", "-noverify", "-inform", "DER", "-in", token, "-out", tst_info)
-            run("openssl", "cms", "-sign", "-binary", "-nodetach", "-econtent_type", TST_INFO, "-md", "sha256",
-                "-in", tst_info, "-signer", sys.argv[5], "-inkey", sys.argv[6], "-outform", "DER", "-out", resigned)
+            digest = sys.argv[7] if len(sys.argv) > 7 else "sha256"
+            attributes = ["-noattr"] if "--no-attributes" in sys.argv[8:] else []
+            run("openssl", "cms", "-sign", "-binary", "-nodetach", "-econtent_type", TST_INFO, "-md", digest,
+                *attributes, "-in", tst_info, "-signer", sys.argv[5], "-inkey", sys.argv[6], "-outform", "DER",
+                "-out", resigned)
             stamp[1] = parse(open(resigned, "rb").read())
         else:
             sys.exit("restamp: --token-of or --signer")
