@@ -11,6 +11,7 @@ from a copy of an installation folder, served by nginx on a loopback port.
     update_site.py stop DIR [PORT]    stops that nginx; with PORT, fails while anything
                                       still answers there
     update_site.py publish DIR KIND --dist D --next N --key K --publish P [--serial S]
+                           [--program F --as NAME]
         KIND: same       the installation folder as it is
               components same, with a language file the installation lacks
               tarvel     with the next Tarvel.exe
@@ -22,6 +23,8 @@ from a copy of an installation folder, served by nginx on a loopback port.
               release    the installation folder as it is, Tarvel.scr included,
                          published now (later than every installed file's date)
               saver      release, with the next Tarvel.scr
+              impostor   release, with the program F (signed by us) published as NAME,
+                         as whoever holds only the catalogue key would serve it
               slow       same, with a piece of music the installation lacks that
                          the server sends slowly (tens of seconds)
               expired    with the next Tarvel.exe signed again by our certificate
@@ -224,13 +227,13 @@ def sign_expired(program, signing, stamped):
     os.remove(unsigned)
 
 
-def publish(folder, kind, dist, next_dir, key, publish_tool, serial=None):
+def publish(folder, kind, dist, next_dir, key, publish_tool, serial=None, program=None, as_name=None):
     with tempfile.TemporaryDirectory() as release:
         release = os.path.join(release, "release")
         shutil.copytree(dist, release)
         # The older kinds publish no screen saver: their tests predate Tarvel's own
         # screen saver being part of the installation.
-        if kind not in ("release", "saver"):
+        if kind not in ("release", "saver", "impostor"):
             for name in os.listdir(release):
                 if name.lower().endswith(".scr"):
                     os.remove(os.path.join(release, name))
@@ -239,6 +242,10 @@ def publish(folder, kind, dist, next_dir, key, publish_tool, serial=None):
                 f.write(os.urandom(SLOW_BYTES))
         if kind == "saver":
             shutil.copyfile(os.path.join(next_dir, "Tarvel.scr"), os.path.join(release, "Tarvel.scr"))
+        if kind == "impostor":
+            if not program or not as_name or os.path.basename(as_name) != as_name:
+                raise RuntimeError("impostor needs --program and a plain --as")
+            shutil.copyfile(program, os.path.join(release, as_name))
         if kind in ("components", "forged"):
             name, text = EXTRA_LANGUAGE
             os.makedirs(os.path.join(release, "Language"), exist_ok=True)
@@ -253,7 +260,7 @@ def publish(folder, kind, dist, next_dir, key, publish_tool, serial=None):
         site = os.path.join(folder, "site")
         os.makedirs(site, exist_ok=True)
         # A real publisher stamps new files with the time of publishing.
-        now = [] if kind in ("release", "saver") else ["--now", PUBLISHED]
+        now = [] if kind in ("release", "saver", "impostor") else ["--now", PUBLISHED]
         if serial is not None:
             now += ["--serial", str(serial)]
         subprocess.run([sys.executable, publish_tool, "--key", key] + now + [release, site],
@@ -278,6 +285,8 @@ def main(argv):
                         help="serve the catalogue at one byte a second")
     parser.add_argument("--cert", default="server", choices=["server", "untrusted", "wronghost"])
     parser.add_argument("--serial", type=int)
+    parser.add_argument("--program")
+    parser.add_argument("--as", dest="as_name")
     args = parser.parse_args(argv)
     try:
         if args.command == "serve":
@@ -288,9 +297,10 @@ def main(argv):
             stop(args.folder, int(args.arg) if args.arg else None)
         else:
             if args.arg not in ("same", "components", "tarvel", "updater", "tampered", "forged",
-                                "release", "saver", "slow", "expired", "expired-stamped"):
+                                "release", "saver", "impostor", "slow", "expired", "expired-stamped"):
                 parser.error("unknown kind of site: %s" % args.arg)
-            publish(args.folder, args.arg, args.dist, args.next, args.key, args.publish, args.serial)
+            publish(args.folder, args.arg, args.dist, args.next, args.key, args.publish, args.serial,
+                    args.program, args.as_name)
     except (OSError, RuntimeError, subprocess.CalledProcessError) as error:
         print("update_site: %s" % error, file=sys.stderr)
         return 1
