@@ -13,6 +13,7 @@
 #include "foundation/Identity.h"
 #include "foundation/LogonEntry.h"
 #include "foundation/Paths.h"
+#include "foundation/VersionResource.h"
 #include "tests/e2e/UpdateSite.h"
 #include "tests/support/TestSupport.h"
 
@@ -186,6 +187,10 @@ TEST_F(InstalledUpdater, ProgramsWeSignedUnderAnotherProgramsNameAreNeverInstall
         {"the setup program",  SetupProgram, "Tarvel.exe", false},
     };
     // clang-format on
+    // NSIS gives the uninstaller the setup program's version resource: its names.
+    const auto uninstaller = ReadVersionStrings(installDir + L"Uninstall.exe");
+    EXPECT_EQ(uninstaller[6], L"Tarvel-setup.exe") << "OriginalFilename";
+    EXPECT_EQ(uninstaller[3], L"Tarvel setup") << "InternalName";
     const std::map<std::wstring, std::string> before = test::FilesBelow(installDir);
     test::Process updater = test::StartProcess(installDir + L"Updater.exe");
     ASSERT_TRUE(updater.handle);
