@@ -186,26 +186,20 @@ def main(tool, dist, key, tarvel_version, updater_version):
         check(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", ini3.get("English.ini", {}).get("Modified", ""))
               is not None, "default Modified is ISO UTC: %s" % ini3.get("English.ini"))
 
-        # Names outside ASCII are refused, and nothing is published then.
-        for bad in ("Language/Français - 1036.ini", "Music/Regen\u00e4.mp3", "Music/Info/日本.dat"):
+        # Names outside ASCII are refused, and so is what the Updater would refuse: help
+        # anywhere, a playlist, a file of another kind (and so none named like the
+        # catalogue's own section). Nothing is published then.
+        refused = (("Language/Français - 1036.ini", b"ASCII"), ("Music/Regen\u00e4.mp3", b"ASCII"),
+                   ("Music/Info/日本.dat", b"ASCII"),
+                   ("Language/Help.chm", b"signed release"), ("Music/Guide.CHM", b"signed release"),
+                   ("Music/Rain.m3u", b"holds only"), ("Language/catalogue", b"holds only"),
+                   ("Music/Info/version.dll", b"holds only"))
+        for bad, says in refused:
             bad_release = os.path.join(work, "bad")
             shutil.rmtree(bad_release, ignore_errors=True)
             shutil.copytree(release, bad_release)
             write(os.path.join(bad_release, *bad.split("/")), b"x")
             out = os.path.join(work, "out-bad")
-            result = run(tool, "--key", key, bad_release, out)
-            check(result.returncode != 0 and b"ASCII" in result.stderr, "refuses " + bad)
-            check(not os.path.exists(os.path.join(out, "Tarvel3", "Update.ini")), "nothing published for " + bad)
-        # What the Updater would refuse is never published: help anywhere, a playlist,
-        # a file of another kind (and so none named like the catalogue's own section).
-        for bad, says in (("Language/Help.chm", b"signed release"), ("Music/Guide.CHM", b"signed release"),
-                          ("Music/Rain.m3u", b"holds only"), ("Language/catalogue", b"holds only"),
-                          ("Music/Info/version.dll", b"holds only")):
-            bad_release = os.path.join(work, "bad")
-            shutil.rmtree(bad_release, ignore_errors=True)
-            shutil.copytree(release, bad_release)
-            write(os.path.join(bad_release, *bad.split("/")), b"x")
-            out = os.path.join(work, "out-kind")
             result = run(tool, "--key", key, bad_release, out)
             check(result.returncode != 0 and says in result.stderr, "refuses %s: %s" % (bad, result.stderr))
             check(not os.path.exists(os.path.join(out, "Tarvel3", "Update.ini")), "nothing published for " + bad)
