@@ -53,6 +53,10 @@ VIAddVersionKey "FileDescription" "${PRODUCT} setup"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "LegalCopyright" "Tarvel"
+; Names of its own, which the uninstaller shares: signed like the programs, it must
+; never pass for one of them (the Updater compares these names with the target's).
+VIAddVersionKey "OriginalFilename" "Tarvel-setup.exe"
+VIAddVersionKey "InternalName" "Tarvel setup"
 
 !define MUI_ICON "${__FILEDIR__}/../resources/Tarvel.ico"
 !define MUI_UNICON "${__FILEDIR__}/../resources/Tarvel.ico"

@@ -9,6 +9,7 @@
 #include "foundation/ProgramState.h"
 #include "foundation/VersionResource.h"
 #include "updater/CatalogueRules.h"
+#include "updater/ProgramIdentity.h"
 #include "updater/Trust.h"
 
 InstallationLayout InstallationLayout::Current() {
@@ -58,13 +59,14 @@ bool KeepsToItsPins(const UpdateEntry& entry) {
     if (entry.tag == UpdateTag::Tarvel) return entry.name == TarvelFileName;
     if (entry.tag == UpdateTag::Language) return HasExtension(entry.name, {L".ini"});
     if (entry.tag == UpdateTag::MusicInfo) return HasExtension(entry.name, {L".dat"});
-    // What the Music page's Add accepts, and the playlists it makes.
+    // Audio alone, as the Music page's Add accepts it: a playlist names other files,
+    // and one naming \\host\share would hand that host the user's credentials.
     if (entry.tag == UpdateTag::Music)
-        return HasExtension(entry.name, {L".mid", L".midi", L".wav", L".mp3", L".m3u"});
+        return HasExtension(entry.name, {L".mid", L".midi", L".wav", L".mp3"});
     // A screen saver is a program: the Installer checks its code signature.
     if (entry.tag == UpdateTag::ScreenSaver) return HasExtension(entry.name, {L".scr"});
-    // The key names the help's folder; the file is always Help.chm.
-    if (entry.tag == UpdateTag::Help) return SameText(ExtractFileName(entry.target), L"Help.chm");
+    // Compiled help carries script that the help viewer runs, and nothing checks
+    // its code signature: help comes only inside a signed release.
     return false;
 }
 
@@ -78,8 +80,9 @@ void CatalogueEvaluator::Evaluate(const IniFile& catalogue) {
     Progress(70);
     AddFileEntries(catalogue, SectionMusic, UpdateTag::Music, false);
     AddFileEntries(catalogue, SectionMusicInfo, UpdateTag::MusicInfo, true);
-    Progress(80);
-    AddFileEntries(catalogue, SectionHelp, UpdateTag::Help, true);
+    // [Help] of an older catalogue is passed over: help is not installed from a
+    // catalogue (KeepsToItsPins), and an entry that can never succeed would show a
+    // silent run's window at every check.
     Progress(90);
     AddFileEntries(catalogue, SectionScreenSaver, UpdateTag::ScreenSaver, false);
     // Tarvel's own screen saver lies beside the programs and is kept up to date as they are.
@@ -102,12 +105,27 @@ std::vector<UpdateEntry> CatalogueEvaluator::EvaluateAll(const IniFile& catalogu
 }
 
 void CatalogueEvaluator::ReportPinned(const UpdateEntry& entry) {
-    if (KeepsToItsPins(entry)) {
-        Report(entry);
+    if (!KeepsToItsPins(entry)) {
+        // Signed, yet outside what the category may hold: never offered.
+        OutputDebugStringW((L"Updater: " + entry.text + L" breaks its category's pins\n").c_str());
         return;
     }
-    // Signed, yet outside what the category may hold: never offered.
-    OutputDebugStringW((L"Updater: " + entry.text + L" breaks its category's pins\n").c_str());
+    if (entry.tag == UpdateTag::ScreenSaver && !OffersASaverVersion(entry)) {
+        OutputDebugStringW(
+            (L"Updater: " + entry.text + L" gives no version, or an older one\n").c_str());
+        return;
+    }
+    Report(entry);
+}
+
+// A screen saver is a program: the catalogue gives the version its file must carry
+// (the Installer holds it to that), and it is not older than the installed one.
+bool CatalogueEvaluator::OffersASaverVersion(const UpdateEntry& entry) const {
+    if (!IsFileVersionText(entry.version)) return false;
+    if (!FileExists(entry.target)) return true;
+    const std::wstring installed =
+        ReadVersion ? ReadVersion(entry.target) : ReadFileVersion(entry.target);
+    return !IsOlderFileVersion(entry.version, installed);
 }
 
 void CatalogueEvaluator::AddProgramEntry(const IniFile& catalogue, const wchar_t* section,
@@ -188,8 +206,10 @@ UpdateEntry CatalogueEvaluator::FileEntry(const IniFile& catalogue, const std::w
         entry.remote = L"Screen Saver/" + name;
         entry.target = layout_.screenSaverDir + name;
     }
-    // The hash stands in the section named like the file's key, the size in the category.
+    // The hash stands in the section named like the file's key, the size in the
+    // category; a screen saver's section also gives its Version.
     entry.sha256 = catalogue.ReadString(name, L"SHA256", L"");
+    if (tag == UpdateTag::ScreenSaver) entry.version = catalogue.ReadString(name, L"Version", L"");
     return entry;
 }
 

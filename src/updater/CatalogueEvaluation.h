@@ -59,16 +59,18 @@ struct UpdateEntry {
     std::wstring target;   // the full local path
     std::wstring folder;   // a folder the target needs that may not exist yet, else empty
     std::wstring sha256;   // the catalogue's hash of the file
-    std::wstring version;  // a program's Version, which its own version resource must give
+    std::wstring version;  // a program's or screen saver's Version, which its own
+                           // version resource must give
     int64_t expectedSize = 1;
     bool IsProgram() const;
 };
 
 // The entry keeps to its category's pins: its name is plain, a program is exactly
 // Updater.exe or Tarvel.exe, and every other file is of its category's own kind
-// ([L] .ini, [I] .dat, [M] the music the Music page adds or a playlist, [S] .scr,
-// [H] a folder that holds Help.chm). Whoever holds only the catalogue key cannot
-// put a DLL or a script beside the programs.
+// ([L] .ini, [I] .dat, [M] the audio the Music page adds, [S] .scr, whose code
+// signature the Installer checks); [H] never, help comes inside a signed release.
+// Whoever holds only the catalogue key cannot put a DLL, a script, compiled help
+// or a playlist naming another host's files into the installation.
 bool KeepsToItsPins(const UpdateEntry& entry);
 
 class CatalogueEvaluator {
@@ -79,7 +81,7 @@ public:
     std::function<void(const UpdateEntry&)> OnEntry;
     // Called with the evaluation's progress, 50 to 100.
     std::function<void(int percent)> OnProgress;
-    // Reads an installed program's FileVersion (tests give their own).
+    // Reads an installed program's or screen saver's FileVersion (tests give their own).
     std::function<std::wstring(const std::wstring& path)> ReadVersion;
 
     // Reports every entry the catalogue offers. A version that does not convert
@@ -110,8 +112,9 @@ private:
     void Report(const UpdateEntry& entry) {
         if (OnEntry) OnEntry(entry);
     }
-    // Reports the entry when it keeps to its pins.
+    // Reports the entry when it keeps to its pins (and a screen saver offers a version).
     void ReportPinned(const UpdateEntry& entry);
+    bool OffersASaverVersion(const UpdateEntry& entry) const;
 
     InstallationLayout layout_;
 };

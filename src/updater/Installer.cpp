@@ -8,9 +8,9 @@
 #include "foundation/Messages.h"
 #include "foundation/Paths.h"
 #include "foundation/Shell.h"
-#include "foundation/VersionResource.h"
 #include "updater/CatalogueRules.h"
 #include "updater/HttpClient.h"
+#include "updater/ProgramIdentity.h"
 #include "updater/SelfUpdate.h"
 #include "updater/Trust.h"
 
@@ -37,14 +37,6 @@ bool HashMatches(const std::wstring& file, const std::wstring& expected) {
         TraceSwallowedError(L"installed file hash");
         return false;
     }
-}
-
-// One of the two programs is exactly the version the catalogue offers: an older
-// build signed by us must not come back under a newer number.
-bool VersionMatches(const std::wstring& file, const std::wstring& target,
-                    const std::wstring& expected) {
-    if (!TargetIs(target, UpdaterFileName) && !TargetIs(target, TarvelFileName)) return true;
-    return !expected.empty() && ReadFileVersion(file) == expected;
 }
 }  // namespace
 
@@ -154,8 +146,8 @@ int Installer::InstallFile(const std::wstring& remote, const std::wstring& targe
     // is what is installed.
     HeldDownload download(temporary);
     if (!download.Held() || !HashMatches(temporary, expectedSha256) ||
-        (IsProgramFile(target) && !IsTrustedProgram(temporary, GetExeFileName())) ||
-        !VersionMatches(temporary, target, expectedVersion)) {
+        (IsProgramFile(target) && (!IsTrustedProgram(temporary, GetExeFileName()) ||
+                                   !IsProgramFor(temporary, target, expectedVersion)))) {
         download.Discard();
         return InstallOutcome::Failed;
     }

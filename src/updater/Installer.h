@@ -52,9 +52,10 @@ public:
     // One entry: its folder made (throws TarvelError when it cannot be), then
     // InstallFile. An entry that breaks its category's pins fails without a transfer.
     int Install(const UpdateEntry& entry);
-    // Downloads, verifies against expectedSha256 (and, for programs, their
-    // signature; Updater.exe and Tarvel.exe must also carry expectedVersion in
-    // their own version resource) and puts the file in place; one of InstallOutcome.
+    // Downloads, verifies against expectedSha256 (and, for programs and screen
+    // savers, their signature and their identity: target's name and expectedVersion
+    // in their own version resource, IsProgramFor) and puts the file in place; one
+    // of InstallOutcome.
     int InstallFile(const std::wstring& remote, const std::wstring& target,
                     const std::wstring& expectedSha256, const std::wstring& expectedVersion = L"");
     // Fetches the update folder's remote into target + ".tmp": true when a

@@ -34,15 +34,26 @@ void UpdateSite::Serve(const std::string& certificate, bool drip) const {
     ASSERT_TRUE(r.Ok()) << r.output;
 }
 
+namespace {
+std::string PublishArguments(const std::string& dir, const std::string& kind) {
+    return "publish '" + dir + "' " + kind + " --dist '" + Narrow(EnvVar(L"TARVEL_DIST")) +
+           "' --next '" + Narrow(EnvVar(L"TARVEL_NEXT")) + "' --key '" +
+           Narrow(EnvVar(L"TARVEL_SIGNING")) + "/catalogue.key' --publish '" +
+           Narrow(EnvVar(L"TARVEL_SOURCE")) + "/tools/publish'";
+}
+}  // namespace
+
 void UpdateSite::Publish(const std::string& kind, unsigned long long serial,
                          const std::string& options) const {
-    const UnixResult r =
-        Tool("publish '" + dir_ + "' " + kind + " --dist '" + Narrow(EnvVar(L"TARVEL_DIST")) +
-             "' --next '" + Narrow(EnvVar(L"TARVEL_NEXT")) + "' --key '" +
-             Narrow(EnvVar(L"TARVEL_SIGNING")) + "/catalogue.key' --publish '" +
-             Narrow(EnvVar(L"TARVEL_SOURCE")) + "/tools/publish'" +
-             (serial > 0 ? " --serial " + std::to_string(serial) : std::string()) +
-             (options.empty() ? std::string() : " " + options));
+    const UnixResult r = Tool(PublishArguments(dir_, kind) +
+                              (serial > 0 ? " --serial " + std::to_string(serial) : std::string()) +
+                              (options.empty() ? std::string() : " " + options));
+    ASSERT_TRUE(r.Ok()) << r.output;
+}
+
+void UpdateSite::PublishAs(const std::string& program, const std::string& asName) const {
+    const UnixResult r = Tool(PublishArguments(dir_, "impostor") + " --program '" + program +
+                              "' --as '" + asName + "'");
     ASSERT_TRUE(r.Ok()) << r.output;
 }
 

@@ -36,6 +36,9 @@ public:
     // options go to update_site.py as they stand (--published, --catalogue ...).
     void Publish(const std::string& kind, unsigned long long serial = 0,
                  const std::string& options = "") const;
+    // The installation folder published now with program (a Unix path) as the file
+    // asName: what whoever holds only the catalogue key can serve.
+    void PublishAs(const std::string& program, const std::string& asName) const;
     // A file as the site serves it ("Language\\x.ini").
     std::wstring PublishedFile(const std::wstring& path) const;
     // How many requests so far began with "GET <start>" in nginx's log.

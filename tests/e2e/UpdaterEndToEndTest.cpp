@@ -49,14 +49,15 @@ enum class SiteKind {
     SlowMusic,
     ExpiredTarvel,
     ExpiredStampedTarvel,
-    RekeyedTarvel
+    RekeyedTarvel,
+    HostileContent
 };
 
 // Publishes the installation folder (with the next programs, as asked) as the site.
 void Publish(SiteKind kind) {
     static const char* const names[] = {
-        "same",   "components", "tarvel",  "updater",         "tampered",
-        "forged", "slow",       "expired", "expired-stamped", "rekeyed"};
+        "same", "components", "tarvel",          "updater", "tampered", "forged",
+        "slow", "expired",    "expired-stamped", "rekeyed", "content"};
     site.Publish(names[static_cast<int>(kind)]);
 }
 
@@ -277,6 +278,49 @@ TEST_F(UpdaterEndToEnd, SilentRunShowsWhatIsNewAndInstallsItOnUpdate) {
     EXPECT_EQ(StateOf(form, L"Button", L"&Update"), ControlState::Disabled);
     EXPECT_FALSE(test::PathExists(install + L"Music\\" + music + L".tmp"));
 
+    ClickButton(form, L"&Close");
+    ASSERT_TRUE(updater.WaitForExit(15000));
+    ExpectRunRecorded();
+}
+
+// Whoever holds only the catalogue key can bring data, not active content: the
+// catalogue they sign lists a help file (compiled help runs script in the help
+// viewer) and a playlist naming a share on another host beside a language and a
+// piece of mp3 music. The language and the music are installed; the help and the
+// playlist are never offered, never fetched, never installed.
+TEST_F(UpdaterEndToEnd, TheCatalogueKeyAloneInstallsDataButNoHelpAndNoPlaylist) {
+    Publish(SiteKind::HostileContent);
+    Install();
+    WriteSettings("[Settings]\r\nAutoUpdate=0\r\n");
+    const std::wstring language = L"Deutsch - 1031.ini", music = L"Rain.mp3";
+    const std::wstring help = install + L"Help\\1033\\Help.chm";
+    const std::string helpBefore = test::ReadFileBytes(help);
+    ASSERT_FALSE(helpBefore.empty()) << "the installation has no guide to replace";
+    // What the server offers for them, under the signed catalogue.
+    ASSERT_TRUE(test::PathExists(PublishedFile(L"Help\\1033\\Help.chm")));
+    ASSERT_TRUE(test::PathExists(PublishedFile(L"Music\\List.m3u")));
+    const int files = FileRequests();
+
+    test::Process updater = StartUpdater();
+    HWND form = WaitForUpdaterWindow(updater.id);
+    ASSERT_NE(form, nullptr);
+    const int before = CatalogueRequests();
+    ClickButton(form, L"Ch&eck");
+    ASSERT_TRUE(WaitForEntries(form, 2, before + 1)) << Joined(Entries(form));
+    EXPECT_EQ(Entries(form), (std::vector<std::wstring>{L"[L]" + language, L"[M]" + music}));
+    ClickButton(form, L"&Update");
+    ASSERT_TRUE(test::WaitUntil([&] { return AllEnded(Entries(form), L" -> Success!"); }, 30000))
+        << Joined(Entries(form));
+    test::Screenshot("updater-data-without-help");
+    EXPECT_EQ(test::ReadFileBytes(install + L"Language\\" + language),
+              test::ReadFileBytes(PublishedFile(L"Language\\" + language)));
+    EXPECT_EQ(test::ReadFileBytes(install + L"Music\\" + music),
+              test::ReadFileBytes(PublishedFile(L"Music\\" + music)));
+    EXPECT_EQ(test::ReadFileBytes(help), helpBefore);
+    EXPECT_FALSE(test::PathExists(install + L"Music\\List.m3u"));
+    EXPECT_EQ(site.RequestsStartingWith("/Tarvel3/Update/Help/"), 0);
+    EXPECT_EQ(RequestsFor("/Tarvel3/Update/Music/List.m3u"), 0);
+    EXPECT_EQ(FileRequests(), files + 2);
     ClickButton(form, L"&Close");
     ASSERT_TRUE(updater.WaitForExit(15000));
     ExpectRunRecorded();

@@ -236,6 +236,11 @@ def check_trial_release(root, version, work, marks, seams):
               "the zip holds %s, which a run of the programs makes" % name)
     check(any(n.startswith("Tarvel/Language/") for n in names), "the zip has no language files")
     check("Tarvel/Help/1033/Help.chm" in names, "the zip has no English help")
+    # Help reaches users inside the signed release alone, never through the catalogue;
+    # the screen saver's section names the version its file carries.
+    check("Help" not in catalogue and not os.path.exists(os.path.join(site, "Update", "Help")),
+          "the catalogue publishes help")
+    check(catalogue.get("Tarvel.scr", {}).get("Version") == version, "the catalogue's Tarvel.scr version")
 
     setup_data = open(setup, "rb").read()
     check(pe_machine(setup_data) == 0x14C, "the setup program is not a 32-bit program")

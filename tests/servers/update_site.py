@@ -12,6 +12,7 @@ from a copy of an installation folder, served by nginx on a loopback port.
                                       still answers there
     update_site.py publish DIR KIND --dist D --next N --key K --publish P [--serial S]
                            [--published T] [--valid-days D] [--catalogue KEY=VALUE ...]
+                           [--program F --as NAME]
         --serial, --published and --valid-days go to the publisher's tool; each
         --catalogue then sets a [Catalogue] value and signs the catalogue again, as
         someone holding only the catalogue key would, past the tool's own rules
@@ -26,6 +27,12 @@ from a copy of an installation folder, served by nginx on a loopback port.
               release    the installation folder as it is, Tarvel.scr included,
                          published now (later than every installed file's date)
               saver      release, with the next Tarvel.scr
+              content    components, with a piece of mp3 music the installation lacks,
+                         and a catalogue that also lists a help file and a playlist
+                         (naming a share on another host), signed again with the
+                         catalogue key, as whoever holds only that key would serve it
+              impostor   release, with the program F (signed by us) published as NAME,
+                         as whoever holds only the catalogue key would serve it
               slow       same, with a piece of music the installation lacks that
                          the server sends slowly (tens of seconds)
               expired    with the next Tarvel.exe signed again by our certificate
@@ -203,6 +210,39 @@ def tamper(site, key, publish_tool):
                    check=True)
 
 
+# What only the catalogue key vouches for: a guide newer than the installed one, and a
+# playlist whose entry sends the player (and the user's credentials) to a share.
+HOSTILE_HELP = ("1033", b"ITSF" + b"\0" * 60)
+HOSTILE_PLAYLIST = ("List.m3u", b"\\\\127.0.0.1\\share\\a.mp3\r\n")
+EXTRA_MUSIC = ("Rain.mp3", b"ID3" + bytes(range(256)) * 8)
+
+
+def add_hostile_content(site, key, publish_tool):
+    """Lists a help file and a playlist in the published catalogue, puts them on the
+    server and signs the catalogue again."""
+    update = os.path.join(site, "Tarvel3", "Update")
+    code, guide = HOSTILE_HELP
+    name, playlist = HOSTILE_PLAYLIST
+    for path, data in ((os.path.join(update, "Help", code, "Help.chm"), guide),
+                       (os.path.join(update, "Music", name), playlist)):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+    catalogue_path = os.path.join(site, "Tarvel3", "Update.ini")
+    with open(catalogue_path, "rb") as f:
+        catalogue = f.read().decode("ascii")
+    catalogue = catalogue.replace("[Music]\r\n", "[Music]\r\n%s=%d\r\n" % (name, len(playlist)), 1)
+    # Dated after every installed file, as an older catalogue listed help.
+    for section, data in ((code, guide), (name, playlist)):
+        catalogue += "\r\n[%s]\r\nModified=2030-01-01T00:00:00Z\r\nSHA256=%s\r\n" % (
+            section, hashlib.sha256(data).hexdigest())
+    catalogue += "[Help]\r\n%s=%d\r\n" % (code, len(guide))
+    with open(catalogue_path, "wb") as f:
+        f.write(catalogue.encode("ascii"))
+    subprocess.run([sys.executable, publish_tool, "--key", key, "--sign-file", catalogue_path],
+                   check=True)
+
+
 def forge(site):
     """Changes the catalogue after its signing, as a man in the middle would."""
     catalogue_path = os.path.join(site, "Tarvel3", "Update.ini")
@@ -271,13 +311,13 @@ def sign_rekeyed(program, signing):
 
 
 def publish(folder, kind, dist, next_dir, key, publish_tool, serial=None, published=None,
-            valid_days=None, catalogue_values=()):
+            valid_days=None, catalogue_values=(), program=None, as_name=None):
     with tempfile.TemporaryDirectory() as release:
         release = os.path.join(release, "release")
         shutil.copytree(dist, release)
         # The older kinds publish no screen saver: their tests predate Tarvel's own
         # screen saver being part of the installation.
-        if kind not in ("release", "saver"):
+        if kind not in ("release", "saver", "impostor"):
             for name in os.listdir(release):
                 if name.lower().endswith(".scr"):
                     os.remove(os.path.join(release, name))
@@ -286,7 +326,15 @@ def publish(folder, kind, dist, next_dir, key, publish_tool, serial=None, publis
                 f.write(os.urandom(SLOW_BYTES))
         if kind == "saver":
             shutil.copyfile(os.path.join(next_dir, "Tarvel.scr"), os.path.join(release, "Tarvel.scr"))
-        if kind in ("components", "forged"):
+        if kind == "impostor":
+            if not program or not as_name or os.path.basename(as_name) != as_name:
+                raise RuntimeError("impostor needs --program and a plain --as")
+            shutil.copyfile(program, os.path.join(release, as_name))
+        if kind == "content":
+            music, data = EXTRA_MUSIC
+            with open(os.path.join(release, "Music", music), "wb") as f:
+                f.write(data)
+        if kind in ("components", "forged", "content"):
             name, text = EXTRA_LANGUAGE
             os.makedirs(os.path.join(release, "Language"), exist_ok=True)
             with open(os.path.join(release, "Language", name), "wb") as f:
@@ -302,7 +350,7 @@ def publish(folder, kind, dist, next_dir, key, publish_tool, serial=None, publis
         site = os.path.join(folder, "site")
         os.makedirs(site, exist_ok=True)
         # A real publisher stamps new files with the time of publishing.
-        now = [] if kind in ("release", "saver") else ["--now", PUBLISHED]
+        now = [] if kind in ("release", "saver", "impostor") else ["--now", PUBLISHED]
         if serial is not None:
             now += ["--serial", str(serial)]
         if published is not None:
@@ -315,6 +363,8 @@ def publish(folder, kind, dist, next_dir, key, publish_tool, serial=None, publis
         tamper(site, key, publish_tool)
     if kind == "forged":
         forge(site)
+    if kind == "content":
+        add_hostile_content(site, key, publish_tool)
     if catalogue_values:
         resign_catalogue(site, key, publish_tool, catalogue_values)
 
@@ -336,6 +386,8 @@ def main(argv):
     parser.add_argument("--published")
     parser.add_argument("--valid-days", type=int)
     parser.add_argument("--catalogue", action="append", default=[])
+    parser.add_argument("--program")
+    parser.add_argument("--as", dest="as_name")
     args = parser.parse_args(argv)
     try:
         if args.command == "serve":
@@ -346,10 +398,11 @@ def main(argv):
             stop(args.folder, int(args.arg) if args.arg else None)
         else:
             if args.arg not in ("same", "components", "tarvel", "updater", "tampered", "forged",
-                                "release", "saver", "slow", "expired", "expired-stamped", "rekeyed"):
+                                "release", "saver", "impostor", "content", "slow", "expired",
+                                "expired-stamped", "rekeyed"):
                 parser.error("unknown kind of site: %s" % args.arg)
             publish(args.folder, args.arg, args.dist, args.next, args.key, args.publish, args.serial,
-                    args.published, args.valid_days, args.catalogue)
+                    args.published, args.valid_days, args.catalogue, args.program, args.as_name)
     except (OSError, RuntimeError, subprocess.CalledProcessError) as error:
         print("update_site: %s" % error, file=sys.stderr)
         return 1

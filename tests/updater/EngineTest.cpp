@@ -64,8 +64,8 @@ TEST_F(EngineTest, TheEvaluationSaysWhatIsOfferedWhereItGoesAndWhy) {
         "[Updater]\r\nVersion=3.3.3.3\r\nFileName=Updater.exe\r\n"
         "[Music]\r\nHave.mid=4\r\nA.mid=5\r\n[A.mid]\r\nSHA256=def\r\n"
         "[Help]\r\n1033=7\r\n");
-    ASSERT_EQ(Texts(entries),
-              (std::vector<std::wstring>{L"[E]Tarvel -> 3.3.3.4", L"[M]A.mid", L"[H]1033"}));
+    // An older catalogue's help is passed over: help comes inside a signed release.
+    ASSERT_EQ(Texts(entries), (std::vector<std::wstring>{L"[E]Tarvel -> 3.3.3.4", L"[M]A.mid"}));
     EXPECT_EQ(entries[0].reason, OfferReason::NewerVersion);
     EXPECT_FALSE(entries[0].optional);
     EXPECT_EQ(entries[0].name, L"Tarvel.exe");
@@ -78,9 +78,6 @@ TEST_F(EngineTest, TheEvaluationSaysWhatIsOfferedWhereItGoesAndWhy) {
     EXPECT_EQ(entries[1].target, dir / L"Music\\A.mid");
     EXPECT_EQ(entries[1].sha256, L"def");
     EXPECT_EQ(entries[1].expectedSize, 5);
-    EXPECT_EQ(entries[2].remote, L"Help/1033/Help.chm");
-    EXPECT_EQ(entries[2].target, dir / L"Help\\1033\\Help.chm");
-    EXPECT_EQ(entries[2].folder, dir / L"Help\\1033");
 }
 
 TEST_F(EngineTest, AVersionThatDoesNotConvertStopsTheEvaluationAfterWhatItFound) {
@@ -109,18 +106,16 @@ TEST_F(EngineTest, AnInstalledFileWithANewerCatalogueDateIsOffered) {
 
 TEST_F(EngineTest, AnInstalledFileWithTheCataloguesHashIsNeverOfferedWhateverItsDate) {
     // As a setup program leaves them: the build's dates, older than the publishing time.
-    for (const wchar_t* file : {L"Language\\Deutsch.ini", L"Help\\1031\\Help.chm", L"Tarvel.scr"}) {
-        if (std::wstring(file).find(L"Help") != std::wstring::npos)
-            test::CreateFolders(dir / L"Help\\1031\\");
+    for (const wchar_t* file : {L"Language\\Deutsch.ini", L"Tarvel.scr"}) {
         WriteFileBytes(dir / file, "same");
         SetWriteTime(dir / file, 2020, 1, 1);
     }
     const std::string same = fake_trust::Digest("same");
     const auto entries = Evaluate(
-        "[Language]\r\nDeutsch.ini=4\r\n[Help]\r\n1031=4\r\n[Screen saver]\r\n[Installation]\r\nTarvel.scr=4\r\n"
+        "[Language]\r\nDeutsch.ini=4\r\n[Screen saver]\r\n[Installation]\r\nTarvel.scr=4\r\n"
         "[Deutsch.ini]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" +
-        same + "\r\n[1031]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" + same +
-        "\r\n[Tarvel.scr]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" + same + "\r\n");
+        same + "\r\n[Tarvel.scr]\r\nModified=2026-01-01T00:00:00Z\r\nVersion=3.3.3.4\r\nSHA256=" +
+        same + "\r\n");
     EXPECT_TRUE(entries.empty()) << test::Narrow(entries.empty() ? L"" : entries[0].text);
 }
 
@@ -131,15 +126,55 @@ TEST_F(EngineTest, TarvelsOwnScreenSaverBelongsToTheInstallationFolder) {
     WriteFileBytes(dir / L"System\\Tarvel.scr", "new saver");
     const auto entries = Evaluate(
         "[Screen saver]\r\n[Installation]\r\nTarvel.scr=9\r\nTarvel.exe=1\r\nOther.ini=1\r\n"
-        "[Tarvel.scr]\r\nModified=2026-01-01T00:00:00Z\r\nSHA256=" +
+        "[Tarvel.scr]\r\nModified=2026-01-01T00:00:00Z\r\nVersion=3.3.3.4\r\nSHA256=" +
         fake_trust::Digest("new saver") + "\r\n");
     ASSERT_EQ(Texts(entries), std::vector<std::wstring>{L"[S]Tarvel.scr"});
+    EXPECT_EQ(entries[0].version, L"3.3.3.4");
     EXPECT_EQ(entries[0].reason, OfferReason::NewerDate);
     EXPECT_EQ(entries[0].remote, L"Tarvel.scr");
     EXPECT_EQ(entries[0].target, dir / L"Tarvel.scr");
     EXPECT_EQ(entries[0].expectedSize, 9);
     EXPECT_TRUE(entries[0].optional);
 }
+
+// A screen saver is a program: its section gives the version its file must carry,
+// never older than the installed one (3.3.3.3 here).
+struct SaverVersionCase {
+    const char* name;
+    const char* version;  // the catalogue's, "" for none
+    bool installed;       // an older Tarvel.scr is installed
+    bool offered;
+};
+
+class SaverVersionTest : public EngineTest,
+                         public ::testing::WithParamInterface<SaverVersionCase> {};
+
+TEST_P(SaverVersionTest, AScreenSaverIsOfferedOnlyWithAVersionNotOlderThanTheInstalledOne) {
+    const SaverVersionCase& c = GetParam();
+    if (c.installed) {
+        WriteFileBytes(dir / L"Tarvel.scr", "old saver");
+        SetWriteTime(dir / L"Tarvel.scr", 2020, 1, 1);
+    }
+    const std::string version = *c.version ? std::string("Version=") + c.version + "\r\n" : "";
+    const auto entries = Evaluate(
+        "[Installation]\r\nTarvel.scr=9\r\n[Tarvel.scr]\r\n" + version +
+        "Modified=2026-01-01T00:00:00Z\r\nSHA256=" + fake_trust::Digest("new saver") + "\r\n");
+    EXPECT_EQ(Texts(entries), c.offered ? std::vector<std::wstring>{L"[S]Tarvel.scr"}
+                                        : std::vector<std::wstring>{});
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, SaverVersionTest, ::testing::Values(
+    SaverVersionCase{"Newer",                 "3.3.3.4", true,  true},
+    SaverVersionCase{"TheInstalledVersion",   "3.3.3.3", true,  true},
+    SaverVersionCase{"Older",                 "3.3.3.2", true,  false},
+    SaverVersionCase{"OlderInALaterField",    "3.3.2.9", true,  false},
+    SaverVersionCase{"None",                  "",        true,  false},
+    SaverVersionCase{"NoneWhileMissing",      "",        false, false},
+    SaverVersionCase{"NotAVersion",           "3.3.x.4", true,  false},
+    SaverVersionCase{"AnyVersionWhileMissing","1.0.0.0", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 class InstallerTest : public EngineTest {
 protected:
@@ -245,8 +280,51 @@ TEST_F(InstallerTest, AStopBeforeTheTransferFetchesNothing) {
     EXPECT_NE(server().RequestLog().find("/Tarvel3/Update/Music/A.mid"), std::string::npos);
 }
 
+// A screen saver signed by us is put in place only under the name its own version
+// resource gives, with the catalogue's version: another program of ours (here a
+// saver named TarvelTestNew.scr) does not pass as Tarvel.scr.
+struct SaverIdentityCase {
+    const char* name;
+    const char* section;  // [Installation] or [Screen saver]
+    const char* key;
+    const char* version;
+    bool installed;
+};
+
+class SaverIdentityTest : public InstallerTest,
+                          public ::testing::WithParamInterface<SaverIdentityCase> {};
+
+TEST_P(SaverIdentityTest, AScreenSaverIsPutInPlaceOnlyAsItself) {
+    const SaverIdentityCase& c = GetParam();
+    const std::string saver = ReadFileBytes(TestDir() + L"FakeSaverNew.exe");
+    const bool own = std::string(c.section) == "Installation";
+    const std::wstring key = test::Widen(c.key);
+    server().Put(std::wstring(L"Tarvel3/Update/") + (own ? L"" : L"Screen Saver/") + key, saver);
+    WriteFileBytes(dir / L"Update.ini", std::string("[") + c.section + "]\r\n" + c.key + "=1\r\n[" +
+                                            c.key + "]\r\nVersion=" + c.version +
+                                            "\r\nSHA256=" + fake_trust::Digest(saver) + "\r\n");
+    const UpdateEntry entry = CatalogueEvaluator(layout).EntryFor(IniFile(dir / L"Update.ini"),
+                                                                  UpdateTag::ScreenSaver, key);
+    ASSERT_EQ(entry.target, (own ? dir / L"" : dir / L"System\\") + key);
+    EXPECT_EQ(installer.Install(entry),
+              c.installed ? InstallOutcome::Replaced : InstallOutcome::Failed);
+    EXPECT_EQ(test::PathExists(entry.target), c.installed);
+    EXPECT_FALSE(test::PathExists(entry.target + L".tmp"));
+    EXPECT_EQ(fake_trust::programChecks.size(), 1u) << "the signature was not checked";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, SaverIdentityTest, ::testing::Values(
+    SaverIdentityCase{"AsItself",          "Screen saver", "TarvelTestNew.scr", "3.3.3.4", true},
+    SaverIdentityCase{"AsItselfInOtherCase","Screen saver", "tarveltestnew.SCR", "3.3.3.4", true},
+    SaverIdentityCase{"AsTarvelScr",       "Installation", "Tarvel.scr",        "3.3.3.4", false},
+    SaverIdentityCase{"AsAnotherSaver",    "Screen saver", "Other.scr",         "3.3.3.4", false},
+    SaverIdentityCase{"UnderAnotherVersion","Screen saver", "TarvelTestNew.scr", "3.3.3.5", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
 TEST_F(InstallerTest, TheUpdatersOwnFileIsHandedOverStillHeldAndItsBoxFollows) {
-    const std::string next = ReadFileBytes(TestDir() + L"FakeTarvelNext.exe");
+    const std::string next = ReadFileBytes(TestDir() + L"FakeUpdaterNext.exe");
     server().Put(L"Tarvel3/Update/Updater.exe", next);
     WriteFileBytes(dir / L"Updater.exe", "old updater");
     WriteFileBytes(dir / L"Update.ini",

@@ -28,8 +28,11 @@ std::wstring TestDir() {
     return ExtractFilePath(exe);
 }
 std::string StandIn() { return ReadFileBytes(TestDir() + L"FakeTarvel.exe"); }
-// The stand-in one build number higher: its version resource says 3.3.3.4.
+// The stand-in one build number higher: its version resource says 3.3.3.4, Tarvel.exe.
 std::string NextStandIn() { return ReadFileBytes(TestDir() + L"FakeTarvelNext.exe"); }
+// The same as the next Updater.exe, and as a screen saver named TarvelTestNew.scr.
+std::string NextUpdaterStandIn() { return ReadFileBytes(TestDir() + L"FakeUpdaterNext.exe"); }
+std::string NewSaverStandIn() { return ReadFileBytes(TestDir() + L"FakeSaverNew.exe"); }
 
 void SetWriteTime(const std::wstring& file, WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s) {
     SYSTEMTIME st{y, mo, 0, d, h, mi, s, 0};
@@ -104,19 +107,19 @@ TEST_F(UpdateFormTest, CheckListsEveryCategoryInOrderWithItsState) {
         "[Music]\r\nZ.mid=5\r\nHave.mid=5\r\nA.mid=5\r\n"
         "[MusicInfo]\r\nMusicInfo-1033.dat=3\r\n"
         "[MusicInfo-1033.dat]\r\nModified=2026-01-02T00:00:00Z\r\n"
-        "[Help]\r\n1033=100\r\n"
-        "[Screen saver]\r\nTarvelTestHave.scr=1\r\nTarvelTestNew.scr=1\r\n");
+        "[Screen saver]\r\nTarvelTestHave.scr=1\r\nTarvelTestNew.scr=1\r\n"
+        "[TarvelTestNew.scr]\r\nVersion=3.3.3.4\r\n");
     Check();
-    EXPECT_EQ(Entries(), (std::vector<std::wstring>{
-                             L"[U]Updater -> 3.3.3.4", L"[E]Tarvel 3 -> 3.3.4.0", L"[L]New.ini",
-                             L"[L]Old.ini", L"[M]Z.mid", L"[M]A.mid", L"[I]MusicInfo-1033.dat",
-                             L"[H]1033", L"[S]TarvelTestNew.scr"}));
-    const std::vector<bool> enabled{false, false, true, false, true, true, true, true, true};
+    EXPECT_EQ(Entries(),
+              (std::vector<std::wstring>{L"[U]Updater -> 3.3.3.4", L"[E]Tarvel 3 -> 3.3.4.0",
+                                         L"[L]New.ini", L"[L]Old.ini", L"[M]Z.mid", L"[M]A.mid",
+                                         L"[I]MusicInfo-1033.dat", L"[S]TarvelTestNew.scr"}));
+    const std::vector<bool> enabled{false, false, true, false, true, true, true, true};
     for (int i = 0; i < form->CLBUpdateList.Count(); ++i) {
         EXPECT_TRUE(Checked(i)) << i;
         EXPECT_EQ(Enabled(i), enabled[i]) << i;
     }
-    EXPECT_EQ(form->CheckedCount(), 9);
+    EXPECT_EQ(form->CheckedCount(), 8);
     EXPECT_TRUE(form->ActionUpdate.Enabled());
     EXPECT_EQ(Status(), texts.Msg().Finished);
     EXPECT_EQ(form->ProgressBar.Position(), 0);
@@ -176,7 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{
             "MusicOfEveryKind",
             "[Music]\r\nB.MIDI=1\r\nC.wav=1\r\nD.mp3=1\r\nE.m3u=1\r\nF.wma=1\r\nA.mid=1\r\n",
-            {L"[M]B.MIDI", L"[M]C.wav", L"[M]D.mp3", L"[M]E.m3u", L"[M]A.mid"}},
+            {L"[M]B.MIDI", L"[M]C.wav", L"[M]D.mp3", L"[M]A.mid"}},
+        // A playlist names other files, \\host\share ones too: audio alone comes.
+        HostileCase{"MusicAsAPlaylist",
+                    "[Music]\r\nList.m3u=1\r\nList.M3U8=1\r\nA.mid=1\r\n",
+                    {L"[M]A.mid"}},
         HostileCase{"MusicInfoAsLanguage",
                     "[MusicInfo]\r\nMusicInfo-1031.ini=1\r\nMusicInfo-1031.dat=1\r\n",
                     {L"[M]A.mid", L"[I]MusicInfo-1031.dat"}},
@@ -186,8 +193,14 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"InstallationAsADll",
                     "[Installation]\r\nversion.dll=1\r\nTarvel.exe=1\r\n",
                     {L"[M]A.mid"}},
-        HostileCase{
-            "HelpOutsideItsFolder", "[Help]\r\n..=1\r\n1031=1\r\n", {L"[M]A.mid", L"[H]1031"}}),
+        // Compiled help runs script: it comes inside a signed release alone, and an
+        // older catalogue's [Help] is passed over.
+        HostileCase{"HelpOfAnOlderCatalogue", "[Help]\r\n..=1\r\n1031=1\r\n", {L"[M]A.mid"}},
+        // A screen saver's own section names the version its file must carry.
+        HostileCase{"ScreenSaverWithoutVersion",
+                    "[Screen saver]\r\nTarvelTestNew.scr=1\r\nTarvelTestOther.scr=1\r\n"
+                    "[TarvelTestOther.scr]\r\nVersion=1.0.0.0\r\n",
+                    {L"[M]A.mid", L"[S]TarvelTestOther.scr"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Someone who may write the installation folder rewrites the fetched catalogue
@@ -415,7 +428,7 @@ TEST_F(UpdateFormTest, ADisabledEntryCannotBeUnchecked) {
 
 TEST_F(UpdateFormTest, AnUpdateRunInstallsEveryFileKindInItsPlace) {
     const std::string language = "[UpdateForm]\r\n", music = std::string(1000, 'm'), info = "info",
-                      help = "chm", saver = "scr";
+                      saver = NewSaverStandIn();
     const std::string catalogue =
         "[Language]\r\nDeutsch - 1031.ini=31\r\n[Deutsch - 1031.ini]\r\nSHA256=" +
         PublishFile(L"Language/Deutsch - 1031.ini", language) +
@@ -423,26 +436,24 @@ TEST_F(UpdateFormTest, AnUpdateRunInstallsEveryFileKindInItsPlace) {
         PublishFile(L"Music/Canon in D.mid", music) +
         "\r\n[MusicInfo]\r\nMusicInfo-1031.dat=4\r\n[MusicInfo-1031.dat]\r\nSHA256=" +
         PublishFile(L"Music/Info/MusicInfo-1031.dat", info) +
-        "\r\n[Help]\r\n1031=3\r\n[1031]\r\nSHA256=" + PublishFile(L"Help/1031/Help.chm", help) +
-        "\r\n[Screen saver]\r\nTarvelTestNew.scr=3\r\n[TarvelTestNew.scr]\r\nSHA256=" +
+        "\r\n[Screen saver]\r\nTarvelTestNew.scr=3\r\n[TarvelTestNew.scr]\r\nVersion=3.3.3.4\r\nSHA256=" +
         PublishFile(L"Screen Saver/TarvelTestNew.scr", saver) + "\r\n";
     const std::wstring saverPath = SaverPath(L"TarvelTestNew.scr");
     PublishCatalogue(catalogue);
     Check();
-    ASSERT_EQ(form->CLBUpdateList.Count(), 5);
+    ASSERT_EQ(form->CLBUpdateList.Count(), 4);
     Update();
-    EXPECT_EQ(Entries(), (std::vector<std::wstring>{
-                             L"[L]Deutsch - 1031.ini -> Success!", L"[M]Canon in D.mid -> Success!",
-                             L"[I]MusicInfo-1031.dat -> Success!", L"[H]1031 -> Success!",
-                             L"[S]TarvelTestNew.scr -> Success!"}));
+    EXPECT_EQ(Entries(),
+              (std::vector<std::wstring>{
+                  L"[L]Deutsch - 1031.ini -> Success!", L"[M]Canon in D.mid -> Success!",
+                  L"[I]MusicInfo-1031.dat -> Success!", L"[S]TarvelTestNew.scr -> Success!"}));
     EXPECT_EQ(ReadFileBytes(dir / L"Language\\Deutsch - 1031.ini"), language);
     EXPECT_EQ(ReadFileBytes(dir / L"Music\\Canon in D.mid"), music);
     EXPECT_EQ(ReadFileBytes(dir / L"Music\\Info\\MusicInfo-1031.dat"), info);
-    EXPECT_EQ(ReadFileBytes(dir / L"Help\\1031\\Help.chm"), help);
     EXPECT_EQ(ReadFileBytes(saverPath), saver);
     for (const wchar_t* left : {L"Language\\Deutsch - 1031.ini.tmp", L"Music\\Canon in D.mid.tmp"})
         EXPECT_FALSE(test::PathExists(dir / left));
-    for (int i = 0; i < 5; ++i) EXPECT_FALSE(Enabled(i)) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(Enabled(i)) << i;
     EXPECT_EQ(Status(), texts.Msg().Finished);
     EXPECT_FALSE(form->ActionUpdate.Enabled());
     EXPECT_TRUE(form->ActionCheckNew.Enabled());  // the run gave it back
@@ -551,7 +562,8 @@ TEST_F(UpdateFormTest, AFailedEntryDeletesItsDownloadKeepsTheOldFileAndTheRunGoe
         "[Missing.mid]\r\nSHA256=" +
         fake_trust::Digest("never served") + "\r\n[Empty.mid]\r\nSHA256=" + fake_trust::Digest("") +
         "\r\n[Good.mid]\r\nSHA256=" + good +
-        "\r\n[Screen saver]\r\nTarvelTestUntrusted.scr=1\r\n[TarvelTestUntrusted.scr]\r\nSHA256=" +
+        "\r\n[Screen saver]\r\nTarvelTestUntrusted.scr=1\r\n[TarvelTestUntrusted.scr]\r\n"
+        "Version=3.3.3.4\r\nSHA256=" +
         fake_trust::Digest("unsigned") + "\r\n");
     server().SetRules(R"({"/Tarvel3/Update/Music/Missing.mid": {"status": 404}})");
     fake_trust::programsTrusted = false;
@@ -618,26 +630,25 @@ INSTANTIATE_TEST_SUITE_P(Names, HostileNameTest,
                                            L"NUL.ini", L"COM1", L".", L"..", L""));
 
 TEST_F(UpdateFormTest, AFolderThatCannotBeMadeStopsTheRunWithTheErrorReport) {
-    test::RemoveTree(dir / L"Help\\");
-    PublishCatalogue("[Music]\r\nA.mid=1\r\n");
-    Offer(L"[H]1033");
+    test::RemoveTree(dir / L"Music\\");
+    PublishCatalogue("[MusicInfo]\r\nMusicInfo-1033.dat=1\r\n[Music]\r\nA.mid=1\r\n");
+    Offer(L"[I]MusicInfo-1033.dat");
     Offer(L"[M]A.mid");
     form->ActionUpdate.SetEnabled(true);
     try {
         form->ActionUpdate.Execute();
         FAIL() << "no error";
     } catch (const TarvelError& error) {
-        EXPECT_EQ(error.Message(),
-                  SystemErrorMessage(texts.Msg().CreateError + GetHelpDir() + L"1033",
-                                     ERROR_PATH_NOT_FOUND));
+        EXPECT_EQ(error.Message(), SystemErrorMessage(texts.Msg().CreateError + GetMusicInfoDir(),
+                                                      ERROR_PATH_NOT_FOUND));
     }
-    EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"[H]1033", L"[M]A.mid"}));
+    EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"[I]MusicInfo-1033.dat", L"[M]A.mid"}));
     EXPECT_TRUE(Enabled(1));
     EXPECT_TRUE(form->ActionUpdate.Enabled());
 }
 
 TEST_F(UpdateFormTest, TheUpdatersOwnFileTakesItsPlaceAndEndsTheRun) {
-    const std::string updater = NextStandIn();
+    const std::string updater = NextUpdaterStandIn();
     PublishCatalogue(
         "[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\nSHA256=" +
         PublishFile(L"Updater.exe", updater) +
@@ -705,7 +716,7 @@ TEST_F(UpdateFormTest, NothingIsInstalledIntoAFolderOthersMayChange) {
 // The running Updater's file is open elsewhere without leave to rename it: the
 // hand-off fails, and the entry says so; no box promises a restart.
 TEST_F(UpdateFormTest, AnUpdaterThatCannotStepAsideShowsTheFailure) {
-    const std::string updater = NextStandIn();
+    const std::string updater = NextUpdaterStandIn();
     PublishCatalogue("[Updater]\r\nVersion=3.3.3.4\r\nFileName=Updater.exe\r\nSHA256=" +
                      PublishFile(L"Updater.exe", updater) + "\r\n");
     Check();
@@ -1011,41 +1022,52 @@ TEST_F(TarvelReplaceTest, WhenTheReplaceFailsAfterTheCloseTheOldTarvelIsStartedA
     EXPECT_EQ(Started(), "show=0\n");
 }
 
+enum class StandInKind { Tarvel3333, Tarvel3334, Updater3334 };
+
 struct VersionPinCase {
     const char* name;
-    const char* offered;  // the catalogue's Version
-    bool nextBuild;       // the download is the 3.3.3.4 stand-in, else the 3.3.3.3 one
+    const char* section;  // the catalogue's program section, whose file is replaced
+    const char* offered;  // its Version
+    StandInKind download;
 };
 
 class ProgramVersionTest : public UpdateFormTest,
                            public ::testing::WithParamInterface<VersionPinCase> {};
 
 // A program whose own version is not the one the catalogue offers is an older (or
-// other) build signed by us: it is never put in place, however well signed.
-TEST_P(ProgramVersionTest, AProgramIsPutInPlaceOnlyWithTheVersionTheCatalogueOffers) {
-    const std::string program = GetParam().nextBuild ? NextStandIn() : StandIn() + "changed";
-    PublishCatalogue(std::string("[Updater]\r\nVersion=") + GetParam().offered +
-                     "\r\nFileName=Updater.exe\r\nSHA256=" + PublishFile(L"Updater.exe", program) +
-                     "\r\n");
+// other) build signed by us, and one named otherwise is another program of ours:
+// neither is ever put in place, however well signed.
+TEST_P(ProgramVersionTest, AProgramIsPutInPlaceOnlyAsItselfWithTheVersionTheCatalogueOffers) {
+    const VersionPinCase& c = GetParam();
+    const std::string program = c.download == StandInKind::Tarvel3333   ? StandIn() + "changed"
+                                : c.download == StandInKind::Tarvel3334 ? NextStandIn()
+                                                                        : NextUpdaterStandIn();
+    const bool updater = std::string(c.section) == "Updater";
+    const std::wstring file = updater ? L"Updater.exe" : L"Tarvel.exe";
+    PublishCatalogue("[" + std::string(c.section) + "]\r\nVersion=" + c.offered + "\r\nFileName=" +
+                     test::Narrow(file) + "\r\nSHA256=" + PublishFile(file, program) + "\r\n");
     Check();
     ASSERT_EQ(form->CLBUpdateList.Count(), 1);
     test::BoxWatcher boxes;  // a wrongly accepted Updater shows its box
     Update();
     EXPECT_EQ(Entries(),
-              std::vector<std::wstring>{L"[U]Updater -> " + test::Widen(GetParam().offered) +
-                                        L" -> Failure!"});
+              std::vector<std::wstring>{std::wstring(updater ? L"[U]Updater" : L"[E]Tarvel") +
+                                        L" -> " + test::Widen(c.offered) + L" -> Failure!"});
     ASSERT_EQ(fake_trust::programChecks.size(), 1u) << "the download was never checked";
     EXPECT_FALSE(form->UpdateSelf());
-    EXPECT_EQ(ReadFileBytes(dir / L"Updater.exe"), StandIn());
-    EXPECT_FALSE(test::PathExists(dir / L"Updater.exe.tmp"));
+    EXPECT_EQ(ReadFileBytes(dir / file), StandIn());
+    EXPECT_FALSE(test::PathExists(dir / (file + L".tmp")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProgramVersionTest,
-                         ::testing::Values(VersionPinCase{"OlderBuildUnderANewerNumber", "3.3.3.5",
-                                                          true},
-                                           VersionPinCase{"InstalledBuildAgain", "3.3.3.4", false},
-                                           VersionPinCase{"SameFieldsOtherText", "3.3.3.04", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramVersionTest, ::testing::Values(
+    VersionPinCase{"OlderBuildUnderANewerNumber", "Tarvel",  "3.3.3.5",  StandInKind::Tarvel3334},
+    VersionPinCase{"InstalledBuildAgain",         "Tarvel",  "3.3.3.4",  StandInKind::Tarvel3333},
+    VersionPinCase{"SameFieldsOtherText",         "Tarvel",  "3.3.3.04", StandInKind::Tarvel3334},
+    VersionPinCase{"TarvelAsTheUpdater",          "Updater", "3.3.3.4",  StandInKind::Tarvel3334},
+    VersionPinCase{"TheUpdaterAsTarvel",          "Tarvel",  "3.3.3.4",  StandInKind::Updater3334}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // Someone who may write the installation folder changes the download after its
 // hash: its bytes, or the file itself (renamed away, another put in its place).

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks the publisher's tool on a small release made of the staged programs and
-a few data files: the catalogue's sections, keys, sizes, hashes and dates, Modified
-kept with --previous, the catalogue's Published and Expires, serials ahead of
-their date refused, the signature (checked with openssl), the server folder's
-paths, and names outside ASCII refused.
+a few data files: the catalogue's sections, keys, sizes, hashes and dates, a screen
+saver's Version, Modified kept with --previous, the catalogue's Published and
+Expires, serials ahead of their date refused, the signature (checked with openssl),
+the server folder's paths, the release's help left out, and names outside ASCII,
+help files and playlists refused.
 
     check_publish.py <tools/publish> <staged installation folder> <catalogue key>
                      <Tarvel version> <Updater version>
@@ -65,21 +66,21 @@ def main(tool, dist, key, tarvel_version, updater_version):
     work = tempfile.mkdtemp(prefix="publish-")
     try:
         release = os.path.join(work, "release")
-        for name in ("Tarvel.exe", "Updater.exe"):
+        for name in ("Tarvel.exe", "Updater.exe", "Tarvel.scr"):
             write(os.path.join(release, name), open(os.path.join(dist, name), "rb").read())
         files = {
             "Language/English.ini": b"[Message]\r\n",
             "Language/Deutsch - 1031.ini": b"[Message]\r\nMsgError=Fehler\r\n",
             "Music/Rain.mp3": b"ID3" + bytes(range(256)) * 40,
             "Music/Info/MusicInfo-1033.dat": b"Rain=Rain on leaves\r\n",
-            "Help/1033/Help.chm": b"ITSF" + b"\0" * 100,
-            "Help/1031/Help.chm": b"ITSF" + b"\1" * 90,
-            "Tarvel.scr": b"MZ screen saver",
+            "Tarvel.scr": open(os.path.join(dist, "Tarvel.scr"), "rb").read(),
         }
         for name, data in files.items():
             write(os.path.join(release, *name.split("/")), data)
-        # Not part of a release: a folder in Help without a help file, a settings file.
-        os.makedirs(os.path.join(release, "Help", "empty"))
+        # The release's help, which ships inside the setup program alone.
+        for code in ("1033", "1031"):
+            write(os.path.join(release, "Help", code, "Help.chm"), b"ITSF" + code.encode() * 20)
+        # Not part of a release: a settings file.
         write(os.path.join(release, "Tarvel.ini"), b"[Settings]\r\n")
 
         out1 = os.path.join(work, "out1")
@@ -89,9 +90,10 @@ def main(tool, dist, key, tarvel_version, updater_version):
         catalogue = os.path.join(site, "Update.ini")
         sections = read_ini(catalogue)
         names = [s for s, _ in sections]
-        expected_order = ["Catalogue", "Updater", "Tarvel", "Language", "Music", "MusicInfo", "Help", "Screen saver",
+        expected_order = ["Catalogue", "Updater", "Tarvel", "Language", "Music", "MusicInfo", "Screen saver",
                           "Installation"]
-        check(names[:9] == expected_order, "category sections in order: %s" % names[:9])
+        check(names[:8] == expected_order, "category sections in order: %s" % names[:8])
+        check("Help" not in names and "1033" not in names, "no help in the catalogue: %s" % names)
         ini = {s: dict(k) for s, k in sections}
         first = ini.get("Catalogue", {})
         iso = "%Y-%m-%dT%H:%M:%SZ"
@@ -120,7 +122,6 @@ def main(tool, dist, key, tarvel_version, updater_version):
             "Language": {"Deutsch - 1031.ini": "Language/Deutsch - 1031.ini", "English.ini": "Language/English.ini"},
             "Music": {"Rain.mp3": "Music/Rain.mp3"},
             "MusicInfo": {"MusicInfo-1033.dat": "Music/Info/MusicInfo-1033.dat"},
-            "Help": {"1031": "Help/1031/Help.chm", "1033": "Help/1033/Help.chm"},
             # Tarvel's own screen saver belongs to the installation folder, not the system's.
             "Screen saver": {},
             "Installation": {"Tarvel.scr": "Tarvel.scr"},
@@ -132,14 +133,16 @@ def main(tool, dist, key, tarvel_version, updater_version):
             for entry, source in keys.items():
                 data = files[source]
                 check(listed.get(entry) == str(len(data)), "[%s] %s size %s" % (section, entry, listed.get(entry)))
-                check(ini.get(entry) == {"Modified": "2026-12-15T10:00:00Z", "SHA256": sha(data)},
+                # A screen saver is a program: its section names the version it carries.
+                own = {"Version": tarvel_version} if entry.endswith(".scr") else {}
+                check(ini.get(entry) == dict({"Modified": "2026-12-15T10:00:00Z", "SHA256": sha(data)}, **own),
                       "[%s] is %s" % (entry, ini.get(entry)))
                 server = os.path.join(site, "Update", *server_paths.get(source, source).split("/"))
                 check(os.path.isfile(server) and open(server, "rb").read() == data, "server copy of " + source)
         for name in ("Tarvel.exe", "Updater.exe"):
             check(os.path.isfile(os.path.join(site, "Update", name)), "server copy of " + name)
         check(not os.path.exists(os.path.join(site, "Update", "Tarvel.ini")), "the settings file is not published")
-        check(not os.path.exists(os.path.join(site, "Update", "Help", "empty")), "an empty help folder is left out")
+        check(not os.path.exists(os.path.join(site, "Update", "Help")), "the release's help is not published")
 
         # The signature: raw r || s over the catalogue's bytes, as openssl verifies it.
         raw = open(catalogue + ".sig", "rb").read()
@@ -230,33 +233,33 @@ def main(tool, dist, key, tarvel_version, updater_version):
               "a previous serial ahead of its time is refused: %s" % result.stderr.decode())
 
         for key_name, modified in (("English.ini", "2027-01-20T08:30:00Z"), ("Francais - 1036.ini", "2027-01-20T08:30:00Z"),
-                                   ("Deutsch - 1031.ini", "2026-12-15T10:00:00Z"), ("1033", "2026-12-15T10:00:00Z"),
+                                   ("Deutsch - 1031.ini", "2026-12-15T10:00:00Z"), ("Tarvel.scr", "2026-12-15T10:00:00Z"),
                                    ("MusicInfo-1033.dat", "2026-12-15T10:00:00Z")):
             check(ini2.get(key_name, {}).get("Modified") == modified,
                   "--previous: %s Modified %s" % (key_name, ini2.get(key_name)))
         # Without --now the date is the current one, in ISO 8601 UTC.
         result = run(tool, "--key", key, release, os.path.join(work, "out3"))
         ini3 = {s: dict(k) for s, k in read_ini(os.path.join(work, "out3", "Tarvel3", "Update.ini"))}
-        check(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", ini3.get("1033", {}).get("Modified", "")) is not None,
-              "default Modified is ISO UTC: %s" % ini3.get("1033"))
+        check(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", ini3.get("English.ini", {}).get("Modified", ""))
+              is not None, "default Modified is ISO UTC: %s" % ini3.get("English.ini"))
 
-        # Names outside ASCII are refused, and nothing is published then.
-        for bad in ("Language/Français - 1036.ini", "Music/Regen\u00e4.mp3", "Help/日本/Help.chm"):
+        # Names outside ASCII are refused, and so is what the Updater would refuse: help
+        # anywhere, a playlist, a file of another kind (and so none named like the
+        # catalogue's own section). Nothing is published then.
+        refused = (("Language/Français - 1036.ini", b"ASCII"), ("Music/Regen\u00e4.mp3", b"ASCII"),
+                   ("Music/Info/日本.dat", b"ASCII"),
+                   ("Language/Help.chm", b"signed release"), ("Music/Guide.CHM", b"signed release"),
+                   ("Music/Rain.m3u", b"holds only"), ("Language/catalogue", b"holds only"),
+                   ("Music/Info/version.dll", b"holds only"))
+        for bad, says in refused:
             bad_release = os.path.join(work, "bad")
             shutil.rmtree(bad_release, ignore_errors=True)
             shutil.copytree(release, bad_release)
             write(os.path.join(bad_release, *bad.split("/")), b"x")
             out = os.path.join(work, "out-bad")
             result = run(tool, "--key", key, bad_release, out)
-            check(result.returncode != 0 and b"ASCII" in result.stderr, "refuses " + bad)
+            check(result.returncode != 0 and says in result.stderr, "refuses %s: %s" % (bad, result.stderr))
             check(not os.path.exists(os.path.join(out, "Tarvel3", "Update.ini")), "nothing published for " + bad)
-        # The catalogue's own section cannot be a file's section too.
-        bad_release = os.path.join(work, "bad")
-        shutil.rmtree(bad_release, ignore_errors=True)
-        shutil.copytree(release, bad_release)
-        write(os.path.join(bad_release, "Language", "catalogue"), b"x")
-        result = run(tool, "--key", key, bad_release, os.path.join(work, "out-reserved"))
-        check(result.returncode != 0 and b"two entries" in result.stderr, "a file named like [Catalogue] is refused")
         # A release without a program.
         os.remove(os.path.join(release, "Updater.exe"))
         check(run(tool, "--key", key, release, os.path.join(work, "out4")).returncode != 0,
