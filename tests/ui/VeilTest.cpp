@@ -199,6 +199,7 @@ TEST(Veil, EachMonitorGetsAWindowOnItsRectangleAtItsDpi) {
     }
     const int at96 = veil.TitleFontHeight(0), at144 = veil.TitleFontHeight(1);
     ASSERT_GT(at96, 0);
+    std::cout << "Title font heights: " << at96 << " px at 96 DPI, " << at144 << " px at 144 DPI\n";
     EXPECT_GT(at144, at96);
     // One and a half times the height, give or take the rounding of each size.
     EXPECT_NEAR(at144 * 2, at96 * 3, 6) << at96 << " " << at144;
