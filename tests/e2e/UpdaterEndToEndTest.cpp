@@ -86,6 +86,15 @@ bool EndsWithin(const test::Process& process, int timeoutMs, bool& seen) {
 
 std::vector<DWORD> UpdaterProcesses() { return test::ProcessesNamed(L"Updater.exe"); }
 
+// Why a started Tarvel shows no window: ended (another one holds the instance) or not.
+std::string TarvelStartFailure(const test::Process& tarvel) {
+    std::string why = tarvel.Running() ? "Tarvel runs without its window"
+                                       : "Tarvel ended with " + std::to_string(tarvel.ExitCode());
+    for (DWORD pid : test::ProcessesNamed(L"Tarvel.exe"))
+        if (pid != tarvel.id) why += "; another Tarvel.exe runs: " + std::to_string(pid);
+    return why;
+}
+
 // ---- The Updater's window, seen from outside ---------------------------------------
 
 HWND WaitForUpdaterWindow(DWORD pid, int timeoutMs = 20000) {
@@ -856,7 +865,7 @@ protected:
     void StartTarvel() {
         WriteSettings("[Settings]\r\nAutoUpdate=0\r\nAutoRun=0\r\nWorkPeriod=37\r\n");
         tarvel = test::StartProcess(install + L"Tarvel.exe");
-        ASSERT_NE(test::WaitForTarvelWindow(tarvel.id), nullptr);
+        ASSERT_NE(test::WaitForTarvelWindow(tarvel.id), nullptr) << TarvelStartFailure(tarvel);
         ASSERT_TRUE(test::WaitUntil([&] { return test::TrayPicture() != emptyTray; }, 10000));
     }
     void SetUp() override {
