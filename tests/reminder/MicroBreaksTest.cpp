@@ -2,6 +2,7 @@
 // form drives them: the rest cycle's tick first, then the short breaks'.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -141,6 +142,13 @@ struct RuleCase {
     const char* trace;
 };
 
+void ExpectTraces(std::span<const RuleCase> cases) {
+    for (const auto& c : cases) {
+        Driver driver(c.rest, c.micro);
+        EXPECT_EQ(driver.Run(c.script), c.trace) << c.what;
+    }
+}
+
 TEST(MicroBreakRules, WhenTheVeilShowsAndHowItEnds) {
     // clang-format off
     const RuleCase cases[] = {
@@ -166,10 +174,7 @@ TEST(MicroBreakRules, WhenTheVeilShowsAndHowItEnds) {
          "show@60"},
     };
     // clang-format on
-    for (const auto& c : cases) {
-        Driver driver(c.rest, c.micro);
-        EXPECT_EQ(driver.Run(c.script), c.trace) << c.what;
-    }
+    ExpectTraces(cases);
 }
 
 TEST(MicroBreakRules, AbsencesAndTheSession) {
@@ -197,10 +202,7 @@ TEST(MicroBreakRules, AbsencesAndTheSession) {
          "w60 i3 L w10 U w59 w1", "show@60 end@63 show@133"},
     };
     // clang-format on
-    for (const auto& c : cases) {
-        Driver driver(c.rest, c.micro);
-        EXPECT_EQ(driver.Run(c.script), c.trace) << c.what;
-    }
+    ExpectTraces(cases);
 }
 
 TEST(MicroBreakRules, TheRestAndItsWarnings) {
@@ -224,10 +226,7 @@ TEST(MicroBreakRules, TheRestAndItsWarnings) {
          {10, 1, true, true, false}, "w30 i61 a w120", "work@91 show@211"},
     };
     // clang-format on
-    for (const auto& c : cases) {
-        Driver driver(c.rest, c.micro);
-        EXPECT_EQ(driver.Run(c.script), c.trace) << c.what;
-    }
+    ExpectTraces(cases);
 }
 
 TEST(MicroBreakRules, PresentationsAndSkipping) {
@@ -252,10 +251,7 @@ TEST(MicroBreakRules, PresentationsAndSkipping) {
          "show@60 done@65 alert@241 over@302 work@305 show@365"},
     };
     // clang-format on
-    for (const auto& c : cases) {
-        Driver driver(c.rest, c.micro);
-        EXPECT_EQ(driver.Run(c.script), c.trace) << c.what;
-    }
+    ExpectTraces(cases);
 }
 
 TEST(MicroBreakRules, TheVeilCountsDownASecondATickWithoutInput) {
@@ -333,6 +329,12 @@ TEST(MicroBreakRules, SecondsToTheNextOne) {
     EXPECT_EQ(driver.micro.SecondsToNext(), MicroBreaks::NoneComing) << "the warning minutes";
     driver.Run("L");
     EXPECT_EQ(driver.micro.SecondsToNext(), MicroBreaks::NoneComing);
+
+    // A rest held by a presentation, however long: none comes before it.
+    Driver held({3, 1, true, false, true}, {true, 1, 10});
+    held.Run("w180 b100");
+    ASSERT_TRUE(held.rest.RestHeld());
+    EXPECT_EQ(held.micro.SecondsToNext(), MicroBreaks::NoneComing);
 }
 
 TEST(MicroBreakRules, TheShellIsAskedOnlyWhenOneFallsDueOrShows) {
