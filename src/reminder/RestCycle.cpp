@@ -33,17 +33,18 @@ void RestCycle::SettingsChanged(const Periods& periods) {
     holdForPresentations_ = periods.holdForPresentations;
 }
 
-void RestCycle::TrackAbsence(const Presence& presence) {
+long long AbsenceAfterTick(long long absence, const RestCycle::Presence& presence, bool locked) {
     const long long slept = std::max(presence.sleptSeconds, 0);
     const long long idle = std::max(presence.idleSeconds, 0);
-    if (locked_)
-        absence_ += 1 + slept;
-    else if (slept > 0)
-        // Sleep goes on from whatever absence came before it; the key that woke the
-        // machine may already count as input.
-        absence_ = std::max(absence_ + slept, idle);
-    else
-        absence_ = idle;
+    if (locked) return absence + 1 + slept;
+    // Sleep goes on from whatever absence came before it; the key that woke the
+    // machine may already count as input.
+    if (slept > 0) return std::max(absence + slept, idle);
+    return idle;
+}
+
+void RestCycle::TrackAbsence(const Presence& presence) {
+    absence_ = AbsenceAfterTick(absence_, presence, locked_);
     // A rest of no length has nothing to be counted against.
     if (restLeft_ > 0 && absence_ >= restLeft_) awayCounted_ = true;
 }

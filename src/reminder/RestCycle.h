@@ -83,6 +83,11 @@ public:
     bool RestHeld() const { return held_; }
     // The time away has counted as the rest; the next activity starts work afresh.
     bool AwayCounted() const { return awayCounted_; }
+    // No short break now: the warning minutes, a rest that waits, runs or is over,
+    // or time away that has counted as the rest.
+    bool RestNear() const {
+        return phase_ != Phase::Work || awayCounted_ || workLeft_ <= FirstWarning;
+    }
 
     Phase CurrentPhase() const { return phase_; }
     int WorkLeft() const { return workLeft_; }
@@ -118,3 +123,7 @@ private:
 
 // Minutes as seconds, held within the integer range whatever the settings file says.
 int MinutesToSeconds(int minutes);
+
+// The absence running now, one tick on: a lock counts each tick and the time asleep,
+// sleep goes on from the absence before it, else it is the idle time.
+long long AbsenceAfterTick(long long absence, const RestCycle::Presence& presence, bool locked);
