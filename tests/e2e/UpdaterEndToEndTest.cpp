@@ -88,6 +88,7 @@ std::vector<DWORD> UpdaterProcesses() { return test::ProcessesNamed(L"Updater.ex
 
 // Why a started Tarvel shows no window: ended (another one holds the instance) or not.
 std::string TarvelStartFailure(const test::Process& tarvel) {
+    if (!tarvel.handle) return "Tarvel could not be started";
     std::string why = tarvel.Running() ? "Tarvel runs without its window"
                                        : "Tarvel ended with " + std::to_string(tarvel.ExitCode());
     for (DWORD pid : test::ProcessesNamed(L"Tarvel.exe"))
@@ -865,6 +866,7 @@ protected:
     void StartTarvel() {
         WriteSettings("[Settings]\r\nAutoUpdate=0\r\nAutoRun=0\r\nWorkPeriod=37\r\n");
         tarvel = test::StartProcess(install + L"Tarvel.exe");
+        ASSERT_TRUE(tarvel.handle) << "CreateProcess: " << GetLastError();
         ASSERT_NE(test::WaitForTarvelWindow(tarvel.id), nullptr) << TarvelStartFailure(tarvel);
         ASSERT_TRUE(test::WaitUntil([&] { return test::TrayPicture() != emptyTray; }, 10000));
     }
