@@ -32,6 +32,9 @@ void CreateFolders(const std::wstring& path);
 // Bytes as they stand (ANSI text, binary junk).
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadFileBytes(const std::wstring& path);
+// The file open for reading, shared only with readers: while held, nobody may
+// write, rename, delete or replace it. Empty when it cannot be opened so.
+UniqueFile HoldForReading(const std::wstring& path);
 // Text as the bytes of a UTF-16LE file with its byte-order mark.
 std::string Utf16FileBytes(const std::wstring& text);
 bool PathExists(const std::wstring& path);

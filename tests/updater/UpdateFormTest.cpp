@@ -721,8 +721,7 @@ TEST_F(UpdateFormTest, AnUpdaterThatCannotStepAsideShowsTheFailure) {
                      PublishFile(L"Updater.exe", updater) + "\r\n");
     Check();
     ASSERT_EQ(form->CLBUpdateList.Count(), 1);
-    UniqueFile elsewhere(CreateFileW((dir / L"Updater.exe").c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                     nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueFile elsewhere = test::HoldForReading(dir / L"Updater.exe");
     ASSERT_TRUE(elsewhere);
     test::BoxWatcher boxes;
     Update();
@@ -1010,8 +1009,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, TarvelKeptTest, ::testing::Values(L"refuse", L
 TEST_F(TarvelReplaceTest, WhenTheReplaceFailsAfterTheCloseTheOldTarvelIsStartedAgain) {
     StartOldTarvel(L"answer");
     // Someone reads the old file and lets nobody replace it.
-    UniqueFile reader(CreateFileW((dir / L"Tarvel.exe").c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                  nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueFile reader = test::HoldForReading(dir / L"Tarvel.exe");
     ASSERT_TRUE(reader);
     test::BoxWatcher boxes;
     RunUpdate();
