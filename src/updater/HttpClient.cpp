@@ -16,24 +16,23 @@
 namespace {
 // WinINet's functions, looked up on the first request: a run that never fetches
 // never maps the DLL, and the program's import table does not name it.
+constexpr wchar_t kWinInet[] = L"wininet.dll";
 struct WinInetFunctions {
-    LazyImport<decltype(::InternetOpenW)> InternetOpenW{L"wininet.dll", "InternetOpenW"};
-    LazyImport<decltype(::InternetConnectW)> InternetConnectW{L"wininet.dll", "InternetConnectW"};
-    LazyImport<decltype(::HttpOpenRequestW)> HttpOpenRequestW{L"wininet.dll", "HttpOpenRequestW"};
-    LazyImport<decltype(::InternetSetOptionW)> InternetSetOptionW{L"wininet.dll",
-                                                                  "InternetSetOptionW"};
-    LazyImport<decltype(::HttpAddRequestHeadersW)> HttpAddRequestHeadersW{L"wininet.dll",
+    LazyImport<decltype(::InternetOpenW)> InternetOpenW{kWinInet, "InternetOpenW"};
+    LazyImport<decltype(::InternetConnectW)> InternetConnectW{kWinInet, "InternetConnectW"};
+    LazyImport<decltype(::HttpOpenRequestW)> HttpOpenRequestW{kWinInet, "HttpOpenRequestW"};
+    LazyImport<decltype(::InternetSetOptionW)> InternetSetOptionW{kWinInet, "InternetSetOptionW"};
+    LazyImport<decltype(::HttpAddRequestHeadersW)> HttpAddRequestHeadersW{kWinInet,
                                                                           "HttpAddRequestHeadersW"};
-    LazyImport<decltype(::HttpSendRequestW)> HttpSendRequestW{L"wininet.dll", "HttpSendRequestW"};
-    LazyImport<decltype(::HttpQueryInfoW)> HttpQueryInfoW{L"wininet.dll", "HttpQueryInfoW"};
-    LazyImport<decltype(::InternetCrackUrlW)> InternetCrackUrlW{L"wininet.dll",
-                                                                "InternetCrackUrlW"};
-    LazyImport<decltype(::InternetCombineUrlW)> InternetCombineUrlW{L"wininet.dll",
+    LazyImport<decltype(::HttpSendRequestW)> HttpSendRequestW{kWinInet, "HttpSendRequestW"};
+    LazyImport<decltype(::HttpQueryInfoW)> HttpQueryInfoW{kWinInet, "HttpQueryInfoW"};
+    LazyImport<decltype(::InternetCrackUrlW)> InternetCrackUrlW{kWinInet, "InternetCrackUrlW"};
+    LazyImport<decltype(::InternetCombineUrlW)> InternetCombineUrlW{kWinInet,
                                                                     "InternetCombineUrlW"};
     LazyImport<decltype(::InternetQueryDataAvailable)> InternetQueryDataAvailable{
-        L"wininet.dll", "InternetQueryDataAvailable"};
-    LazyImport<decltype(::InternetReadFile)> InternetReadFile{L"wininet.dll", "InternetReadFile"};
-    LazyImport<decltype(::InternetCloseHandle)> InternetCloseHandle{L"wininet.dll",
+        kWinInet, "InternetQueryDataAvailable"};
+    LazyImport<decltype(::InternetReadFile)> InternetReadFile{kWinInet, "InternetReadFile"};
+    LazyImport<decltype(::InternetCloseHandle)> InternetCloseHandle{kWinInet,
                                                                     "InternetCloseHandle"};
 
     bool Complete() const {
