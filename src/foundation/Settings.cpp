@@ -23,9 +23,8 @@ std::wstring DefaultMusic() { return L"Canon in D.mid"; }
 // The options dialog's spin edits.
 constexpr SettingRange kMinutes{1, 1440};
 
-// Every key so far was there from the first version, so both defaults agree; a
-// key added later gives the value that keeps an upgraded user's behaviour as
-// "before".
+// The keys of the first version have both defaults alike; a key added later
+// gives the value that keeps an upgraded user's behaviour as "before".
 const SettingRow kTable[] = {
     {L"AlertMethod",
      IntegerSetting{&TTarvelSettings::AlertMethod, AlertMethods::ScreenSaver,
@@ -55,6 +54,12 @@ const SettingRow kTable[] = {
     {L"AwayCountsAsRest", BoolSetting{&TTarvelSettings::AwayCountsAsRest, true, true}, true},
     {L"HoldForPresentations", BoolSetting{&TTarvelSettings::HoldForPresentations, true, true},
      true},
+    // Short breaks come with a new installation; an upgraded user keeps the rests alone.
+    {L"MicroBreaks", BoolSetting{&TTarvelSettings::MicroBreaks, true, false}, true},
+    {L"MicroInterval", IntegerSetting{&TTarvelSettings::MicroInterval, 20, 20, kMinutes}, true},
+    {L"MicroLength", IntegerSetting{&TTarvelSettings::MicroLength, 20, 20, SettingRange{5, 600}},
+     true},
+    {L"MicroSound", BoolSetting{&TTarvelSettings::MicroSound, false, false}, true},
 };
 
 template <class... Fs>

@@ -33,6 +33,10 @@ struct TTarvelSettings {
     int WorkPeriod = 0;
     bool AwayCountsAsRest = false;      // time away as long as the rest counts as one
     bool HoldForPresentations = false;  // presentations and full-screen programs hold the alert
+    bool MicroBreaks = false;           // short looks into the distance between the rests
+    int MicroInterval = 0;              // minutes of work before a short break
+    int MicroLength = 0;                // its seconds
+    bool MicroSound = false;            // a sound when one is over
     double LastUpdate = 0;              // days since 30 December 1899
 
     bool operator==(const TTarvelSettings&) const = default;

@@ -62,6 +62,10 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaultsAndCreatesNothing) {
     EXPECT_EQ(s.WorkPeriod, 50);
     EXPECT_TRUE(s.AwayCountsAsRest);
     EXPECT_TRUE(s.HoldForPresentations);
+    EXPECT_TRUE(s.MicroBreaks);
+    EXPECT_EQ(s.MicroInterval, 20);
+    EXPECT_EQ(s.MicroLength, 20);
+    EXPECT_FALSE(s.MicroSound);
     EXPECT_EQ(s.LastUpdate, 0);
     EXPECT_FALSE(test::PathExists(path));
 
@@ -73,15 +77,51 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaultsAndCreatesNothing) {
     EXPECT_EQ(d, s);
 }
 
-// Both defaults of every key that exists today are today's default: a file that
-// holds other keys only reads as no file at all does.
-TEST_F(SettingsFile, AFileWrittenBeforeEveryKeyGivesTodaysDefaults) {
+// A file that holds other keys only reads as no file at all does, but for the short
+// breaks: an upgrade keeps them off.
+TEST_F(SettingsFile, AFileWrittenBeforeEveryKeyGivesTodaysDefaultsButShortBreaksOff) {
     TTarvelSettings none;
     LoadSettings(none);
+    ASSERT_TRUE(none.MicroBreaks);
     Write("[Settings]\r\nSomeLaterKey=1\r\n");
     TTarvelSettings old;
     LoadSettings(old);
+    EXPECT_FALSE(old.MicroBreaks);
+    old.MicroBreaks = true;
     EXPECT_EQ(old, none);
+}
+
+// The file an earlier release wrote on exit, the Updater's date of its first check
+// alone, and what the first save makes of each.
+TEST_F(SettingsFile, ShortBreaksStayOffAfterAnUpgradeAndComeWithANewInstallation) {
+    const struct {
+        const char* name;
+        const char* file;
+        bool on;
+    } cases[] = {
+        {"earlier release",
+         "[Settings]\r\nAlertMethod=3\r\nAutoRun=1\r\nAutoUpdate=1\r\nCanInterrupt=1\r\n"
+         "Language=English - 1033\r\nMusicFile=Canon in D.mid\r\nPlayMethod=1\r\n"
+         "RestPeriod=10\r\nScreenSaver=x.scr\r\nSSMethod=0\r\nWorkPeriod=50\r\n"
+         "AwayCountsAsRest=1\r\nHoldForPresentations=1\r\n",
+         false},
+        {"first check only", "[Update]\r\nLastUpdate=01/02/2020 10:11:12\r\n", true},
+        {"empty settings section", "[Settings]\r\n[Update]\r\nLastUpdate=0\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.file);
+        TTarvelSettings s;
+        LoadSettings(s);
+        EXPECT_EQ(s.MicroBreaks, c.on);
+        SaveSettings(s);
+        const std::string written = Read();
+        EXPECT_NE(written.find(c.on ? "MicroBreaks=1\r\n" : "MicroBreaks=0\r\n"), std::string::npos)
+            << written;
+        TTarvelSettings back;
+        LoadSettings(back);
+        EXPECT_EQ(back.MicroBreaks, c.on);
+    }
 }
 
 // Rows of every kind whose two defaults differ, so that each case shows which one
@@ -274,7 +314,7 @@ TEST_F(SettingsFile, GarbageYieldsDefaultsWithoutHarm) {
     EXPECT_EQ(s.LastUpdate, 0);
 }
 
-TEST_F(SettingsFile, SaveWritesThirteenKeysInOrderAndKeepsLastUpdate) {
+TEST_F(SettingsFile, SaveWritesSeventeenKeysInOrderAndKeepsLastUpdate) {
     Write("[Update]\r\nLastUpdate=01/02/2020 10:11:12\r\n");
     TTarvelSettings s;
     SetDefaultSettings(s);
@@ -286,6 +326,8 @@ TEST_F(SettingsFile, SaveWritesThirteenKeysInOrderAndKeepsLastUpdate) {
     s.ScreenSaver = L"C:\\windows\\system32\\x.scr";
     s.WorkPeriod = 1440;
     s.HoldForPresentations = false;
+    s.MicroInterval = 45;
+    s.MicroSound = true;
     SaveSettings(s);
     const std::string text = Read();
     EXPECT_NE(text.find("[Update]\r\nLastUpdate=01/02/2020 10:11:12\r\n"), std::string::npos)
@@ -294,7 +336,8 @@ TEST_F(SettingsFile, SaveWritesThirteenKeysInOrderAndKeepsLastUpdate) {
         text.find("[Settings]\r\nAlertMethod=2\r\nAutoRun=0\r\nAutoUpdate=1\r\n"
                   "CanInterrupt=0\r\nLanguage=English - 1033\r\nMusicFile=\r\nPlayMethod=1\r\n"
                   "RestPeriod=10\r\nScreenSaver=C:\\windows\\system32\\x.scr\r\nSSMethod=0\r\n"
-                  "WorkPeriod=1440\r\nAwayCountsAsRest=1\r\nHoldForPresentations=0\r\n"),
+                  "WorkPeriod=1440\r\nAwayCountsAsRest=1\r\nHoldForPresentations=0\r\n"
+                  "MicroBreaks=1\r\nMicroInterval=45\r\nMicroLength=20\r\nMicroSound=1\r\n"),
         std::string::npos)
         << text;
 
