@@ -47,6 +47,10 @@ const MessageEntry kMessages[] = {
     {L"MsgAwayCounted", L"Your time away counted as a rest.", &MessageTable::AwayCounted},
     {L"MsgRestWaits", L"The rest waits for the presentation or full-screen program.",
      &MessageTable::RestWaits},
+    // The short break's veil, large on every monitor.
+    {L"MsgLookFarAway", L"Look at something far away", &MessageTable::LookFarAway},
+    // A part of the tray hint; %s stands for the time to the next short break.
+    {L"MsgNextShortBreak", L"next short break in %s", &MessageTable::NextShortBreak},
     {L"MsgFilter", L"All supported files", &MessageTable::Filter},
     {L"MsgMusicExists", L"Music already exists.", &MessageTable::MusicExists},
     {L"MsgDeleteMusic", L"Are you sure to delete seleted music?", &MessageTable::DeleteMusic},

@@ -93,6 +93,11 @@ bool ShellHoldsAlerts(int notificationState) {
            notificationState == QUNS_PRESENTATION_MODE;
 }
 
+bool ShellHoldsVeil(int notificationState, bool veilShows) {
+    if (veilShows && notificationState == QUNS_BUSY) return false;
+    return ShellHoldsAlerts(notificationState);
+}
+
 bool SessionNotification::Register(HWND window) {
     Unregister();
     static LazyImport<decltype(::WTSRegisterSessionNotification)> registerFn{

@@ -27,6 +27,10 @@ struct PresenceSource {
 
 // Presentation mode, a full-screen Direct3D program or a busy full-screen state.
 bool ShellHoldsAlerts(int notificationState);
+// The same for a veil of our own that covers every monitor: while it shows, the shell
+// may take it for a full-screen program (busy), so only a presentation or a Direct3D
+// program holds it then.
+bool ShellHoldsVeil(int notificationState, bool veilShows);
 
 // The session's lock and connect notifications (WM_WTSSESSION_CHANGE) for a window,
 // registered for the lifetime of this object.

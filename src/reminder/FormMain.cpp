@@ -37,11 +37,14 @@ TMainForm::TMainForm(Texts& texts) : Form(L"MainForm", identity::MainFormCaption
     TrayIcon.OnDblClick = [this] { TrayIconDblClick(); };
     TrayIcon.OnRightClick = [this](POINT at) { TrayIconRightClick(at); };
     TrayIcon.OnMouseMove = [this] { TrayIconMouseMove(); };
+    ShortBreakVeil.OnClick = [this] { ShortBreakVeilClick(); };
     PopupPostpone.SetVisible(false);
+    PopupSkipShortBreak.SetVisible(false);
     N0.SetVisible(false);
 }
 
 TMainForm::~TMainForm() {
+    ShortBreakVeil.Hide();
     MouseHook.Deactivate();
     KeyboardHook.Deactivate();
     TrayIcon.SetIconVisible(false);
@@ -57,6 +60,8 @@ void TMainForm::FormCreate() {
     RegisterInterruptHotKey();
     session_.Register(Handle());
     if (Presence.sleptMs) sleptBefore_ = Presence.sleptMs();
+    // Owned by the hidden application window: no taskbar button for it.
+    ShortBreakVeil.SetOwner(GetApplicationWindow());
     OptionFormShowing = false;
     AboutFormShowing = false;
     MouseHook.Activate();
@@ -79,6 +84,8 @@ void TMainForm::FormClose() {
     TimerCheck.SetEnabled(false);
     TrayIcon.SetEnabled(false);
     Cycle.Stop();  // F4 does nothing
+    Micro.SettingsChanged({});
+    ShortBreakVeil.Hide();
     MouseHook.Deactivate();
     KeyboardHook.Deactivate();
     session_.Unregister();
@@ -110,15 +117,20 @@ RestCycle::Periods TMainForm::PeriodsFromSettings() const {
             settings_.AwayCountsAsRest, settings_.HoldForPresentations};
 }
 
+MicroBreaks::Periods TMainForm::ShortBreaksFromSettings() const {
+    return {settings_.MicroBreaks, settings_.MicroInterval, settings_.MicroLength};
+}
+
 void TMainForm::ActionStartUpExecute() {
     LoadSettings(settings_);
     // Each work period speaks the language of the settings file.
     texts_.Switch(settings_.Language);
     ApplyLanguage(*this, LanguageFile(texts_.Language()));
     Cycle.StartWork(PeriodsFromSettings());
+    CarryOut(Micro.SettingsChanged(ShortBreaksFromSettings()));
 }
 
-RestCycle::Presence TMainForm::MeasurePresence() {
+RestCycle::Presence TMainForm::MeasurePresence(RestCycle::Presence* forShortBreaks) {
     RestCycle::Presence presence;
     if (Presence.sleptMs) {
         // Whole seconds only; the rest carries over to the next tick.
@@ -130,14 +142,24 @@ RestCycle::Presence TMainForm::MeasurePresence() {
     if (Presence.idleMs)
         presence.idleSeconds =
             static_cast<int>(std::min<ULONGLONG>(Presence.idleMs() / 1000, INT_MAX));
+    if (forShortBreaks) *forShortBreaks = presence;
     // The shell sends nothing when its state changes; it is asked only when it matters.
-    if (Cycle.ShellStateWanted() && Presence.notificationState)
-        presence.shellBusy = ShellHoldsAlerts(Presence.notificationState());
+    const bool forRest = Cycle.ShellStateWanted();
+    const bool forVeil = forShortBreaks && Micro.ShellStateWanted();
+    if ((forRest || forVeil) && Presence.notificationState) {
+        const int state = Presence.notificationState();
+        if (forRest) presence.shellBusy = ShellHoldsAlerts(state);
+        if (forVeil) forShortBreaks->shellBusy = ShellHoldsVeil(state, ShortBreakVeil.Shown());
+    }
     return presence;
 }
 
 void TMainForm::WorkTimerTimer() {
-    switch (Cycle.WorkTick(MeasurePresence())) {
+    RestCycle::Presence forShortBreaks;
+    const RestCycle::Cue cue = Cycle.WorkTick(MeasurePresence(&forShortBreaks));
+    // The short break's veil goes before a rest starts: the alert may wait in a nested loop.
+    CarryOut(Micro.WorkTick(forShortBreaks, Cycle));
+    switch (cue) {
         case RestCycle::Cue::Warn:
             TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, TimeLeftBalloon(),
                                      ::TrayIcon::BalloonIcon::Info, 10);
@@ -192,7 +214,37 @@ void TMainForm::ResumeWork() {
     WorkTimer.SetEnabled(true);
 }
 
+void TMainForm::CarryOut(MicroBreaks::Cue cue) {
+    switch (cue) {
+        case MicroBreaks::Cue::ShowVeil:
+            try {
+                ShortBreakVeil.Show(texts_.Msg().LookFarAway, std::to_wstring(Micro.SecondsLeft()));
+            } catch (const TarvelError&) {
+                // No veil, no break: it counts as skipped, and the next comes an interval on.
+                TraceSwallowedError(L"short break veil");
+                ShortBreakVeil.Hide();
+                Micro.Click();
+            }
+            break;
+        case MicroBreaks::Cue::UpdateVeil:
+            ShortBreakVeil.SetSeconds(std::to_wstring(Micro.SecondsLeft()));
+            break;
+        case MicroBreaks::Cue::EndVeil: ShortBreakVeil.Hide(); break;
+        case MicroBreaks::Cue::VeilDone:
+            ShortBreakVeil.Hide();
+            if (settings_.MicroSound && ShortBreakSound) ShortBreakSound();
+            break;
+        default: break;
+    }
+}
+
+void TMainForm::ShortBreakVeilClick() { CarryOut(Micro.Click()); }
+
+void TMainForm::ActionSkipShortBreakExecute() { CarryOut(Micro.SkipNext()); }
+
 void TMainForm::ActionEnableHookExecute() {
+    // Input while the veil shows starts its seconds again.
+    if (Micro.VeilShowing()) CarryOut(Micro.Activity());
     const RestCycle::Cue cue = Cycle.Activity();
     if (cue == RestCycle::Cue::None) return;
     MediaPlayer.Close();
@@ -222,6 +274,7 @@ void TMainForm::UnregisterInterruptHotKey() { hotKey_.Unregister(); }
 void TMainForm::WMWtsSessionChange(WPARAM change) {
     const SessionEvent event = ClassifySessionChange(change);
     if (event == SessionEvent::Other) return;
+    CarryOut(Micro.SessionChanged(event == SessionEvent::Away));
     // The rest keeps counting; only the music can be stopped (the lock screen covers
     // a screen saver, and the monitor follows the session).
     if (Cycle.SessionChanged(event == SessionEvent::Away) == RestCycle::Cue::StopAlert)
@@ -243,9 +296,11 @@ std::wstring TMainForm::TimeLeftBalloon() const {
 }
 
 std::wstring TMainForm::TimeLeftHint() const {
-    return TrayHint::TimeLeft(texts_.Msg().TarvelTitle, FormatSeconds(Cycle.WorkLeft()),
-                              texts_.Msg().TimeLeft)
-        .Text();
+    TrayHint hint = TrayHint::TimeLeft(texts_.Msg().TarvelTitle, FormatSeconds(Cycle.WorkLeft()),
+                                       texts_.Msg().TimeLeft);
+    if (const int next = Micro.SecondsToNext(); next != MicroBreaks::NoneComing)
+        hint.Add(NextShortBreakText(next, texts_.Msg().NextShortBreak));
+    return hint.Text();
 }
 
 void TMainForm::TrayIconMouseMove() {
@@ -269,7 +324,10 @@ void TMainForm::TrayIconRightClick(POINT at) {
 void TMainForm::UpdatePostponeItem() {
     const bool offered = Cycle.PostponeOffered();
     PopupPostpone.SetVisible(offered);
-    N0.SetVisible(offered);
+    PopupSkipShortBreak.SetVisible(Micro.On());
+    // One skip at a time: the hint tells when the one after it comes.
+    PopupSkipShortBreak.SetEnabled(!Micro.SkipPending());
+    N0.SetVisible(offered || Micro.On());
     PopupPostpone.SetEnabled(Cycle.PostponesLeft() > 0);
     PopupPostpone.SetCaption(PostponeCaption(ActionPostpone.Caption(), texts_.Msg().PostponesLeft,
                                              Cycle.PostponesLeft()));
@@ -301,6 +359,7 @@ void TMainForm::OptionDialogClosed(const std::wstring& languageBefore) {
         LoadSettings(settings_);
         texts_.Switch(settings_.Language);
         Cycle.SettingsChanged(PeriodsFromSettings());
+        CarryOut(Micro.SettingsChanged(ShortBreaksFromSettings()));
     }
     if (texts_.Language() != languageBefore) {
         ApplyLanguage(*this, LanguageFile(texts_.Language()));

@@ -12,6 +12,7 @@
 #include "foundation/Presence.h"
 #include "foundation/Settings.h"
 #include "reminder/AlertChoice.h"
+#include "reminder/MicroBreaks.h"
 #include "reminder/RestCycle.h"
 #include "ui/Action.h"
 #include "ui/Form.h"
@@ -22,6 +23,7 @@
 #include "ui/Menu.h"
 #include "ui/Timer.h"
 #include "ui/TrayIcon.h"
+#include "ui/Veil.h"
 
 class TMainForm : public Form {
 public:
@@ -49,6 +51,8 @@ public:
                           [this] { ActionPostponeExecute(); }};
     Action ActionPlayScreenSaver{this, L"ActionPlayScreenSaver", L"ActionPlayScreenSaver",
                                  [this] { ActionPlayScreenSaverExecute(); }};
+    Action ActionSkipShortBreak{this, L"ActionSkipShortBreak", L"Skip the next short break",
+                                [this] { ActionSkipShortBreakExecute(); }};
     ::ImageList ImageList{this, L"ImageList", IDI_FRAME0, 8};
     Timer WorkTimer{this, L"WorkTimer", 1000, false, [this] { WorkTimerTimer(); }};
     ::KeyboardHook KeyboardHook{this, L"KeyboardHook"};
@@ -57,6 +61,8 @@ public:
     ::PopupMenu PopupMenu{this, L"PopupMenu"};
     // Shown only in the warning minutes of a work period.
     MenuItem PopupPostpone{this, PopupMenu, L"PopupPostpone", &ActionPostpone};
+    // Shown while short breaks are on.
+    MenuItem PopupSkipShortBreak{this, PopupMenu, L"PopupSkipShortBreak", &ActionSkipShortBreak};
     MenuItem N0{this, PopupMenu, L"N0", nullptr, L"-"};
     MenuItem PopupHelp{this, PopupMenu, L"PopupHelp", &ActionHelp};
     MenuItem PopupAbout{this, PopupMenu, L"PopupAbout", &ActionAbout};
@@ -72,6 +78,8 @@ public:
     // ---- Cycle state ------------------------------------------------------------------
     // The work and rest rules; the handlers below wire it to timers, hooks and tray.
     RestCycle Cycle;
+    // The short breaks between the rests, and the veil that shows them.
+    MicroBreaks Micro;
     bool ScreenSaverEnded = false;
     bool OptionFormShowing = false;
     bool AboutFormShowing = false;
@@ -86,6 +94,11 @@ public:
     // Which alert, music and screen saver a rest runs; tests may stand in for its
     // disk and random pick.
     AlertChoice Alerts;
+    // The monitors the short break's veil covers, and the sound when one is over;
+    // tests stand in for them before Create().
+    MonitorList VeilMonitors = DisplayMonitors;
+    std::function<void()> ShortBreakSound = [] { PlayNotificationSound(); };
+    ::Veil ShortBreakVeil{[this] { return VeilMonitors(); }};
 
     // ---- Events -----------------------------------------------------------------------
     void FormCreate() override;
@@ -113,11 +126,14 @@ public:
     void ActionExitExecute();
     void ActionUpdateExecute();
     void ActionPostponeExecute();
-    // The postpone item as the menu shows it now: there or not, and how many are left.
+    // The postpone item as the menu shows it now: there or not, and how many are left;
+    // the short break's item there while they are on.
     void UpdatePostponeItem();
     void TimerCheckTimer();
     void ActionPlayMusicExecute();
     void ActionPlayScreenSaverExecute();
+    void ActionSkipShortBreakExecute();
+    void ShortBreakVeilClick();
 
     std::wstring HelpFileName() const;
     bool HotKeyRegistered() const { return hotKey_.Registered(); }
@@ -133,10 +149,14 @@ protected:
 private:
     void StartUpdater(const std::wstring& parameters);
     RestCycle::Periods PeriodsFromSettings() const;
+    MicroBreaks::Periods ShortBreaksFromSettings() const;
+    // Does with the veil what the short breaks' rules answered.
+    void CarryOut(MicroBreaks::Cue cue);
     void StartAlert();
     void RunAlert();
-    // What the user and the machine did since the last tick.
-    RestCycle::Presence MeasurePresence();
+    // What the user and the machine did since the last tick: for the rest, and (when
+    // given) for the short breaks, whose veil the shell's state holds its own way.
+    RestCycle::Presence MeasurePresence(RestCycle::Presence* forShortBreaks = nullptr);
     void KeepAlert();
     // The hint of a work period: the time left.
     std::wstring TimeLeftHint() const;

@@ -32,3 +32,10 @@ std::wstring PostponeCaption(const std::wstring& caption, const std::wstring& le
         text.replace(at, 2, std::to_wstring(left));
     return caption + L" (" + text + L")";
 }
+
+std::wstring NextShortBreakText(int seconds, const std::wstring& text) {
+    std::wstring result = text;
+    if (const size_t at = result.find(L"%s"); at != std::wstring::npos)
+        return result.replace(at, 2, FormatSeconds(seconds));
+    return result + L" " + FormatSeconds(seconds);
+}

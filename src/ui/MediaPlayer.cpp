@@ -26,6 +26,21 @@ std::wstring MciErrorText(MCIERROR error) {
     return L"MCI error " + std::to_wstring(error) + L".";
 }
 
+}  // namespace
+
+bool PlayNotificationSound() {
+    // The system's sound volume, not the program's (mmsystem.h of MinGW lacks the name).
+    constexpr DWORD kSndSystem = 0x00200000;  // SND_SYSTEM
+    static const LazyImport<decltype(::PlaySoundW)> play{L"winmm.dll", "PlaySoundW"};
+    // SND_NODEFAULT: a missing alias falls back to the beep below, not to silence.
+    if (play && play.get()(L"Notification.Default", nullptr,
+                           SND_ALIAS | SND_ASYNC | SND_NODEFAULT | kSndSystem))
+        return true;
+    return MessageBeep(MB_OK) != FALSE;
+}
+
+namespace {
+
 std::wstring LowerExtension(const std::wstring& path) {
     const size_t dot = path.find_last_of(L'.');
     const size_t slash = path.find_last_of(L"\\/");

@@ -17,6 +17,11 @@
 namespace media_detail {
 void CloseMciDevice(MCIDEVICEID device);
 }
+
+// The system's notification sound, played without waiting; where the sound scheme has
+// none, the default beep. False when neither could start.
+bool PlayNotificationSound();
+
 // An open MCI device, closed with MCI_CLOSE.
 using UniqueMciDevice = UniqueResource<MCIDEVICEID, media_detail::CloseMciDevice>;
 

@@ -101,7 +101,7 @@ public:
     Pane(Veil& veil, const VeilMonitor& monitor) : veil_(veil) {
         RegisterWindowClass(kClass);
         ThrowLastErrorIf(!CreateHandle(kClass, veil.title_.c_str(), WS_POPUP, kExStyle,
-                                       monitor.rect.left, monitor.rect.top, 0, 0),
+                                       monitor.rect.left, monitor.rect.top, 0, 0, veil.owner_),
                          L"Cannot create the veil's window");
         ThrowLastErrorIf(!SetLayeredWindowAttributes(Handle(), 0, kAlpha, LWA_ALPHA),
                          L"Cannot dim the veil's window");

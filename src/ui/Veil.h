@@ -36,6 +36,10 @@ public:
     Veil(const Veil&) = delete;
     Veil& operator=(const Veil&) = delete;
 
+    // The window that owns the veil's windows from the next Show on: an owned window
+    // has no taskbar button, whatever the shell makes of tool windows.
+    void SetOwner(HWND owner) { owner_ = owner; }
+
     // Covers every monitor the list names (again, when already shown); throws
     // TarvelError when a window cannot be made, and then shows none.
     void Show(const std::wstring& title, const std::wstring& seconds);
@@ -65,6 +69,7 @@ private:
     void Replace();
 
     MonitorList monitors_;
+    HWND owner_ = nullptr;
     std::wstring title_;
     std::wstring seconds_;
     std::vector<std::unique_ptr<Pane>> panes_;

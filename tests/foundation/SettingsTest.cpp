@@ -197,8 +197,8 @@ TEST(SettingsTable, EveryDefaultLiesInItsRowsRangeAndEveryKeyIsOnce) {
         EXPECT_TRUE(r.Holds(number->fresh)) << test::Narrow(row.key) << " " << number->fresh;
         EXPECT_TRUE(r.Holds(number->before)) << test::Narrow(row.key) << " " << number->before;
     }
-    // The periods and the three methods have one.
-    EXPECT_EQ(ranged, 5);
+    // The periods, the three methods and the short breaks' two counts have one.
+    EXPECT_EQ(ranged, 7);
 }
 
 struct ValueCase {

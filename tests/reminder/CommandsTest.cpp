@@ -23,8 +23,9 @@ TEST_F(MainFormTest, MenuItemsFollowTheirActions) {
     Start();
     std::vector<std::wstring> captions;
     for (MenuItem* item : form->PopupMenu.Items()) captions.push_back(item->Caption());
-    EXPECT_EQ(captions, (std::vector<std::wstring>{L"Postpone 5 minutes", L"-", L"Help", L"About",
-                                                   L"-", L"Option", L"Update", L"-", L"Exit"}));
+    EXPECT_EQ(captions, (std::vector<std::wstring>{
+                            L"Postpone 5 minutes", L"Skip the next short break", L"-", L"Help",
+                            L"About", L"-", L"Option", L"Update", L"-", L"Exit"}));
     EXPECT_EQ(form->PopupMenu.DefaultItem(), &form->PopupReset);
     // A double click runs the default item: the options dialog.
     int opened = 0;

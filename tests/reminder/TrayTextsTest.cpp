@@ -33,4 +33,19 @@ TEST(TrayTexts, TimeLeftAndPostponementsLeft) {
             << c.leftText;
 }
 
+TEST(TrayTexts, NextShortBreak) {
+    const struct {
+        const wchar_t* text;
+        int seconds;
+        const wchar_t* shown;
+    } cases[] = {
+        {L"next short break in %s", 300, L"next short break in 00:05:00"},
+        {L"%s bis zur Pause", 0, L"00:00:00 bis zur Pause"},
+        // Only the first is the time; a translation that lost it still shows it.
+        {L"%s and %s", 61, L"00:01:01 and %s"},
+        {L"short break", 59, L"short break 00:00:59"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NextShortBreakText(c.seconds, c.text), c.shown) << c.text;
+}
+
 }  // namespace
