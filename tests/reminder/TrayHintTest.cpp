@@ -8,6 +8,7 @@
 #include "foundation/Messages.h"
 #include "foundation/Paths.h"
 #include "reminder/TrayHint.h"
+#include "reminder/TrayTexts.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -39,6 +40,12 @@ TEST(TrayHint, EveryShippedLanguageReadsAsBefore) {
             EXPECT_EQ(hint, m.TarvelTitle + L" - " + time + L" " + m.TimeLeft) << name;
             ExpectFitsTheShell(hint, name);
         }
+        // The time to the next short break follows whole.
+        const std::wstring next = NextShortBreakText(86399, m.NextShortBreak);
+        EXPECT_NE(next.find(L"23:59:59"), std::wstring::npos) << name;
+        const std::wstring withNext =
+            TrayHint::TimeLeft(m.TarvelTitle, L"23:59:59", m.TimeLeft).Add(next).Text();
+        EXPECT_EQ(withNext, m.TarvelTitle + L" - 23:59:59 " + m.TimeLeft + L" - " + next) << name;
         for (const std::wstring& state : {m.TimeOut, m.RestWaits}) {
             const std::wstring hint = TrayHint::State(m.TarvelTitle, state).Text();
             EXPECT_EQ(hint, m.TarvelTitle + L" - " + state) << name;
