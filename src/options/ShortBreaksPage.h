@@ -38,7 +38,7 @@ public:
     Label LMicroRule{form_, L"LMicroRule",
                      {.parent = sheet_, .left = 16, .top = 142, .width = 352,
                       .text = L"Eye doctors advise the 20-20-20 rule: every 20 minutes, look at something "
-                              L"20 feet (6 m) away for 20 seconds. A short break dims the screen and never "
+                              L"20\u00A0feet (6\u00A0m) away for 20 seconds. A short break dims the screen and never "
                               L"takes the keyboard: it waits while you type, and a click ends it.",
                       .flags = Flag::WordWrap}};
     // clang-format on

@@ -239,20 +239,30 @@ TEST_F(OptionFormTest, SettingsAreShownWithinRangeAndOkSavesWhatIsShown) {
     }
 }
 
-TEST_F(OptionFormTest, TypedPeriodsAreSavedWithinRange) {
+// Every number field of the dialog, typed out of its range or as no number, saves
+// the nearest number of its range: the periods 1..1440 minutes, the short breaks'
+// interval 1..1440 minutes and their length 5..600 seconds.
+TEST_F(OptionFormTest, TypedNumbersAreSavedWithinRange) {
     const struct {
         const wchar_t* typed;
-        const wchar_t* saved;
-    } cases[] = {{L"", L"1"}, {L"abc", L"1"}, {L"0", L"1"}, {L"5000", L"1440"}, {L"30", L"30"}};
+        const wchar_t *period, *interval, *length;  // saved
+    } cases[] = {{L"", L"1", L"1", L"5"},      {L"abc", L"1", L"1", L"5"},
+                 {L"0", L"1", L"1", L"5"},     {L"5000", L"1440", L"1440", L"600"},
+                 {L"30", L"30", L"30", L"30"}, {L"7", L"7", L"7", L"7"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.typed));
-        WriteSettings("WorkPeriod=50\r\nRestPeriod=10\r\n");
+        WriteSettings(
+            "WorkPeriod=50\r\nRestPeriod=10\r\nMicroBreaks=1\r\nMicroInterval=20\r\n"
+            "MicroLength=20\r\n");
         TOptionForm& f = Open();
-        f.General.SEWorkPeriod.SetText(c.typed);
-        f.General.SERestPeriod.SetText(c.typed);
+        for (SpinEdit* field : {&f.General.SEWorkPeriod, &f.General.SERestPeriod,
+                                &f.ShortBreaks.SEMicroInterval, &f.ShortBreaks.SEMicroLength})
+            field->SetText(c.typed);
         f.ActionOKExecute();
-        EXPECT_EQ(Saved(L"WorkPeriod"), c.saved);
-        EXPECT_EQ(Saved(L"RestPeriod"), c.saved);
+        EXPECT_EQ(Saved(L"WorkPeriod"), c.period);
+        EXPECT_EQ(Saved(L"RestPeriod"), c.period);
+        EXPECT_EQ(Saved(L"MicroInterval"), c.interval);
+        EXPECT_EQ(Saved(L"MicroLength"), c.length);
     }
 }
 
@@ -299,24 +309,6 @@ TEST_F(OptionFormTest, ShortBreaksAreShownWithinRangeAndOkSavesWhatIsShown) {
         EXPECT_EQ(again.ShortBreaks.SEMicroInterval.Value(), c.interval);
         EXPECT_EQ(again.ShortBreaks.SEMicroLength.Value(), c.length);
         EXPECT_EQ(again.ShortBreaks.CBMicroSound.Checked(), c.sound);
-    }
-}
-
-TEST_F(OptionFormTest, TypedShortBreakNumbersAreSavedWithinRange) {
-    const struct {
-        const wchar_t* typed;
-        const wchar_t *interval, *length;
-    } cases[] = {{L"", L"1", L"5"},          {L"abc", L"1", L"5"},  {L"0", L"1", L"5"},
-                 {L"5000", L"1440", L"600"}, {L"30", L"30", L"30"}, {L"7", L"7", L"7"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(Narrow(c.typed));
-        WriteSettings("MicroBreaks=1\r\nMicroInterval=20\r\nMicroLength=20\r\n");
-        TOptionForm& f = Open();
-        f.ShortBreaks.SEMicroInterval.SetText(c.typed);
-        f.ShortBreaks.SEMicroLength.SetText(c.typed);
-        f.ActionOKExecute();
-        EXPECT_EQ(Saved(L"MicroInterval"), c.interval);
-        EXPECT_EQ(Saved(L"MicroLength"), c.length);
     }
 }
 
