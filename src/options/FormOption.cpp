@@ -26,6 +26,7 @@ void TOptionForm::FormCreate() {
     // take make the dialog as much taller, so each page keeps its whole area.
     SetClientSize(ClientWidth(), ClientHeight() + PageControl.ExtraRowsHeight());
     General.LayOutPeriodLines();
+    ShortBreaks.LayOutLines();
     if (DirectoryExists(GetMusicDir())) Music.RefillMusicList();
     ScreenSaver.FillScreenSavers();
     Music.MusicInfoList = LoadMusicInfo(texts_.Language());
@@ -50,6 +51,11 @@ void TOptionForm::FillPages(TTarvelSettings s) {
     General.CBAwayAsRest.SetChecked(s.AwayCountsAsRest);
     General.CBHoldForPresentations.SetChecked(s.HoldForPresentations);
     General.SetAlertMethod(s.AlertMethod);
+
+    ShortBreaks.SetBreaksOn(s.MicroBreaks);
+    ShortBreaks.SEMicroInterval.SetValue(s.MicroInterval);
+    ShortBreaks.SEMicroLength.SetValue(s.MicroLength);
+    ShortBreaks.CBMicroSound.SetChecked(s.MicroSound);
 
     ListBox& languages = Language.LBLanguage;
     languages.Clear();
@@ -80,6 +86,10 @@ TTarvelSettings TOptionForm::PagesSettings() const {
     s.AwayCountsAsRest = General.CBAwayAsRest.Checked();
     s.HoldForPresentations = General.CBHoldForPresentations.Checked();
     s.AlertMethod = General.AlertMethod();
+    s.MicroBreaks = ShortBreaks.CBMicroBreaks.Checked();
+    s.MicroInterval = ShortBreaks.SEMicroInterval.Clamp(ShortBreaks.SEMicroInterval.Value());
+    s.MicroLength = ShortBreaks.SEMicroLength.Clamp(ShortBreaks.SEMicroLength.Value());
+    s.MicroSound = ShortBreaks.CBMicroSound.Checked();
     s.Language = Language.LBLanguage.SelectedText();
     s.PlayMethod = Music.RBPlayMethod0.Checked() ? 0 : 1;
     s.SSMethod = ScreenSaver.RBSSMethod0.Checked() ? 0 : 1;

@@ -1,16 +1,8 @@
 #include "options/GeneralPage.h"
 
-namespace {
-void LayOutLine(Label& prefix, SpinEdit& field, Label& suffix) {
-    prefix.SetLeft(20);
-    field.SetLeft(prefix.Left() + prefix.Width() + 3);
-    suffix.SetLeft(field.Left() + field.Width() + 3);
-}
-}  // namespace
-
 void GeneralPage::LayOutPeriodLines() {
-    LayOutLine(LWorkPeriodPrefix, SEWorkPeriod, LWorkPeriodSuffix);
-    LayOutLine(LRestPeriodPrefix, SERestPeriod, LRestPeriodSuffix);
+    LayOutFieldLine(LWorkPeriodPrefix, SEWorkPeriod, LWorkPeriodSuffix);
+    LayOutFieldLine(LRestPeriodPrefix, SERestPeriod, LRestPeriodSuffix);
 }
 
 int GeneralPage::AlertMethod() const {

@@ -56,8 +56,7 @@ public:
                                      .tabOrder = 11}};
     // clang-format on
 
-    // Translated captions change the labels' widths: each field follows its prefix
-    // and each suffix its field, 3 units apart.
+    // Each field after its prefix, each suffix after its field (LayOutFieldLine).
     void LayOutPeriodLines();
     // The alert method the buttons show: 0..3, the first checked one.
     int AlertMethod() const;

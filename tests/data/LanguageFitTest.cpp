@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -125,7 +126,7 @@ protected:
     Texts texts;              // the language in use, as a program's
 };
 
-// The options dialog's four pages with the bottom bar, the About window and the
+// The options dialog's five pages with the bottom bar, the About window and the
 // Updater's window, in every shipped language.
 TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
     // The Music page as users meet it: pieces in the list, one selected.
@@ -137,7 +138,7 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
     test::WriteFileBytes(dir / L"PhotoScreensaver.scr", "MZ");
     const std::vector<std::wstring> languages = ShippedLanguages();
     ASSERT_EQ(languages.size(), 7u) << "run through ctest";
-    const char* pages[] = {"general", "music", "screen-saver", "language"};
+    const char* pages[] = {"general", "music", "screen-saver", "language", "short-breaks"};
     for (const auto& language : languages) {
         const std::string name = Narrow(language.substr(0, language.find(L" - ")));
         test::WriteFileBytes(
@@ -149,7 +150,8 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
             options->Create();
             options->Show();
             ASSERT_TRUE(test::PumpUntil([&] { return options->Visible(); }, 5000));
-            for (int page = 0; page < 4; ++page) {
+            ASSERT_EQ(options->PageControl.Pages().size(), std::size(pages));
+            for (int page = 0; page < static_cast<int>(std::size(pages)); ++page) {
                 options->PageControl.SetActivePageIndex(page);
                 CheckShown(*options, name + "-options-" + pages[page]);
             }

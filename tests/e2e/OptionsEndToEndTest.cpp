@@ -136,20 +136,20 @@ protected:
             10000);
         return HintSeconds(hint);
     }
-    // Replaces the text of the work period field (the first field of the General
-    // page) with the number typed.
-    void TypeWorkPeriod(HWND dialog, const std::string& minutes) {
+    // Replaces the text of the top field of the page shown (on the General page the
+    // work period's) with the number typed.
+    void TypeIntoTopField(HWND dialog, const std::string& number) {
         HWND field = nullptr;
         for (const Child& c : Children(dialog))
             if (c.visible && IsClass(c, L"Edit") &&
                 (!field || c.rect.top < WindowRectOf(field).top))
                 field = c.hwnd;
-        ASSERT_NE(field, nullptr) << "no period field on the General page";
+        ASSERT_NE(field, nullptr) << "no number field on the page shown";
         ClickCentre(field);
         Xdo("key End BackSpace BackSpace BackSpace BackSpace BackSpace");
-        Xdo("type " + minutes);
+        Xdo("type " + number);
         ASSERT_TRUE(
-            test::WaitUntil([&] { return WindowTextOf(field) == test::Widen(minutes); }, 5000))
+            test::WaitUntil([&] { return WindowTextOf(field) == test::Widen(number); }, 5000))
             << "the field shows " << Narrow(WindowTextOf(field));
     }
     bool Closes(HWND dialog) {
@@ -168,7 +168,7 @@ TEST_F(OptionsOnDesktop, OkSavesTheTypedWorkPeriodAndTheRunningCountGoesOn) {
 
     HWND dialog = OpenOptions();
     ASSERT_NE(dialog, nullptr) << "a double click on the icon opens no Option window";
-    ASSERT_NO_FATAL_FAILURE(TypeWorkPeriod(dialog, "37"));
+    ASSERT_NO_FATAL_FAILURE(TypeIntoTopField(dialog, "37"));
     Xdo("key Return");
     ASSERT_TRUE(Closes(dialog)) << "Enter does not close the dialog";
 
@@ -196,7 +196,7 @@ TEST_F(OptionsOnDesktop, CancelAndEscapeLeaveTheSettingsFileAsItWas) {
         SCOPED_TRACE(closing.how);
         HWND dialog = OpenOptions();
         ASSERT_NE(dialog, nullptr);
-        ASSERT_NO_FATAL_FAILURE(TypeWorkPeriod(dialog, "12"));
+        ASSERT_NO_FATAL_FAILURE(TypeIntoTopField(dialog, "12"));
         if (closing.clickCancel) {
             HWND cancel = FindChild(dialog, L"Button", L"&Cancel");
             ASSERT_NE(cancel, nullptr);
@@ -385,6 +385,7 @@ constexpr char kLongLanguageFile[] =
     "TabSheet1.Caption=Music to rest by\r\n"
     "TabSheet2.Caption=Screen saver choice\r\n"
     "TabSheet3.Caption=Language of texts\r\n"
+    "TabSheet4.Caption=Breaks for the eyes\r\n"
     "ActionRestoreDefault.Caption=&Restore every default setting\r\n";
 
 // The width of a button's caption in the dialog's font at 96 DPI, as this process
@@ -443,12 +444,13 @@ TEST_F(OptionsOnDesktop, PagesInEnglishAndInALongLanguageAndThePeriodLinesNeverO
     } languages[] = {
         {"english",
          "English - 1033",
-         {L"General", L"Music", L"Screen saver", L"Language"},
+         {L"General", L"Music", L"Screen saver", L"Language", L"Short breaks"},
          {L"Alert me to have a rest in", L"Rest for at least"},
          L"De&fault"},
         {"long",
          kLongLanguage,
-         {L"General settings", L"Music to rest by", L"Screen saver choice", L"Language of texts"},
+         {L"General settings", L"Music to rest by", L"Screen saver choice", L"Language of texts",
+          L"Breaks for the eyes"},
          {L"Please remind me to take a rest after", L"And then let me rest for at least"},
          L"&Restore every default setting"},
     };
@@ -456,7 +458,9 @@ TEST_F(OptionsOnDesktop, PagesInEnglishAndInALongLanguageAndThePeriodLinesNeverO
     int index = 0;
     for (const auto& language : languages) {
         SCOPED_TRACE(language.name);
-        ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=30\r\nLanguage=" + language.language + "\r\n"));
+        // Short breaks on, as a new installation has them, for the pictures of the pages.
+        ASSERT_NO_FATAL_FAILURE(
+            Start("WorkPeriod=30\r\nMicroBreaks=1\r\nLanguage=" + language.language + "\r\n"));
         HWND dialog = OpenOptions();
         ASSERT_NE(dialog, nullptr);
         const RECT whole = WindowRectOf(dialog);
@@ -501,6 +505,64 @@ TEST_F(OptionsOnDesktop, PagesInEnglishAndInALongLanguageAndThePeriodLinesNeverO
         ++index;
     }
     EXPECT_GT(fieldLeft[1], fieldLeft[0] + 30) << "the longer prefix does not push its field right";
+}
+
+// The Short breaks page in the shipped English and German files: its switch and
+// lines as the user sees them; a click on the sound switch and a typed interval,
+// then Enter, land in the settings file beside the length left as it was.
+TEST_F(OptionsOnDesktop, TheShortBreaksPageSavesWhatTheUserChanges) {
+    const struct {
+        const char* name;
+        std::string language;
+        std::wstring dialogCaption, page, breaks, sound;
+        std::string interval;
+    } languages[] = {
+        {"en", "English - 1033", L"Option", L"Short breaks", L"Take short breaks to rest the eyes.",
+         L"Play a sound when a short break is over.", "35"},
+        {"de", "German - 1031", L"Optionen", L"Augen",
+         L"Kurzpausen machen, um die Augen zu entspannen.",
+         L"Einen Ton abspielen, wenn eine Kurzpause vorbei ist.", "45"},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.name);
+        ASSERT_NO_FATAL_FAILURE(
+            Start("WorkPeriod=30\r\nMicroBreaks=1\r\nMicroInterval=20\r\nMicroLength=25\r\n"
+                  "MicroSound=0\r\nLanguage=" +
+                  language.language + "\r\n"));
+        dialogCaption = language.dialogCaption;
+        HWND dialog = OpenOptions();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(ShowPage(dialog, language.page)) << Narrow(language.page);
+        HWND breaks = FindChild(dialog, L"BUTTON", language.breaks);
+        HWND sound = FindChild(dialog, L"BUTTON", language.sound);
+        ASSERT_NE(breaks, nullptr);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_TRUE(IsWindowVisible(breaks) && IsWindowVisible(sound));
+        EXPECT_EQ(SendMessageW(breaks, BM_GETCHECK, 0, 0), BST_CHECKED);
+        // Unchecked as the file says, so a checked box after the click is the click's.
+        ASSERT_EQ(SendMessageW(sound, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        EXPECT_TRUE(IsWindowEnabled(sound));
+        Sleep(300);
+        const RECT whole = WindowRectOf(dialog);
+        test::Screenshot("options-short-breaks-" + std::string(language.name), &whole);
+
+        ClickCentre(sound);
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return SendMessageW(sound, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 5000));
+        ASSERT_NO_FATAL_FAILURE(TypeIntoTopField(dialog, language.interval));
+        Xdo("key Return");
+        ASSERT_TRUE(Closes(dialog)) << "Enter does not close the dialog";
+        const std::string text = test::ReadFileBytes(SettingsPath());
+        EXPECT_NE(text.find("\r\nMicroBreaks=1\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\r\nMicroInterval=" + language.interval + "\r\n"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("\r\nMicroLength=25\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\r\nMicroSound=1\r\n"), std::string::npos) << text;
+
+        PostMessageW(test::WaitForTarvelWindow(tarvel.id), WM_CLOSE, 0, 0);
+        ASSERT_TRUE(tarvel.WaitForExit(15000));
+        test::WaitUntil([&] { return test::TrayPicture() == emptyTray; }, 15000);
+    }
 }
 
 // The shipped German and Japanese files: the balloon a click on the icon shows and

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,6 +39,13 @@ namespace {
 using test::Narrow;
 
 std::wstring NoScreenSaver() { return L""; }
+
+// What the short breaks' switch governs.
+std::vector<const Control*> ShortBreakLines(const ShortBreaksPage& p) {
+    return {&p.LMicroIntervalPrefix, &p.SEMicroInterval, &p.LMicroIntervalSuffix,
+            &p.LMicroLengthPrefix,   &p.SEMicroLength,   &p.LMicroLengthSuffix,
+            &p.CBMicroSound};
+}
 
 // Answers the dialogs this process shows, as a user would: the file-open dialog
 // gets a file name typed and Open pressed, a message box the answer given (OK
@@ -231,21 +239,117 @@ TEST_F(OptionFormTest, SettingsAreShownWithinRangeAndOkSavesWhatIsShown) {
     }
 }
 
-TEST_F(OptionFormTest, TypedPeriodsAreSavedWithinRange) {
+// Every number field of the dialog, typed out of its range or as no number, saves
+// the nearest number of its range: the periods 1..1440 minutes, the short breaks'
+// interval 1..1440 minutes and their length 5..600 seconds.
+TEST_F(OptionFormTest, TypedNumbersAreSavedWithinRange) {
     const struct {
         const wchar_t* typed;
-        const wchar_t* saved;
-    } cases[] = {{L"", L"1"}, {L"abc", L"1"}, {L"0", L"1"}, {L"5000", L"1440"}, {L"30", L"30"}};
+        const wchar_t *period, *interval, *length;  // saved
+    } cases[] = {{L"", L"1", L"1", L"5"},      {L"abc", L"1", L"1", L"5"},
+                 {L"0", L"1", L"1", L"5"},     {L"5000", L"1440", L"1440", L"600"},
+                 {L"30", L"30", L"30", L"30"}, {L"7", L"7", L"7", L"7"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.typed));
-        WriteSettings("WorkPeriod=50\r\nRestPeriod=10\r\n");
+        WriteSettings(
+            "WorkPeriod=50\r\nRestPeriod=10\r\nMicroBreaks=1\r\nMicroInterval=20\r\n"
+            "MicroLength=20\r\n");
         TOptionForm& f = Open();
-        f.General.SEWorkPeriod.SetText(c.typed);
-        f.General.SERestPeriod.SetText(c.typed);
+        for (SpinEdit* field : {&f.General.SEWorkPeriod, &f.General.SERestPeriod,
+                                &f.ShortBreaks.SEMicroInterval, &f.ShortBreaks.SEMicroLength})
+            field->SetText(c.typed);
         f.ActionOKExecute();
-        EXPECT_EQ(Saved(L"WorkPeriod"), c.saved);
-        EXPECT_EQ(Saved(L"RestPeriod"), c.saved);
+        EXPECT_EQ(Saved(L"WorkPeriod"), c.period);
+        EXPECT_EQ(Saved(L"RestPeriod"), c.period);
+        EXPECT_EQ(Saved(L"MicroInterval"), c.interval);
+        EXPECT_EQ(Saved(L"MicroLength"), c.length);
     }
+}
+
+// The Short breaks page shows the settings file's values within the fields' ranges,
+// greys the lines the switch governs while it is off, and OK writes what it shows.
+TEST_F(OptionFormTest, ShortBreaksAreShownWithinRangeAndOkSavesWhatIsShown) {
+    struct Case {
+        const char* settings;
+        bool on;
+        int interval, length;  // shown and saved
+        bool sound;
+    };
+    const Case cases[] = {
+        {"MicroBreaks=1\r\nMicroInterval=35\r\nMicroLength=45\r\nMicroSound=1\r\n", true, 35, 45,
+         true},
+        {"MicroBreaks=0\r\nMicroInterval=1440\r\nMicroLength=5\r\nMicroSound=0\r\n", false, 1440, 5,
+         false},
+        {"MicroBreaks=1\r\nMicroInterval=0\r\nMicroLength=9000\r\nMicroSound=0\r\n", true, 1, 600,
+         false},
+        {"MicroBreaks=0\r\nMicroInterval=7000\r\nMicroLength=1\r\nMicroSound=1\r\n", false, 1440, 5,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        WriteSettings(c.settings);
+        TOptionForm& f = Open();
+        ShortBreaksPage& p = f.ShortBreaks;
+        EXPECT_EQ(p.CBMicroBreaks.Checked(), c.on);
+        EXPECT_EQ(p.SEMicroInterval.Value(), c.interval);
+        EXPECT_EQ(p.SEMicroLength.Value(), c.length);
+        EXPECT_EQ(p.CBMicroSound.Checked(), c.sound);
+        for (const Control* line : ShortBreakLines(p)) {
+            EXPECT_EQ(line->Enabled(), c.on) << Narrow(line->Name());
+            EXPECT_EQ(IsWindowEnabled(line->Handle()) != FALSE, c.on) << Narrow(line->Name());
+        }
+        f.ActionOKExecute();
+        EXPECT_EQ(Saved(L"MicroBreaks"), c.on ? L"1" : L"0");
+        EXPECT_EQ(Saved(L"MicroInterval"), std::to_wstring(c.interval));
+        EXPECT_EQ(Saved(L"MicroLength"), std::to_wstring(c.length));
+        EXPECT_EQ(Saved(L"MicroSound"), c.sound ? L"1" : L"0");
+        // Opened again, the page shows what OK wrote.
+        TOptionForm& again = Open();
+        EXPECT_EQ(again.ShortBreaks.CBMicroBreaks.Checked(), c.on);
+        EXPECT_EQ(again.ShortBreaks.SEMicroInterval.Value(), c.interval);
+        EXPECT_EQ(again.ShortBreaks.SEMicroLength.Value(), c.length);
+        EXPECT_EQ(again.ShortBreaks.CBMicroSound.Checked(), c.sound);
+    }
+}
+
+// A click on the switch greys or frees the lines at once; Default turns the breaks
+// on with their lines, and OK writes the defaults.
+TEST_F(OptionFormTest, TheShortBreakSwitchGovernsItsLinesAndDefaultTurnsThemOn) {
+    WriteSettings("MicroBreaks=0\r\nMicroInterval=45\r\nMicroLength=90\r\nMicroSound=1\r\n");
+    TOptionForm& f = Open();
+    ShortBreaksPage& p = f.ShortBreaks;
+    const auto linesEnabled = [&](bool enabled) {
+        for (const Control* line : ShortBreakLines(p))
+            if (line->Enabled() != enabled || (IsWindowEnabled(line->Handle()) != FALSE) != enabled)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(linesEnabled(false));
+    // The user's click reaches the box as BN_CLICKED, as the mouse gives it.
+    SendMessageW(p.CBMicroBreaks.Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(p.CBMicroBreaks.Checked());
+    EXPECT_TRUE(linesEnabled(true));
+    SendMessageW(p.CBMicroBreaks.Handle(), BM_CLICK, 0, 0);
+    EXPECT_FALSE(p.CBMicroBreaks.Checked());
+    EXPECT_TRUE(linesEnabled(false));
+    {
+        DialogDriver yes(IDYES);
+        f.ActionRestoreDefaultExecute();
+        ASSERT_EQ(yes.Boxes().size(), 1u);
+    }
+    TTarvelSettings defaults;
+    SetDefaultSettings(defaults);
+    ASSERT_TRUE(defaults.MicroBreaks) << "the test needs short breaks on by default";
+    EXPECT_TRUE(p.CBMicroBreaks.Checked());
+    EXPECT_TRUE(linesEnabled(true));
+    EXPECT_EQ(p.SEMicroInterval.Value(), defaults.MicroInterval);
+    EXPECT_EQ(p.SEMicroLength.Value(), defaults.MicroLength);
+    EXPECT_EQ(p.CBMicroSound.Checked(), defaults.MicroSound);
+    f.ActionOKExecute();
+    EXPECT_EQ(Saved(L"MicroBreaks"), L"1");
+    EXPECT_EQ(Saved(L"MicroInterval"), std::to_wstring(defaults.MicroInterval));
+    EXPECT_EQ(Saved(L"MicroLength"), std::to_wstring(defaults.MicroLength));
+    EXPECT_EQ(Saved(L"MicroSound"), defaults.MicroSound ? L"1" : L"0");
 }
 
 // Enter in a field that still has the focus runs OK at once: the typed number
@@ -418,21 +522,28 @@ TEST_F(OptionFormTest, LongTranslatedPrefixesPushTheirFieldsRight) {
     WriteLanguage(
         L"Long - 1033",
         "[OptionForm]\r\nLWorkPeriodPrefix.Caption=Remind me that it is time for a rest break after\r\n"
-        "LWorkPeriodSuffix.Caption=minutes of work.\r\nLRestPeriodPrefix.Caption=Rest for\r\n");
+        "LWorkPeriodSuffix.Caption=minutes of work.\r\nLRestPeriodPrefix.Caption=Rest for\r\n"
+        "LMicroIntervalPrefix.Caption=Every time I have worked for\r\n"
+        "LMicroLengthPrefix.Caption=look far away for\r\n");
     WriteSettings("Language=Long - 1033\r\n");
     texts.Switch(L"Long - 1033");
     TOptionForm& f = Open();
     GeneralPage& g = f.General;
+    ShortBreaksPage& b = f.ShortBreaks;
     EXPECT_EQ(g.LWorkPeriodPrefix.Caption(), L"Remind me that it is time for a rest break after");
+    EXPECT_EQ(b.LMicroIntervalPrefix.Caption(), L"Every time I have worked for");
     const struct {
         Label& prefix;
         SpinEdit& field;
         Label& suffix;
-    } lines[] = {{g.LWorkPeriodPrefix, g.SEWorkPeriod, g.LWorkPeriodSuffix},
-                 {g.LRestPeriodPrefix, g.SERestPeriod, g.LRestPeriodSuffix}};
+        int left;  // the prefix's
+    } lines[] = {{g.LWorkPeriodPrefix, g.SEWorkPeriod, g.LWorkPeriodSuffix, 20},
+                 {g.LRestPeriodPrefix, g.SERestPeriod, g.LRestPeriodSuffix, 20},
+                 {b.LMicroIntervalPrefix, b.SEMicroInterval, b.LMicroIntervalSuffix, 34},
+                 {b.LMicroLengthPrefix, b.SEMicroLength, b.LMicroLengthSuffix, 34}};
     for (const auto& line : lines) {
         SCOPED_TRACE(Narrow(line.prefix.Name()));
-        EXPECT_EQ(line.prefix.Left(), 20);
+        EXPECT_EQ(line.prefix.Left(), line.left);
         EXPECT_EQ(line.field.Left(), line.prefix.Left() + line.prefix.Width() + 3);
         EXPECT_EQ(line.suffix.Left(), line.field.Left() + line.field.Width() + 3);
         // The windows are where the layout says: nothing overlaps.
@@ -444,6 +555,7 @@ TEST_F(OptionFormTest, LongTranslatedPrefixesPushTheirFieldsRight) {
         EXPECT_LE(field.right, suffix.left);
     }
     EXPECT_GT(g.SEWorkPeriod.Left(), g.SERestPeriod.Left());
+    EXPECT_GT(b.SEMicroInterval.Left(), b.SEMicroLength.Left());
 }
 
 TEST_F(OptionFormTest, CtrlTabGoesRoundThePagesAndOpensTheMusicOnce) {
@@ -472,7 +584,8 @@ TEST_F(OptionFormTest, CtrlTabGoesRoundThePagesAndOpensTheMusicOnce) {
     ctrlTab(true);
     EXPECT_EQ(f.PageControl.ActivePageIndex(), 0);
     ctrlTab(true);
-    EXPECT_EQ(f.PageControl.ActivePageIndex(), 3);
+    EXPECT_EQ(f.PageControl.ActivePageIndex(), 4);
+    ctrlTab(true);
     ctrlTab(true);
     ctrlTab(true);
     EXPECT_EQ(f.PageControl.ActivePageIndex(), 1);
@@ -923,11 +1036,11 @@ public:
     CheckBox CBExtra;
 };
 
-class SixPageForm : public TOptionForm {
+class SevenPageForm : public TOptionForm {
 public:
     using TOptionForm::TOptionForm;
-    ExtraPage Page4{*this, PageControl, L"TabSheet4", L"CBPage4"};
     ExtraPage Page5{*this, PageControl, L"TabSheet5", L"CBPage5"};
+    ExtraPage Page6{*this, PageControl, L"TabSheet6", L"CBPage6"};
 };
 
 // The dialog's tabs and pages with each shipped language and the long one of the
@@ -938,7 +1051,7 @@ protected:
     struct Language {
         std::wstring name;
         std::wstring text;                   // the file's
-        std::vector<std::wstring> captions;  // of the four pages
+        std::vector<std::wstring> captions;  // of the dialog's pages
     };
 
     void SetUp() override {
@@ -959,7 +1072,7 @@ protected:
             EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE") << Narrow(file);
             language.text.resize((bytes.size() - 2) / 2);
             memcpy(language.text.data(), bytes.data() + 2, language.text.size() * 2);
-            for (int page = 0; page < 4; ++page) {
+            for (int page = 0; page < kPages; ++page) {
                 wchar_t caption[256] = L"";
                 const std::wstring key = L"TabSheet" + std::to_wstring(page) + L".Caption";
                 GetPrivateProfileStringW(L"OptionForm", key.c_str(), L"", caption, 256,
@@ -977,9 +1090,10 @@ protected:
                      L"TabSheet0.Caption=General settings\r\n"
                      L"TabSheet1.Caption=Music to rest by\r\n"
                      L"TabSheet2.Caption=Screen saver choice\r\n"
-                     L"TabSheet3.Caption=Language of texts\r\n",
+                     L"TabSheet3.Caption=Language of texts\r\n"
+                     L"TabSheet4.Caption=Breaks for the eyes\r\n",
                      {L"General settings", L"Music to rest by", L"Screen saver choice",
-                      L"Language of texts"}});
+                      L"Language of texts", L"Breaks for the eyes"}});
         return languages;
     }
 
@@ -992,7 +1106,7 @@ protected:
         ASSERT_NE(at, std::wstring::npos) << Narrow(language.name);
         std::wstring rows;
         for (size_t i = 0; i < extra.size(); ++i)
-            rows += L"TabSheet" + std::to_wstring(4 + i) + L".Caption=" + extra[i] + L"\r\n";
+            rows += L"TabSheet" + std::to_wstring(kPages + i) + L".Caption=" + extra[i] + L"\r\n";
         text.insert(at + section.size(), rows);
         test::WriteFileBytes(GetLanguageDir() + language.name + L".ini",
                              test::Utf16FileBytes(text));
@@ -1110,20 +1224,22 @@ protected:
                     textWidth};
     }
 
+    static constexpr int kPages = 5;  // the dialog's own
     int dpi = 96;
 };
 
-// With the dialog's four pages the shipped languages' captions take one row of
+// With the dialog's five pages the shipped languages' captions take one row of
 // tabs and the dialog keeps its size (as the README's pictures show it); the
 // long language wraps, which shows the wrap is seen.
-TEST_F(OptionPagesFitTest, FourPagesTakeOneRowInEveryShippedLanguage) {
+TEST_F(OptionPagesFitTest, FivePagesTakeOneRowInEveryShippedLanguage) {
     bool wrapped = false;
     for (const Language& language : Languages()) {
         SCOPED_TRACE(Narrow(language.name));
         ASSERT_NO_FATAL_FAILURE(Use(language, {}));
         TOptionForm& f = OpenShown<TOptionForm>();
         const auto [rows, itemsWidth, textWidth] = CheckTabsAndPages(f, language.captions);
-        std::cout << dpi << " DPI, four pages, " << Narrow(language.name) << ": " << rows
+        ASSERT_EQ(f.PageControl.Pages().size(), static_cast<size_t>(kPages));
+        std::cout << dpi << " DPI, five pages, " << Narrow(language.name) << ": " << rows
                   << " row(s), "
                   << "items " << itemsWidth << " px, captions " << textWidth << " px, client "
                   << f.ClientWidth() << "x" << f.ClientHeight() << "\n";
@@ -1140,10 +1256,10 @@ TEST_F(OptionPagesFitTest, FourPagesTakeOneRowInEveryShippedLanguage) {
     EXPECT_TRUE(wrapped) << "the long language's captions took one row: no wrap was seen";
 }
 
-// Six pages, the two new ones carrying the two widest captions of all the
+// Seven pages, the two added ones carrying the two widest captions of all the
 // languages: the tabs wrap, every caption stays whole and every page keeps the
 // room its controls need, the dialog growing by the rows the tabs take.
-TEST_F(OptionPagesFitTest, SixPagesWithTheLongestCaptionsShowEveryCaptionAndEveryPageWhole) {
+TEST_F(OptionPagesFitTest, SevenPagesWithTheLongestCaptionsShowEveryCaptionAndEveryPageWhole) {
     const std::vector<Language> languages = Languages();
     std::vector<std::pair<int, std::wstring>> widths;
     {
@@ -1162,25 +1278,25 @@ TEST_F(OptionPagesFitTest, SixPagesWithTheLongestCaptionsShowEveryCaptionAndEver
     for (const Language& language : languages) {
         SCOPED_TRACE(Narrow(language.name));
         ASSERT_NO_FATAL_FAILURE(Use(language, extra));
-        SixPageForm& f = OpenShown<SixPageForm>();
+        SevenPageForm& f = OpenShown<SevenPageForm>();
         std::vector<std::wstring> captions = language.captions;
         captions.insert(captions.end(), extra.begin(), extra.end());
         const auto [rows, itemsWidth, textWidth] = CheckTabsAndPages(f, captions);
         mostRows = std::max(mostRows, rows);
-        std::cout << dpi << " DPI, six pages, " << Narrow(language.name) << ": " << rows
+        std::cout << dpi << " DPI, seven pages, " << Narrow(language.name) << ": " << rows
                   << " row(s), "
                   << "items " << itemsWidth << " px, captions " << textWidth << " px, client "
                   << f.ClientWidth() << "x" << f.ClientHeight() << "\n";
         RECT whole{};
         GetWindowRect(f.Handle(), &whole);
-        test::Screenshot("six-pages-" + std::to_string(dpi) + "-" +
+        test::Screenshot("seven-pages-" + std::to_string(dpi) + "-" +
                              Narrow(language.name.substr(0, language.name.find(L" - "))),
                          &whole);
         f.ActionCancelExecute();
         form.reset();
     }
     EXPECT_GT(mostRows, 1)
-        << "the six tabs never wrapped: the display area after a wrap was not looked at";
+        << "the seven tabs never wrapped: the display area after a wrap was not looked at";
 }
 
 // Each page as the user sees it, for a person to look at.
@@ -1193,8 +1309,9 @@ TEST_F(OptionFormTest, EveryPageShowsItsControls) {
     f.Show();
     ASSERT_TRUE(test::PumpUntil([&] { return f.Visible(); }, 5000));
     const char* names[] = {"options-general", "options-music", "options-screen-saver",
-                           "options-language"};
-    for (int page = 0; page < 4; ++page) {
+                           "options-language", "options-short-breaks"};
+    ASSERT_EQ(f.PageControl.Pages().size(), std::size(names));
+    for (int page = 0; page < static_cast<int>(std::size(names)); ++page) {
         f.PageControl.SetActivePageIndex(page);
         test::PumpFor(300);
         int onPage = 0;
@@ -1219,7 +1336,8 @@ TEST_F(OptionFormTest, TheNewSwitchesFitTheirBoxesInEveryShippedLanguage) {
         ASSERT_TRUE(CopyFileW((shipped + file).c_str(), (GetLanguageDir() + file).c_str(), FALSE));
         texts.Switch(file.substr(0, file.size() - 4));
         TOptionForm& f = Open();
-        for (CheckBox* box : {&f.General.CBAwayAsRest, &f.General.CBHoldForPresentations}) {
+        for (CheckBox* box : {&f.General.CBAwayAsRest, &f.General.CBHoldForPresentations,
+                              &f.ShortBreaks.CBMicroBreaks, &f.ShortBreaks.CBMicroSound}) {
             HWND window = box->Handle();
             ASSERT_NE(window, nullptr);
             HDC dc = GetDC(window);

@@ -1,0 +1,7 @@
+#include "options/OptionPage.h"
+
+void LayOutFieldLine(Label& prefix, SpinEdit& field, Label& suffix, int left) {
+    prefix.SetLeft(left);
+    field.SetLeft(prefix.Left() + prefix.Width() + 3);
+    suffix.SetLeft(field.Left() + field.Width() + 3);
+}
