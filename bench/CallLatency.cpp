@@ -15,30 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Identity.h"
+#include "bench/FormBench.h"
 #include "foundation/Meetings.h"
-#include "foundation/Paths.h"
 #include "reminder/FormMain.h"
 #include "tests/support/Registry.h"
 #include "tests/support/TestSupport.h"
-#include "ui/Application.h"
 
 namespace {
 
-LONGLONG Now() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart;
-}
-
-double Milliseconds(LONGLONG from, LONGLONG to) {
-    static const LONGLONG frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f.QuadPart;
-    }();
-    return 1000.0 * static_cast<double>(to - from) / static_cast<double>(frequency);
-}
+using bench::Milliseconds;
+using bench::Now;
 
 // Handles messages until the condition holds or the time is up.
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
@@ -88,18 +74,10 @@ double Measure(Texts& texts, int sample, int samples) {
 int main(int argc, char** argv) {
     const int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
 
-    Application::Instance().Initialize(
-        {identity::ApplicationClass, identity::TarvelTitle, identity::FormClass});
-    test::TempDir dir;
-    SetAppDirOverride(dir.Path());
-    test::CreateFolders(dir / L"Language\\");
-    test::CreateFolders(dir / L"Music\\Info\\");
-    test::CreateFolders(dir / L"Help\\");
     // The rest is due at the first tick and held by the call.
-    test::WriteFileBytes(GetSettingsFileName(),
-                         "[Settings]\r\nWorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=9\r\n"
-                         "AutoRun=0\r\nAutoUpdate=0\r\nMicroBreaks=0\r\n");
-    test::BoxWatcher boxes;  // a box (F4 taken by another program) must not stop us
+    const bench::FormInstallation installation(
+        "WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=9\r\nAutoRun=0\r\nAutoUpdate=0\r\n"
+        "MicroBreaks=0\r\n");
 
     Texts texts;
     std::vector<double> delays;
@@ -115,12 +93,8 @@ int main(int argc, char** argv) {
         delays.push_back(delay);
     }
     if (status == 0) {
-        std::sort(delays.begin(), delays.end());
-        const size_t n = delays.size();
-        const double median = n % 2 ? delays[n / 2] : (delays[n / 2 - 1] + delays[n / 2]) / 2;
         std::printf("samples %d\n", samples);
-        std::printf("call_end_to_rest %.1f %.1f %.1f\n", delays.front(), median, delays.back());
+        bench::PrintFigure("call_end_to_rest", delays);
     }
-    SetAppDirOverride(L"");
     return status;
 }
