@@ -17,14 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Identity.h"
-#include "foundation/Paths.h"
+#include "bench/FormBench.h"
 #include "reminder/FormMain.h"
 #include "tests/support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/Timer.h"
 
 namespace {
+
+using bench::Milliseconds;
+using bench::Now;
+using bench::PrintFigure;
 
 // The timers' clock, stepped by hand: no tick comes by itself while we measure.
 ULONGLONG clockNow = 1000000;
@@ -51,21 +54,6 @@ bool StartUnixProgram(std::wstring commandLine) {
         return false;
     UniqueHandle process(info.hProcess), thread(info.hThread);
     return true;
-}
-
-double Milliseconds(LONGLONG from, LONGLONG to) {
-    static const LONGLONG frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f.QuadPart;
-    }();
-    return 1000.0 * static_cast<double>(to - from) / static_cast<double>(frequency);
-}
-
-LONGLONG Now() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart;
 }
 
 struct Sample {
@@ -104,30 +92,15 @@ bool Measure(TMainForm& form, int x, int y, Sample& sample) {
     return true;
 }
 
-void PrintFigure(const char* name, std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    std::printf("%s %.1f %.1f %.1f\n", name, values.front(), median, values.back());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
 
-    Application::Instance().Initialize(
-        {identity::ApplicationClass, identity::TarvelTitle, identity::FormClass});
-    test::TempDir dir;
-    SetAppDirOverride(dir.Path());
-    test::CreateFolders(dir / L"Language\\");
-    test::CreateFolders(dir / L"Music\\Info\\");
-    test::CreateFolders(dir / L"Help\\");
-    test::WriteFileBytes(GetSettingsFileName(),
-                         "[Settings]\r\nWorkPeriod=0\r\nRestPeriod=0\r\nAlertMethod=9\r\n"
-                         "AutoRun=0\r\nAutoUpdate=0\r\nCanInterrupt=0\r\n");
+    const bench::FormInstallation installation(
+        "WorkPeriod=0\r\nRestPeriod=0\r\nAlertMethod=9\r\nAutoRun=0\r\nAutoUpdate=0\r\n"
+        "CanInterrupt=0\r\n");
     Timer::SetClockForTests([] { return clockNow; });
-    test::BoxWatcher boxes;  // a box (F4 taken by another program) must not stop us
 
     Texts texts;
     auto form = std::make_unique<TMainForm>(texts);
@@ -185,6 +158,5 @@ int main(int argc, char** argv) {
     form->Close();
     form.reset();
     Timer::SetClockForTests(nullptr);
-    SetAppDirOverride(L"");
     return status;
 }

@@ -14,6 +14,7 @@ extern const std::wstring ContactMailLink;
 
 inline constexpr wchar_t UpdaterFileName[] = L"Updater.exe";
 inline constexpr wchar_t TarvelFileName[] = L"Tarvel.exe";
+inline constexpr wchar_t SaverFileName[] = L"Tarvel.scr";
 inline constexpr wchar_t UpdateFileName[] = L"Update.ini";
 
 inline constexpr wchar_t SectionTarvel[] = L"Tarvel";

@@ -47,6 +47,9 @@ const MessageEntry kMessages[] = {
     {L"MsgAwayCounted", L"Your time away counted as a rest.", &MessageTable::AwayCounted},
     {L"MsgRestWaits", L"The rest waits for the presentation or full-screen program.",
      &MessageTable::RestWaits},
+    // A program uses the camera or the microphone: the rest waits for it to let go.
+    {L"MsgRestWaitsForCall", L"The rest waits for the call to end.",
+     &MessageTable::RestWaitsForCall},
     // The short break's veil, large on every monitor.
     {L"MsgLookFarAway", L"Look at something far away", &MessageTable::LookFarAway},
     // A part of the tray hint; %s stands for the time to the next short break.

@@ -60,6 +60,8 @@ const SettingRow kTable[] = {
     {L"MicroLength", IntegerSetting{&TTarvelSettings::MicroLength, 20, 20, SettingRange{5, 600}},
      true},
     {L"MicroSound", BoolSetting{&TTarvelSettings::MicroSound, false, false}, true},
+    // Nobody wants the monitor switched off in a call: an upgrade gets it too.
+    {L"HoldForMeetings", BoolSetting{&TTarvelSettings::HoldForMeetings, true, true}, true},
 };
 
 template <class... Fs>

@@ -37,6 +37,7 @@ struct TTarvelSettings {
     int MicroInterval = 0;              // minutes of work before a short break
     int MicroLength = 0;                // its seconds
     bool MicroSound = false;            // a sound when one is over
+    bool HoldForMeetings = false;       // a program using the camera or microphone holds the alert
     double LastUpdate = 0;              // days since 30 December 1899
 
     bool operator==(const TTarvelSettings&) const = default;

@@ -113,12 +113,13 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- The work and rest cycle ---------------------------------------------------------------
 
 RestCycle::Periods TMainForm::PeriodsFromSettings() const {
-    return {settings_.WorkPeriod, settings_.RestPeriod, settings_.CanInterrupt,
-            settings_.AwayCountsAsRest, settings_.HoldForPresentations};
+    return {settings_.WorkPeriod,       settings_.RestPeriod,           settings_.CanInterrupt,
+            settings_.AwayCountsAsRest, settings_.HoldForPresentations, settings_.HoldForMeetings};
 }
 
 MicroBreaks::Periods TMainForm::ShortBreaksFromSettings() const {
-    return {settings_.MicroBreaks, settings_.MicroInterval, settings_.MicroLength};
+    return {settings_.MicroBreaks, settings_.MicroInterval, settings_.MicroLength,
+            settings_.HoldForMeetings};
 }
 
 void TMainForm::ActionStartUpExecute() {
@@ -150,6 +151,14 @@ RestCycle::Presence TMainForm::MeasurePresence(RestCycle::Presence* forShortBrea
         const int state = Presence.notificationState();
         if (forRest) presence.shellBusy = ShellHoldsAlerts(state);
         if (forVeil) forShortBreaks->shellBusy = ShellHoldsVeil(state, ShortBreakVeil.Shown());
+    }
+    // The registry too is read only then: once a second would be a waste otherwise.
+    const bool callForRest = Cycle.CallStateWanted();
+    const bool callForVeil = forShortBreaks && Micro.CallStateWanted();
+    if ((callForRest || callForVeil) && InCall) {
+        const bool inCall = InCall();
+        if (callForRest) presence.inCall = inCall;
+        if (callForVeil) forShortBreaks->inCall = inCall;
     }
     return presence;
 }
@@ -305,7 +314,10 @@ std::wstring TMainForm::TimeLeftHint() const {
 
 void TMainForm::TrayIconMouseMove() {
     if (Cycle.RestHeld()) {
-        TrayIcon.SetHint(TrayHint::State(texts_.Msg().TarvelTitle, texts_.Msg().RestWaits).Text());
+        const std::wstring& why = Cycle.HeldFor() == RestCycle::Hold::Call
+                                      ? texts_.Msg().RestWaitsForCall
+                                      : texts_.Msg().RestWaits;
+        TrayIcon.SetHint(TrayHint::State(texts_.Msg().TarvelTitle, why).Text());
         return;
     }
     TrayIcon.SetHint(TimeLeftHint());

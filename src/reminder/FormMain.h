@@ -8,6 +8,7 @@
 
 #include "Resources.h"
 #include "foundation/Identity.h"
+#include "foundation/Meetings.h"
 #include "foundation/Messages.h"
 #include "foundation/Presence.h"
 #include "foundation/Settings.h"
@@ -91,6 +92,9 @@ public:
     ::MediaPlayer* OptionDialogPlayer = nullptr;
     // Sleep, idle input and the shell's state; tests stand in for them before Create().
     PresenceSource Presence = PresenceSource::System();
+    // Whether a program uses the camera or the microphone (a call); read only while a
+    // warning, a rest or a short break is near. Tests stand in for it before Create().
+    MeetingProbe InCall = SystemMeetingProbe();
     // Which alert, music and screen saver a rest runs; tests may stand in for its
     // disk and random pick.
     AlertChoice Alerts;
@@ -155,7 +159,8 @@ private:
     void StartAlert();
     void RunAlert();
     // What the user and the machine did since the last tick: for the rest, and (when
-    // given) for the short breaks, whose veil the shell's state holds its own way.
+    // given) for the short breaks, whose veil the shell's state holds its own way. The
+    // shell and the call are asked only when either wants them.
     RestCycle::Presence MeasurePresence(RestCycle::Presence* forShortBreaks = nullptr);
     void KeepAlert();
     // The hint of a work period: the time left.

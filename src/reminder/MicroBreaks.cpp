@@ -6,6 +6,7 @@ MicroBreaks::Cue MicroBreaks::SettingsChanged(const Periods& periods) {
     const int interval = std::clamp(MinutesToSeconds(periods.intervalMinutes), MinIntervalSeconds,
                                     RestCycle::MaxCount);
     const int length = std::clamp(periods.lengthSeconds, MinLengthSeconds, MaxLengthSeconds);
+    holdForMeetings_ = periods.holdForMeetings;
     if (periods.on == on_ && (!on_ || (interval == interval_ && length == length_)))
         return Cue::None;
     const Cue cue = showing_ ? Cue::EndVeil : Cue::None;
@@ -55,8 +56,8 @@ MicroBreaks::Cue MicroBreaks::WorkTick(const RestCycle::Presence& presence, cons
     }
     // No veil in an empty room: it waits for the unlock, the lock counting meanwhile.
     if (locked_) return Cue::None;
-    // Held back by a presentation, it is dropped, not kept for later.
-    if (presence.shellBusy) {
+    // Held back by a presentation or a call, it is dropped, not kept for later.
+    if (HeldBack(presence)) {
         Restart();
         return Cue::None;
     }
@@ -68,7 +69,7 @@ MicroBreaks::Cue MicroBreaks::WorkTick(const RestCycle::Presence& presence, cons
 }
 
 MicroBreaks::Cue MicroBreaks::VeilTick(const RestCycle::Presence& presence) {
-    if (restNear_ || presence.shellBusy) return EndShowing(Cue::EndVeil);
+    if (restNear_ || HeldBack(presence)) return EndShowing(Cue::EndVeil);
     const int slept = std::max(presence.sleptSeconds, 0);
     const int before = left_;
     // Time asleep is time without input.

@@ -25,6 +25,7 @@ public:
         bool on = false;
         int intervalMinutes = 0;
         int lengthSeconds = 0;
+        bool holdForMeetings = false;  // a call drops a due one and ends the veil
     };
 
     static constexpr int MinIntervalSeconds = 60;
@@ -36,7 +37,8 @@ public:
     static constexpr int NoneComing = -1;
 
     // Periods that differ from the current ones restart the count (and end a veil
-    // that shows); the same periods change nothing. Turned off, everything stops.
+    // that shows); the same periods change nothing (the call setting alone restarts
+    // nothing). Turned off, everything stops.
     Cue SettingsChanged(const Periods& periods);
 
     // A work tick, after the rest cycle's own on the same tick (also the one that
@@ -56,6 +58,8 @@ public:
     // waits to show, or shows (a presentation or full-screen program always holds it,
     // whatever the rest's setting says).
     bool ShellStateWanted() const;
+    // The same for whether a call is going on, while calls hold short breaks.
+    bool CallStateWanted() const { return holdForMeetings_ && ShellStateWanted(); }
 
     bool On() const { return on_; }
     bool VeilShowing() const { return showing_; }
@@ -73,8 +77,13 @@ private:
     void Restart();
     Cue EndShowing(Cue cue);
     Cue VeilTick(const RestCycle::Presence& presence);
+    // A presentation, a full-screen program or (when it counts) a call.
+    bool HeldBack(const RestCycle::Presence& presence) const {
+        return presence.shellBusy || (holdForMeetings_ && presence.inCall);
+    }
 
     bool on_ = false;
+    bool holdForMeetings_ = false;
     int interval_ = 0;
     int length_ = 0;
     int untilDue_ = 0;  // work seconds to the next one; 0: due, waiting for the unlock

@@ -10,27 +10,30 @@ int MinutesToSeconds(int minutes) {
     return static_cast<int>(seconds);
 }
 
+void RestCycle::TakePeriods(const Periods& periods) {
+    canInterrupt_ = periods.canInterrupt;
+    awayCountsAsRest_ = periods.awayCountsAsRest;
+    holdForPresentations_ = periods.holdForPresentations;
+    holdForMeetings_ = periods.holdForMeetings;
+}
+
 void RestCycle::StartWork(const Periods& periods) {
     phase_ = Phase::Work;
     restLeft_ = std::min(MinutesToSeconds(periods.restMinutes), MaxCount);
     workLeft_ = std::min(MinutesToSeconds(periods.workMinutes), MaxCount);
-    canInterrupt_ = periods.canInterrupt;
-    awayCountsAsRest_ = periods.awayCountsAsRest;
-    holdForPresentations_ = periods.holdForPresentations;
+    TakePeriods(periods);
     interruptAllowed_ = false;
     postponesLeft_ = PostponesPerPeriod;
     absence_ = 0;
     awayCounted_ = false;
-    held_ = false;
+    held_ = Hold::None;
     alertStopped_ = false;
 }
 
 void RestCycle::SettingsChanged(const Periods& periods) {
     if (phase_ != Phase::Work) return;
     restLeft_ = MinutesToSeconds(periods.restMinutes);
-    canInterrupt_ = periods.canInterrupt;
-    awayCountsAsRest_ = periods.awayCountsAsRest;
-    holdForPresentations_ = periods.holdForPresentations;
+    TakePeriods(periods);
 }
 
 long long AbsenceAfterTick(long long absence, const RestCycle::Presence& presence, bool locked) {
@@ -55,15 +58,18 @@ RestCycle::Cue RestCycle::WorkTick(const Presence& presence) {
         TrackAbsence(presence);
         if (awayCounted_) return Cue::None;
     }
-    const bool busy = holdForPresentations_ && presence.shellBusy;
+    // A call holds them as a presentation does, whatever the other setting says.
+    const Hold hold = holdForPresentations_ && presence.shellBusy ? Hold::Presentation
+                      : holdForMeetings_ && presence.inCall       ? Hold::Call
+                                                                  : Hold::None;
     if (workLeft_ > 0) {
         --workLeft_;
         // A warning held back is not shown later.
-        if (busy) return Cue::None;
+        if (hold != Hold::None) return Cue::None;
         return workLeft_ == FirstWarning || workLeft_ == LastWarning ? Cue::Warn : Cue::None;
     }
-    held_ = busy;
-    if (busy) return Cue::None;
+    held_ = hold;
+    if (hold != Hold::None) return Cue::None;
     // No alert in an empty room: the rest waits for the unlock.
     if (AwayRules() && locked_) return Cue::None;
     // The rest lasts what the work period's start (or the settings since) gave it.
@@ -140,7 +146,10 @@ bool RestCycle::Postpone() {
     return true;
 }
 
-bool RestCycle::ShellStateWanted() const {
-    return holdForPresentations_ && phase_ == Phase::Work && !awayCounted_ &&
-           workLeft_ <= FirstWarning + 1;
+bool RestCycle::HoldsMatter() const {
+    return phase_ == Phase::Work && !awayCounted_ && workLeft_ <= FirstWarning + 1;
 }
+
+bool RestCycle::ShellStateWanted() const { return holdForPresentations_ && HoldsMatter(); }
+
+bool RestCycle::CallStateWanted() const { return holdForMeetings_ && HoldsMatter(); }

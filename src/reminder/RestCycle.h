@@ -28,6 +28,7 @@ public:
         bool canInterrupt = false;
         bool awayCountsAsRest = false;
         bool holdForPresentations = false;
+        bool holdForMeetings = false;
     };
 
     // What the form saw of the user and the machine since the last tick.
@@ -36,7 +37,12 @@ public:
         int sleptSeconds = 0;    // the machine slept (or hibernated) this long
         bool shellBusy = false;  // presentation, full-screen Direct3D or busy; asked
                                  // only while ShellStateWanted()
+        bool inCall = false;     // a program uses the camera or the microphone; asked
+                                 // only while CallStateWanted()
     };
+
+    // What a due rest waits for.
+    enum class Hold { None, Presentation, Call };
 
     // The most a count may hold: 23:59:59.
     static constexpr int MaxCount = 86399;
@@ -77,10 +83,14 @@ public:
     // when it did (offered, and the period has postponements left).
     bool Postpone();
 
-    // The shell's state matters only while a warning or the rest is near.
+    // The shell's state matters only while a warning or the rest is near; so does
+    // whether a call is going on.
     bool ShellStateWanted() const;
-    // A due rest waits for the presentation or full-screen program to end.
-    bool RestHeld() const { return held_; }
+    bool CallStateWanted() const;
+    // A due rest waits for the presentation, the full-screen program or the call to
+    // end; HeldFor() says which (a presentation first when both hold it).
+    bool RestHeld() const { return held_ != Hold::None; }
+    Hold HeldFor() const { return held_; }
     // The time away has counted as the rest; the next activity starts work afresh.
     bool AwayCounted() const { return awayCounted_; }
     // No short break now: the warning minutes, a rest that waits, runs or is over,
@@ -102,6 +112,9 @@ public:
 
 private:
     bool AwayRules() const { return awayCountsAsRest_; }
+    // A warning or the rest is near: what holds them is worth asking.
+    bool HoldsMatter() const;
+    void TakePeriods(const Periods& periods);
     // Follows the current absence; once it lasts the coming rest, it counts as one.
     void TrackAbsence(const Presence& presence);
 
@@ -113,11 +126,12 @@ private:
     bool canInterrupt_ = false;
     bool awayCountsAsRest_ = false;
     bool holdForPresentations_ = false;
+    bool holdForMeetings_ = false;
     int postponesLeft_ = PostponesPerPeriod;
     bool locked_ = false;
     long long absence_ = 0;  // seconds of the absence running now
     bool awayCounted_ = false;
-    bool held_ = false;
+    Hold held_ = Hold::None;
     bool alertStopped_ = false;
 };
 

@@ -66,6 +66,7 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaultsAndCreatesNothing) {
     EXPECT_EQ(s.MicroInterval, 20);
     EXPECT_EQ(s.MicroLength, 20);
     EXPECT_FALSE(s.MicroSound);
+    EXPECT_TRUE(s.HoldForMeetings);
     EXPECT_EQ(s.LastUpdate, 0);
     EXPECT_FALSE(test::PathExists(path));
 
@@ -78,7 +79,7 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaultsAndCreatesNothing) {
 }
 
 // A file that holds other keys only reads as no file at all does, but for the short
-// breaks: an upgrade keeps them off.
+// breaks: an upgrade keeps them off. Calls hold the rest after an upgrade too.
 TEST_F(SettingsFile, AFileWrittenBeforeEveryKeyGivesTodaysDefaultsButShortBreaksOff) {
     TTarvelSettings none;
     LoadSettings(none);
@@ -87,6 +88,7 @@ TEST_F(SettingsFile, AFileWrittenBeforeEveryKeyGivesTodaysDefaultsButShortBreaks
     TTarvelSettings old;
     LoadSettings(old);
     EXPECT_FALSE(old.MicroBreaks);
+    EXPECT_TRUE(old.HoldForMeetings);
     old.MicroBreaks = true;
     EXPECT_EQ(old, none);
 }
@@ -314,7 +316,7 @@ TEST_F(SettingsFile, GarbageYieldsDefaultsWithoutHarm) {
     EXPECT_EQ(s.LastUpdate, 0);
 }
 
-TEST_F(SettingsFile, SaveWritesSeventeenKeysInOrderAndKeepsLastUpdate) {
+TEST_F(SettingsFile, SaveWritesEighteenKeysInOrderAndKeepsLastUpdate) {
     Write("[Update]\r\nLastUpdate=01/02/2020 10:11:12\r\n");
     TTarvelSettings s;
     SetDefaultSettings(s);
@@ -328,6 +330,7 @@ TEST_F(SettingsFile, SaveWritesSeventeenKeysInOrderAndKeepsLastUpdate) {
     s.HoldForPresentations = false;
     s.MicroInterval = 45;
     s.MicroSound = true;
+    s.HoldForMeetings = false;
     SaveSettings(s);
     const std::string text = Read();
     EXPECT_NE(text.find("[Update]\r\nLastUpdate=01/02/2020 10:11:12\r\n"), std::string::npos)
@@ -337,7 +340,8 @@ TEST_F(SettingsFile, SaveWritesSeventeenKeysInOrderAndKeepsLastUpdate) {
                   "CanInterrupt=0\r\nLanguage=English - 1033\r\nMusicFile=\r\nPlayMethod=1\r\n"
                   "RestPeriod=10\r\nScreenSaver=C:\\windows\\system32\\x.scr\r\nSSMethod=0\r\n"
                   "WorkPeriod=1440\r\nAwayCountsAsRest=1\r\nHoldForPresentations=0\r\n"
-                  "MicroBreaks=1\r\nMicroInterval=45\r\nMicroLength=20\r\nMicroSound=1\r\n"),
+                  "MicroBreaks=1\r\nMicroInterval=45\r\nMicroLength=20\r\nMicroSound=1\r\n"
+                  "HoldForMeetings=0\r\n"),
         std::string::npos)
         << text;
 

@@ -62,6 +62,10 @@ void MainFormTest::Start() {
         ++shellAsked;
         return shellState;
     };
+    form->InCall = [this] {
+        ++callAsked;
+        return inCall;
+    };
     form->Create();
     SetApplicationWindow(probe);
 }

@@ -42,4 +42,8 @@ protected:
     ULONGLONG idleMs = 0;
     int shellState = 5;  // accepts notifications
     int shellAsked = 0;
+    // What the form's call seam reports (a program uses the camera or the
+    // microphone), and how often it was asked.
+    bool inCall = false;
+    int callAsked = 0;
 };

@@ -20,6 +20,7 @@ using Phase = RestCycle::Phase;
 //   wN  N ticks with input in the last second
 //   iN  N ticks without input (the idle time runs on across i tokens)
 //   bN  N ticks with input and the shell busy (told only when one of them asks)
+//   mN  N ticks with input in a call (told only when one of them asks)
 //   sN  one tick after the machine slept N seconds, woken by a key
 //   L U the session locks, unlocks
 //   a   keyboard or mouse activity between ticks
@@ -61,10 +62,11 @@ struct Driver {
         Note("work");
     }
 
-    void Tick(int slept, bool busy) {
+    void Tick(int slept, bool busy, bool call = false) {
         ++clock;
         const bool asked = rest.ShellStateWanted() || micro.ShellStateWanted();
-        const RestCycle::Presence presence{idle, slept, busy && asked};
+        const bool callAsked = rest.CallStateWanted() || micro.CallStateWanted();
+        const RestCycle::Presence presence{idle, slept, busy && asked, call && callAsked};
         if (rest.CurrentPhase() == Phase::Rest) {
             if (rest.RestTick(presence) == RestCue::EndRest) Note("over");
             return;
@@ -98,6 +100,12 @@ struct Driver {
                     for (int i = 0; i < n; ++i) {
                         idle = 0;
                         Tick(0, true);
+                    }
+                    break;
+                case 'm':
+                    for (int i = 0; i < n; ++i) {
+                        idle = 0;
+                        Tick(0, false, true);
                     }
                     break;
                 case 's':
@@ -254,6 +262,30 @@ TEST(MicroBreakRules, PresentationsAndSkipping) {
     ExpectTraces(cases);
 }
 
+// Calls hold short breaks while HoldForMeetings is on.
+constexpr MicroBreaks::Periods kHeldByCalls{true, 1, 10, true};
+constexpr MicroBreaks::Periods kNotHeldByCalls{true, 1, 10, false};
+
+TEST(MicroBreakRules, Calls) {
+    // clang-format off
+    const RuleCase cases[] = {
+        {"a call when due: dropped, the next an interval later", kHeldByCalls, kLongWork,
+         "w59 m1 w60", "show@120"},
+        {"calls not held: the same call leaves it", kNotHeldByCalls, kLongWork, "w59 m1",
+         "show@60"},
+        {"a call only before it falls due: it shows", kHeldByCalls, kLongWork, "m59 w1",
+         "show@60"},
+        {"a call while it shows: it ends", kHeldByCalls, kLongWork, "w60 i2 m1 w60",
+         "show@60 end@63 show@123"},
+        {"calls not held: a call while it shows is only input", kNotHeldByCalls, kLongWork,
+         "w60 i2 m1 i10", "show@60 again@63 done@73"},
+        {"a rest waiting for a call holds them back", kHeldByCalls,
+         {3, 1, true, false, false, true}, "w180 m300 w1", "alert@481"},
+    };
+    // clang-format on
+    ExpectTraces(cases);
+}
+
 TEST(MicroBreakRules, TheVeilCountsDownASecondATickWithoutInput) {
     Driver driver(kLongWork, {true, 1, 5});
     driver.Run("w59");
@@ -285,6 +317,8 @@ TEST(MicroBreakRules, ChangedSettingsRestartTheCountAndEndAVeil) {
     Driver driver(kLongWork, {true, 1, 10});
     driver.Run("w30");
     EXPECT_EQ(driver.micro.SettingsChanged({true, 1, 10}), Cue::None) << "the same periods";
+    EXPECT_EQ(driver.micro.SecondsToNext(), 30);
+    EXPECT_EQ(driver.micro.SettingsChanged({true, 1, 10, true}), Cue::None) << "calls alone";
     EXPECT_EQ(driver.micro.SecondsToNext(), 30);
     EXPECT_EQ(driver.micro.SettingsChanged({true, 2, 10}), Cue::None);
     EXPECT_EQ(driver.micro.SecondsToNext(), 120);
@@ -358,6 +392,22 @@ TEST(MicroBreakRules, TheShellIsAskedOnlyWhenOneFallsDueOrShows) {
     EXPECT_EQ(driver.micro.SecondsToNext(), 0) << "due, waiting for the unlock";
     driver.Run("U");
     EXPECT_TRUE(driver.micro.ShellStateWanted());
+}
+
+// Whether a call goes on is asked with the shell's state, and only while calls hold them.
+TEST(MicroBreakRules, TheCallIsAskedWithTheShellWhileCallsHoldThem) {
+    for (const bool calls : {true, false}) {
+        Driver driver(kLongWork, {true, 1, 5, calls});
+        int shell = 0, call = 0;
+        for (int i = 0; i < 70; ++i) {
+            if (driver.micro.ShellStateWanted()) ++shell;
+            if (driver.micro.CallStateWanted()) ++call;
+            ASSERT_TRUE(!driver.micro.CallStateWanted() || driver.micro.ShellStateWanted()) << i;
+            driver.Run(i < 60 ? "w1" : "i1");
+        }
+        EXPECT_EQ(shell, 6);
+        EXPECT_EQ(call, calls ? 6 : 0);
+    }
 }
 
 // The form measures the shell once when either asks and gives both the same

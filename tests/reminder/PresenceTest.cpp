@@ -114,6 +114,59 @@ TEST_F(MainFormTest, APresentationHoldsTheRestAndTheHintSaysWhy) {
     EXPECT_EQ(form->TrayIcon.Hint(), L"Tarvel - Have a rest!");
 }
 
+// A program on the camera or the microphone holds the rest as a presentation does,
+// with presentations not held; the registry is read only near the rest.
+TEST_F(MainFormTest, ACallHoldsTheRestAndTheHintSaysWhy) {
+    WriteSettings("WorkPeriod=3\r\nRestPeriod=1\r\nAlertMethod=9\r\nHoldForPresentations=0\r\n");
+    Start();
+    inCall = true;
+    Tick(58);
+    EXPECT_EQ(callAsked, 0) << "read only near the rest";
+    Tick(200);
+    EXPECT_GT(callAsked, 0);
+    EXPECT_EQ(shellAsked, 0) << "presentations are not held";
+    EXPECT_FALSE(form->TrayIcon.LastBalloon().shown) << "a warning in the call";
+    EXPECT_FALSE(form->RestTimer.Enabled());
+    form->TrayIconMouseMove();
+    EXPECT_EQ(form->TrayIcon.Hint(), L"Tarvel - The rest waits for the call to end.");
+    inCall = false;
+    Tick();
+    EXPECT_TRUE(form->RestTimer.Enabled());
+    EXPECT_EQ(form->TrayIcon.Hint(), L"Tarvel - Have a rest!");
+    const int asked = callAsked;
+    Tick(30);
+    EXPECT_EQ(callAsked, asked) << "not read during the rest";
+}
+
+// Both hold it: the hint names the presentation until it ends, then the call.
+TEST_F(MainFormTest, APresentationInACallIsNamedFirst) {
+    WriteSettings("WorkPeriod=0\r\nRestPeriod=1\r\nAlertMethod=9\r\n");
+    Start();
+    inCall = true;
+    shellState = QUNS_PRESENTATION_MODE;
+    Tick();
+    ASSERT_FALSE(form->RestTimer.Enabled());
+    form->TrayIconMouseMove();
+    EXPECT_EQ(form->TrayIcon.Hint(),
+              L"Tarvel - The rest waits for the presentation or full-screen program.");
+    shellState = QUNS_ACCEPTS_NOTIFICATIONS;
+    Tick();
+    form->TrayIconMouseMove();
+    EXPECT_EQ(form->TrayIcon.Hint(), L"Tarvel - The rest waits for the call to end.");
+}
+
+TEST_F(MainFormTest, WithCallsOffTheRegistryIsNotReadAndTheRestComesOnTime) {
+    WriteSettings("WorkPeriod=3\r\nRestPeriod=1\r\nAlertMethod=9\r\nHoldForMeetings=0\r\n");
+    Start();
+    inCall = true;
+    Tick(58);
+    EXPECT_EQ(form->Cycle.WorkLeft(), 122);
+    Tick(123);
+    EXPECT_TRUE(form->RestTimer.Enabled());
+    EXPECT_GT(shellAsked, 0) << "the shell was asked meanwhile";
+    EXPECT_EQ(callAsked, 0);
+}
+
 // With both new settings off, sleep, lock, idle input and a presentation leave the
 // cycle as it always was.
 TEST_F(MainFormTest, BothSettingsOffKeepTheCycleAsItWas) {

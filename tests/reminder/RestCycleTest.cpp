@@ -239,6 +239,8 @@ TEST(RestCycleRules, APeriodIsPostponedTwiceAndEachTimeWarnsAgain) {
 //   wN  N ticks with the user present (a work or a rest tick, by phase)
 //   iN  N ticks with no input: idle for 1, 2, ... N seconds
 //   bN  N ticks with the shell busy (a presentation), asked only when wanted
+//   mN  N ticks in a call (the camera or microphone in use), asked only when wanted
+//   xN  N ticks with both
 //   sN  one tick after the machine slept N seconds
 //   L U the session locks, unlocks
 //   a   keyboard or mouse activity
@@ -248,8 +250,9 @@ std::string Drive(RestCycle& cycle, const RestCycle::Periods& periods, const std
     std::istringstream in(script);
     std::string trace;
     auto note = [&](const std::string& what) { trace += (trace.empty() ? "" : " ") + what; };
-    auto tick = [&](int idle, int slept, bool busy) {
-        const RestCycle::Presence presence{idle, slept, busy && cycle.ShellStateWanted()};
+    auto tick = [&](int idle, int slept, bool busy, bool call = false) {
+        const RestCycle::Presence presence{idle, slept, busy && cycle.ShellStateWanted(),
+                                           call && cycle.CallStateWanted()};
         Cue cue = Cue::None;
         if (cycle.CurrentPhase() == Phase::Work)
             cue = cycle.WorkTick(presence);
@@ -271,6 +274,12 @@ std::string Drive(RestCycle& cycle, const RestCycle::Periods& periods, const std
                 break;
             case 'b':
                 for (int i = 0; i < n; ++i) tick(0, 0, true);
+                break;
+            case 'm':
+                for (int i = 0; i < n; ++i) tick(0, 0, false, true);
+                break;
+            case 'x':
+                for (int i = 0; i < n; ++i) tick(0, 0, true, true);
                 break;
             case 's': tick(0, n, false); break;
             case 'L':
@@ -349,6 +358,70 @@ TEST(RestCycleRules, TimeAwayAndPresentationsTable) {
     }
 }
 
+struct CallCase {
+    const char* what;
+    bool presentations, calls;  // what holds the rest
+    const char* script;
+    const char* trace;
+};
+
+// A three-minute work period and a one-minute rest; time away off.
+TEST(RestCycleRules, CallsTable) {
+    // clang-format off
+    const CallCase cases[] = {
+        {"a call holds back the warnings and the rest", false, true, "w50 m300 w1", "alert"},
+        {"calls off: the same call changes nothing", false, false, "w50 m131",
+         "warn120 warn60 alert"},
+        {"a warning held back by a call is not replayed", false, true, "w50 m20 w111",
+         "warn60 alert"},
+        {"calls hold whatever the presentation setting says", true, true, "w50 m300 w1", "alert"},
+        {"a presentation does not hold with only calls on", false, true, "w50 b131",
+         "warn120 warn60 alert"},
+        {"a call does not hold with only presentations on", true, false, "w50 m131",
+         "warn120 warn60 alert"},
+        {"a presentation and a call, one after the other", true, true, "w50 b100 m100 x100 w1",
+         "alert"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const RestCycle::Periods periods{3, 1, true, false, c.presentations, c.calls};
+        RestCycle cycle;
+        cycle.StartWork(periods);
+        EXPECT_EQ(Drive(cycle, periods, c.script), c.trace) << c.what;
+    }
+}
+
+struct HoldCase {
+    RestCycle::Presence first;
+    RestCycle::Hold firstHolds;
+    RestCycle::Presence then;
+    RestCycle::Hold thenHolds;
+};
+
+TEST(RestCycleRules, AHeldRestTellsWhatItWaitsFor) {
+    using Hold = RestCycle::Hold;
+    const RestCycle::Presence busy{0, 0, true, false}, call{0, 0, false, true},
+        both{0, 0, true, true};
+    const HoldCase cases[] = {
+        {busy, Hold::Presentation, call, Hold::Call},
+        {call, Hold::Call, busy, Hold::Presentation},
+        {both, Hold::Presentation, call, Hold::Call},
+    };
+    for (const auto& c : cases) {
+        RestCycle cycle;
+        cycle.StartWork({0, 1, true, false, true, true});
+        EXPECT_EQ(cycle.HeldFor(), Hold::None);
+        EXPECT_EQ(cycle.WorkTick(c.first), Cue::None);
+        EXPECT_TRUE(cycle.RestHeld());
+        EXPECT_EQ(cycle.HeldFor(), c.firstHolds);
+        EXPECT_EQ(cycle.WorkTick(c.then), Cue::None);
+        EXPECT_EQ(cycle.HeldFor(), c.thenHolds);
+        EXPECT_EQ(cycle.WorkTick({}), Cue::StartAlert);
+        EXPECT_FALSE(cycle.RestHeld());
+        EXPECT_EQ(cycle.HeldFor(), Hold::None);
+    }
+}
+
 TEST(RestCycleRules, AHeldRestSaysSoAndStartsOnTheTickAfterTheShellClears) {
     RestCycle cycle;
     cycle.StartWork({0, 1, true, true, true});
@@ -374,6 +447,28 @@ TEST(RestCycleRules, TheShellIsAskedOnlyNearTheRest) {
     RestCycle off;
     off.StartWork({1, 1, true, true, false});
     EXPECT_FALSE(off.ShellStateWanted());
+}
+
+// Whether a call goes on is read when the shell's state would be, and only with calls on.
+TEST(RestCycleRules, TheCallIsAskedOnlyNearTheRest) {
+    const struct {
+        bool presentations, calls;
+        int shellWanted, callWanted;
+    } cases[] = {{false, true, 0, 122}, {true, false, 122, 0}, {true, true, 122, 122}};
+    for (const auto& c : cases) {
+        RestCycle cycle;
+        cycle.StartWork({5, 1, true, true, c.presentations, c.calls});
+        int shell = 0, call = 0;
+        for (int i = 0; i < 301; ++i) {
+            if (cycle.ShellStateWanted()) ++shell;
+            if (cycle.CallStateWanted()) ++call;
+            cycle.WorkTick({});
+        }
+        ASSERT_EQ(cycle.CurrentPhase(), Phase::Rest);
+        EXPECT_EQ(shell, c.shellWanted);
+        EXPECT_EQ(call, c.callWanted);
+        EXPECT_FALSE(cycle.CallStateWanted()) << "nothing to ask during the rest";
+    }
 }
 
 }  // namespace

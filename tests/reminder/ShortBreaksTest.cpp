@@ -163,6 +163,40 @@ TEST_F(ShortBreaksTest, APresentationDropsTheShortBreakAndTheVeilIsNotHeldByItse
     EXPECT_FALSE(Shown());
 }
 
+// A call drops a due short break and ends a veil that shows; the registry is read
+// only when one falls due or shows. With calls not held, the same call changes nothing.
+TEST_F(ShortBreaksTest, ACallDropsTheShortBreakAndEndsTheVeil) {
+    StartWith(kShortBreaks);
+    inCall = true;
+    Work(58);
+    EXPECT_EQ(callAsked, 0) << "read only when a short break is near";
+    Work(2);
+    EXPECT_GT(callAsked, 0);
+    EXPECT_FALSE(Shown());
+    inCall = false;
+    Work(1);
+    EXPECT_FALSE(Shown()) << "a held short break is dropped, not kept";
+    Work(59);
+    ASSERT_TRUE(Shown());
+    LookAway(3);
+    EXPECT_TRUE(Shown());
+    inCall = true;
+    LookAway(1);
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(sounds, 0);
+}
+
+TEST_F(ShortBreaksTest, WithCallsNotHeldACallLeavesThemAlone) {
+    StartWith(std::string(kShortBreaks) + "HoldForMeetings=0\r\n");
+    inCall = true;
+    Work(60);
+    ASSERT_TRUE(Shown());
+    LookAway(10);
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(sounds, 1) << "had in full";
+    EXPECT_EQ(callAsked, 0);
+}
+
 TEST_F(ShortBreaksTest, TheLockTakesTheVeilDownAndALongOneCountsAsTheBreak) {
     StartWith(kShortBreaks);
     Work(60);

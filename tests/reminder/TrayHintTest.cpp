@@ -46,7 +46,7 @@ TEST(TrayHint, EveryShippedLanguageReadsAsBefore) {
         const std::wstring withNext =
             TrayHint::TimeLeft(m.TarvelTitle, L"23:59:59", m.TimeLeft).Add(next).Text();
         EXPECT_EQ(withNext, m.TarvelTitle + L" - 23:59:59 " + m.TimeLeft + L" - " + next) << name;
-        for (const std::wstring& state : {m.TimeOut, m.RestWaits}) {
+        for (const std::wstring& state : {m.TimeOut, m.RestWaits, m.RestWaitsForCall}) {
             const std::wstring hint = TrayHint::State(m.TarvelTitle, state).Text();
             EXPECT_EQ(hint, m.TarvelTitle + L" - " + state) << name;
             ExpectFitsTheShell(hint, name);
