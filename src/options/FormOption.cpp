@@ -43,6 +43,7 @@ void TOptionForm::FormClose() {
 }
 
 void TOptionForm::FillPages(TTarvelSettings s) {
+    filled_ = s;
     General.SERestPeriod.SetValue(s.RestPeriod);
     General.SEWorkPeriod.SetValue(s.WorkPeriod);
     General.CBAutoRun.SetChecked(s.AutoRun);
@@ -75,7 +76,7 @@ void TOptionForm::FillPages(TTarvelSettings s) {
 }
 
 TTarvelSettings TOptionForm::PagesSettings() const {
-    TTarvelSettings s;
+    TTarvelSettings s = filled_;
     // A number typed outside the range counts clamped, also when Enter came
     // before the field lost the focus.
     s.RestPeriod = General.SERestPeriod.Clamp(General.SERestPeriod.Value());

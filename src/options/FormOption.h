@@ -33,7 +33,8 @@ public:
     explicit TOptionForm(Texts& texts);
 
 private:
-    Texts& texts_;  // before the pages, which keep it too
+    Texts& texts_;            // before the pages, which keep it too
+    TTarvelSettings filled_;  // the record FillPages showed last
 
 public:
     // One component a line, as in the component table.
@@ -75,9 +76,10 @@ public:
     void PageControlChange();
     // Sets every control from the record (starts nothing: no music, no preview).
     void FillPages(TTarvelSettings settings);
-    // A fresh record from the controls, written to the settings file.
+    // The record from the controls, written to the settings file.
     void SavePages();
-    // The record SavePages writes.
+    // The record SavePages writes: the one last filled in, with what the pages show.
+    // A setting no page shows keeps its value.
     TTarvelSettings PagesSettings() const;
     void StopPreview() { ScreenSaver.StopPreview(); }
 };

@@ -445,6 +445,26 @@ TEST_F(OptionFormTest, OpeningAgainShowsWhatOkSaved) {
     EXPECT_TRUE(again.General.CBHoldForPresentations.Checked());
 }
 
+// A setting no page shows is written back as it was read, and Default gives its
+// default: OK never changes what the user cannot see.
+TEST_F(OptionFormTest, OkKeepsTheSettingsNoPageShows) {
+    for (const wchar_t* value : {L"0", L"1"}) {
+        WriteSettings("WorkPeriod=50\r\nHoldForMeetings=" + test::Narrow(value) + "\r\n");
+        TOptionForm& f = Open();
+        f.ActionOKExecute();
+        EXPECT_EQ(Saved(L"HoldForMeetings"), value);
+    }
+    WriteSettings("WorkPeriod=50\r\nHoldForMeetings=0\r\n");
+    TOptionForm& f = Open();
+    {
+        DialogDriver yes(IDYES);
+        f.ActionRestoreDefaultExecute();
+        ASSERT_EQ(yes.Boxes().size(), 1u);
+    }
+    f.ActionOKExecute();
+    EXPECT_EQ(Saved(L"HoldForMeetings"), L"1");
+}
+
 TEST_F(OptionFormTest, CancelAndTheCloseBoxSaveNothing) {
     WriteSettings("WorkPeriod=50\r\n");
     const std::string before = test::ReadFileBytes(GetSettingsFileName());
