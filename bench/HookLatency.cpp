@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Clock.h"
 #include "foundation/Identity.h"
 #include "foundation/Paths.h"
 #include "reminder/FormMain.h"
@@ -51,21 +52,6 @@ bool StartUnixProgram(std::wstring commandLine) {
         return false;
     UniqueHandle process(info.hProcess), thread(info.hThread);
     return true;
-}
-
-double Milliseconds(LONGLONG from, LONGLONG to) {
-    static const LONGLONG frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f.QuadPart;
-    }();
-    return 1000.0 * static_cast<double>(to - from) / static_cast<double>(frequency);
-}
-
-LONGLONG Now() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart;
 }
 
 struct Sample {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/Clock.h"
 #include "foundation/Identity.h"
 #include "tests/support/Processes.h"
 #include "tests/support/UnixSide.h"
@@ -20,21 +21,6 @@
 namespace {
 
 constexpr double kIntervalMs = 60000;
-
-double Milliseconds(LONGLONG from, LONGLONG to) {
-    static const LONGLONG frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f.QuadPart;
-    }();
-    return 1000.0 * static_cast<double>(to - from) / static_cast<double>(frequency);
-}
-
-LONGLONG Now() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart;
-}
 
 bool VeilShown(DWORD processId) {
     for (HWND w : test::FindTopWindows(L"TarvelVeil", L"", processId))
