@@ -214,6 +214,7 @@ TEST_F(ShortBreaksOnDesktop, TheVeilComesWithWorkKeepsTheKeyboardBelowAndCountsW
     EXPECT_EQ(WindowFromPoint(below.EditCentre()), veil) << "the veil is not above the window";
     EXPECT_FALSE(HasTaskbarButton(veil)) << "the veil has a taskbar button";
     test::Screenshot("short-break-veil-en");
+    // It covers the taskbar too (drawn opaque): the button is looked for above.
     const RECT taskbar{0, 738, 1024, 768};
     test::Screenshot("short-break-veil-taskbar", &taskbar);
 
