@@ -161,7 +161,7 @@ protected:
         test::WriteFileBytes(stateFile, "5");  // accepts notifications
         SetEnvironmentVariableW(L"TARVEL_NOTIFICATION_STATE_FILE", stateFile.c_str());
         Launch(settings);
-        // Later runs of this test ask the shell again.
+        // A Tarvel started after it asks Wine's shell, which always accepts.
         SetEnvironmentVariableW(L"TARVEL_NOTIFICATION_STATE_FILE", nullptr);
     }
 
