@@ -1,5 +1,5 @@
-// What the benchmark programs that host the real main form share: the time on
-// QueryPerformanceCounter, a figure's line, and a temporary installation folder
+// What the benchmark programs that host the real main form share: the clock
+// (Clock.h), a figure's line, and a temporary installation folder
 // with the settings the program measures with.
 #pragma once
 
@@ -10,27 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/Clock.h"
 #include "foundation/Identity.h"
 #include "foundation/Paths.h"
 #include "tests/support/TestSupport.h"
 #include "ui/Application.h"
 
 namespace bench {
-
-inline LONGLONG Now() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart;
-}
-
-inline double Milliseconds(LONGLONG from, LONGLONG to) {
-    static const LONGLONG frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f.QuadPart;
-    }();
-    return 1000.0 * static_cast<double>(to - from) / static_cast<double>(frequency);
-}
 
 // "name min median max", in milliseconds.
 inline void PrintFigure(const char* name, std::vector<double> values) {

@@ -7,5 +7,6 @@ set(TARVEL_TEST_SUPPORT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MessageBoxes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Processes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Registry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TypingWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UnixSide.cpp
 )

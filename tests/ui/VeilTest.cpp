@@ -8,70 +8,14 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/TypingWindow.h"
 #include "ui/Veil.h"
 
 namespace {
 
 using test::Xdo;
 
-// A top-level window of the test with an edit control filling it, that counts the
-// clicks reaching the edit. One for the whole program: under Wine, a window
-// created after the focused one was destroyed gets no keyboard input.
-struct TypingWindow {
-    HWND frame = nullptr;
-    HWND edit = nullptr;
-    WNDPROC editProc = nullptr;
-    int editClicks = 0;
-
-    TypingWindow() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = L"VeilTestFrame";
-        RegisterClassW(&wc);
-        frame = CreateWindowExW(0, wc.lpszClassName, L"Typing under the veil",
-                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 250, nullptr,
-                                nullptr, wc.hInstance, nullptr);
-        RECT client{};
-        GetClientRect(frame, &client);
-        edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0,
-                               client.right, client.bottom, frame, nullptr, wc.hInstance, nullptr);
-        SetWindowLongPtrW(edit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        editProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditProc)));
-    }
-    static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        auto* self = reinterpret_cast<TypingWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (message == WM_LBUTTONDOWN) ++self->editClicks;
-        return CallWindowProcW(self->editProc, hwnd, message, wParam, lParam);
-    }
-    static TypingWindow& Instance() {
-        static TypingWindow window;
-        return window;
-    }
-    std::wstring Text() const {
-        wchar_t text[256] = L"";
-        GetWindowTextW(edit, text, 256);
-        return text;
-    }
-    POINT EditCentre() const {
-        RECT r{};
-        GetWindowRect(edit, &r);
-        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    }
-    // The pointer there, a left click, and this thread pumping while Wine delivers it.
-    bool ClickEdit() const {
-        const POINT p = EditCentre();
-        return Xdo("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
-    }
-    bool HasKeyboard() {
-        SetForegroundWindow(frame);
-        SetFocus(edit);
-        return test::PumpUntil([&] { return test::HasKeyboard(frame) && GetFocus() == edit; },
-                               10000);
-    }
-};
+using test::TypingWindow;
 
 bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -107,9 +51,9 @@ TEST(Veil, CoversEveryMonitorWhileTheKeyboardStaysWithTheWindowBelow) {
     const std::string uncovered = PixelAt(below.EditCentre());
 
     // Without the veil a click reaches the edit: the check below could fail.
-    const int clicksBefore = below.editClicks;
+    const int clicksBefore = below.EditClicks();
     ASSERT_TRUE(below.ClickEdit());
-    ASSERT_TRUE(test::PumpUntil([&] { return below.editClicks == clicksBefore + 1; }, 10000));
+    ASSERT_TRUE(test::PumpUntil([&] { return below.EditClicks() == clicksBefore + 1; }, 10000));
     ASSERT_TRUE(below.HasKeyboard());
     const HWND foreground = GetForegroundWindow();
     const HWND focus = GetFocus();
@@ -146,7 +90,7 @@ TEST(Veil, CoversEveryMonitorWhileTheKeyboardStaysWithTheWindowBelow) {
     EXPECT_EQ(WindowFromPoint(below.EditCentre()), windows[0]);
     EXPECT_EQ(GetForegroundWindow(), foreground);
     EXPECT_EQ(GetFocus(), focus);
-    EXPECT_TRUE(test::HasKeyboard(below.frame));
+    EXPECT_TRUE(test::HasKeyboard(below.Frame()));
 
     const std::string veiled = PixelAt(below.EditCentre());
     std::cout << "The edit's centre shows " << uncovered << " uncovered, " << veiled
@@ -161,11 +105,11 @@ TEST(Veil, CoversEveryMonitorWhileTheKeyboardStaysWithTheWindowBelow) {
         << test::Narrow(below.Text());
 
     // A click on the veil calls the handler and does not reach the edit.
-    const int editClicks = below.editClicks;
+    const int editClicks = below.EditClicks();
     ASSERT_TRUE(below.ClickEdit());
     EXPECT_TRUE(test::PumpUntil([&] { return clicks == 1; }, 10000));
     test::PumpFor(500);
-    EXPECT_EQ(below.editClicks, editClicks);
+    EXPECT_EQ(below.EditClicks(), editClicks);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(GetForegroundWindow(), foreground);
 
@@ -177,7 +121,7 @@ TEST(Veil, CoversEveryMonitorWhileTheKeyboardStaysWithTheWindowBelow) {
 
     // Gone, it no longer holds a click back.
     ASSERT_TRUE(below.ClickEdit());
-    EXPECT_TRUE(test::PumpUntil([&] { return below.editClicks == editClicks + 1; }, 10000));
+    EXPECT_TRUE(test::PumpUntil([&] { return below.EditClicks() == editClicks + 1; }, 10000));
     EXPECT_EQ(clicks, 1);
 }
 
