@@ -134,6 +134,13 @@ TEST_F(PauseFile, UntilTomorrowGoesThroughTheZoneOrElseTheWallClock) {
     Pause pause(State(), now);
     pause.Start(Length::UntilTomorrow, now, localNow, kOff, TwoHoursEast);
     EXPECT_EQ(pause.End(), AsUtc(Jan(9, 4, 0))) << "Saturday 06:00 two hours east";
+    // A zone whose clocks go back an hour at 03:00 on Saturday: one hour more.
+    pause.Start(Length::UntilTomorrow, now, localNow, kOff, [](const LocalTime& local) {
+        return std::optional<UtcTicks>(AsUtc(local) -
+                                       (local.day == 9 && local.hour >= 3 ? 60 : 120) * Minute);
+    });
+    EXPECT_EQ(pause.End(), AsUtc(Jan(9, 5, 0)));
+    EXPECT_EQ(pause.End(), now + 12 * 60 * Minute);
     // No zone's answer: the eleven hours on the wall clock from now.
     pause.Start(Length::UntilTomorrow, now, localNow, kOff,
                 [](const LocalTime&) { return std::optional<UtcTicks>(); });

@@ -56,7 +56,7 @@ TEST(LocalTime, TheCalendarAgreesWithTheSystemsDayByDay) {
     }
     EXPECT_EQ(LocalTime({1970, 1, 1, 0, 0}).DayNumber(), 0);
     EXPECT_EQ(LocalTime({1970, 1, 1, 0, 0}).Weekday(), 4) << "a Thursday";
-    EXPECT_EQ(LocalTime({1969, 12, 28, 0, 0}).Weekday(), 0) << "a Sunday before 1970";
+    EXPECT_EQ(LocalTime({1969, 12, 27, 0, 0}).Weekday(), 6) << "a Saturday before 1970";
     EXPECT_EQ(Jan(4, 0, 0).Weekday(), 1) << "a Monday";
     EXPECT_EQ(Jan(31, 9, 15).DaysLater(1), LocalTime({2027, 2, 1, 9, 15}));
     EXPECT_EQ(LocalTime({2028, 3, 1, 6, 0}).DaysLater(-1), LocalTime({2028, 2, 29, 6, 0}));
