@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "base/Errors.h"
@@ -15,6 +17,14 @@
 #include "reminder/WorkingHours.h"
 #include "tests/support/AppFolderTest.h"
 #include "tests/support/TestSupport.h"
+
+// Failures show a wall time as a date and a time (found by argument lookup).
+static void PrintTo(const LocalTime& t, std::ostream* out) {
+    char text[32];
+    snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour,
+             t.minute);
+    *out << text;
+}
 
 namespace {
 
@@ -247,6 +257,29 @@ TEST(PauseSystemZone, LocalAndUtcGoBackAndForth) {
     const UtcTicks system = (static_cast<UtcTicks>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
     EXPECT_LE(before, system);
     EXPECT_LT(system - before, 60 * Minute);
+}
+
+// In a zone with daylight saving each date takes its own rules. Wine takes its zone
+// from TZ: ctest's rules_zone_tests runs this with TZ=Europe/Berlin.
+TEST(PauseSystemZone, EachDateTakesItsZonesRules) {
+    const char* zone = getenv("TARVEL_TEST_ZONE");
+    if (!zone || std::string(zone) != "Europe/Berlin")
+        GTEST_SKIP() << "runs in rules_zone_tests, with TZ=Europe/Berlin";
+    EXPECT_EQ(SystemLocalToUtc(Jan(15, 12, 0)), AsUtc(Jan(15, 11, 0))) << "winter: an hour east";
+    const LocalTime july{2027, 7, 15, 12, 0};
+    EXPECT_EQ(SystemLocalToUtc(july), AsUtc({2027, 7, 15, 10, 0})) << "summer: two hours";
+    // The clocks go back at 03:00 on Sunday 31 October 2027: from Saturday 19:00 to
+    // Sunday 06:00 is twelve hours.
+    const LocalTime saturday{2027, 10, 30, 19, 0};
+    const UtcTicks now = AsUtc({2027, 10, 30, 17, 0});
+    ASSERT_EQ(SystemLocalToUtc(saturday), now);
+    test::TempDir dir;
+    Pause pause(ProgramState(dir / L"Tarvel.ini"), now);
+    pause.Start(Length::UntilTomorrow, now, saturday, kOff, SystemLocalToUtc);
+    EXPECT_EQ(pause.End(), now + 12 * 60 * Minute);
+    const std::optional<LocalTime> end = SystemUtcToLocal(*pause.End());
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(*end, LocalTime({2027, 10, 31, 6, 0}));
 }
 
 }  // namespace
