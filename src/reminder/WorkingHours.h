@@ -25,7 +25,8 @@ struct LocalTime {
     // 0 Sunday .. 6 Saturday, as SYSTEMTIME's wDayOfWeek.
     int Weekday() const;
     int MinuteOfDay() const { return hour * 60 + minute; }
-    // The same wall time so many days on (or back), the calendar carried.
+    // The same wall time so many days on (or back), or the wall time so many minutes
+    // on; the calendar carried.
     LocalTime DaysLater(long long days) const;
     LocalTime MinutesLater(long long minutes) const;
     static LocalTime FromDayNumber(long long dayNumber, int minuteOfDay);
@@ -93,7 +94,7 @@ private:
     int end_ = DefaultEnd;
 
     bool ticked_ = false;
-    std::optional<long long> lastSpan_;  // when off: inside, as a span of its own
+    std::optional<long long> lastSpan_;  // the last tick's span: none outside or while off
     bool lastInside_ = false;
 };
 
