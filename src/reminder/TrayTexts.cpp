@@ -50,7 +50,7 @@ std::wstring DayAndTimeText(const LocalTime& when) {
     const SYSTEMTIME time = when.ToSystemTime();
     wchar_t day[80] = L"";
     wchar_t clock[80] = L"";
-    // A call that fails leaves its part out; two-digit hours and minutes stand in
+    // A call that fails leaves its piece out; two-digit hours and minutes stand in
     // for the clock, so the time is never lost.
     std::wstring text;
     if (GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &time, L"ddd", day, 80, nullptr))

@@ -1,6 +1,6 @@
-// The pause: its lengths and ends against a stepped UTC clock, "until tomorrow"
-// through a stand-in time zone, and what survives in the settings file's [Pause]
-// section across a restart. January 2027: the 4th is a Monday.
+// The pause: its lengths and ends against a UTC clock ticking by the minute, "until
+// tomorrow" through a stand-in time zone, and what survives in the settings file's
+// [Pause] section across a restart. January 2027: the 4th is a Monday.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -82,7 +82,7 @@ TEST_F(PauseFile, EachLengthEndsOnItsTickOnce) {
         EXPECT_TRUE(pause.Active());
         EXPECT_EQ(pause.UntilResumed(), c.end == 0);
         EXPECT_EQ(pause.End(), c.end ? std::optional<UtcTicks>(c.end) : std::nullopt);
-        // Stepped a minute at a time up to the end (or three days for "until resumed").
+        // Ticked a minute at a time up to the end (or three days for "until resumed").
         const UtcTicks last = c.end ? c.end + 2 * Minute : now + 3 * 24 * 60 * Minute;
         UtcTicks endedAt = 0;
         int ends = 0;

@@ -1,4 +1,4 @@
-// The working hours against a stepped wall clock in January 2027, whose 4th is a
+// The working hours against a ticking wall clock in January 2027, whose 4th is a
 // Monday: inside or not, the next start, and the edges the ticks find.
 #include <gtest/gtest.h>
 
@@ -185,7 +185,7 @@ TEST(WorkingHours, InsideOrNotAndTheNextStart) {
 //   @D,H:M  the clock is set to January D, H:M (the minutes between pass untold)
 //   jN      the clock jumps N minutes (back when negative), as the user sets it
 // The trace holds each edge with the time of its tick.
-std::string Step(WorkingHours& hours, LocalTime clock, const std::string& script) {
+std::string Follow(WorkingHours& hours, LocalTime clock, const std::string& script) {
     std::string trace;
     const auto tick = [&] {
         const Edge edge = hours.Tick(clock);
@@ -213,7 +213,7 @@ std::string Step(WorkingHours& hours, LocalTime clock, const std::string& script
     return trace;
 }
 
-TEST(WorkingHours, EdgesOnASteppedClock) {
+TEST(WorkingHours, EdgesAsTheClockTicks) {
     const auto weekdays = On(31, L"08:00", L"18:00");
     const auto saturdays = On(32, L"08:00", L"18:00");
     const auto noDays = On(0, L"08:00", L"18:00");
@@ -263,7 +263,7 @@ TEST(WorkingHours, EdgesOnASteppedClock) {
     // clang-format on
     for (const auto& c : cases) {
         WorkingHours hours(c.values);
-        EXPECT_EQ(Step(hours, c.start, c.script), c.trace) << c.what;
+        EXPECT_EQ(Follow(hours, c.start, c.script), c.trace) << c.what;
     }
 }
 
@@ -271,22 +271,22 @@ TEST(WorkingHours, NewValuesAreEdgesAtTheNextTick) {
     const auto weekdays = On(31, L"08:00", L"18:00");
     // Turned on on a Saturday (off counts as inside), then off again.
     WorkingHours hours;
-    EXPECT_EQ(Step(hours, Jan(9, 10, 0), "m2"), "");
+    EXPECT_EQ(Follow(hours, Jan(9, 10, 0), "m2"), "");
     hours.SettingsChanged(weekdays);
-    EXPECT_EQ(Step(hours, Jan(9, 10, 2), "m2"), "ended Sat 9 10:02");
+    EXPECT_EQ(Follow(hours, Jan(9, 10, 2), "m2"), "ended Sat 9 10:02");
     hours.SettingsChanged({});
-    EXPECT_EQ(Step(hours, Jan(9, 10, 4), "m1"), "began Sat 9 10:04");
+    EXPECT_EQ(Follow(hours, Jan(9, 10, 4), "m1"), "began Sat 9 10:04");
     // Inside, on or off goes on with the period that runs.
-    EXPECT_EQ(Step(hours, Jan(11, 10, 0), "m1"), "");
+    EXPECT_EQ(Follow(hours, Jan(11, 10, 0), "m1"), "");
     hours.SettingsChanged(weekdays);
-    EXPECT_EQ(Step(hours, Jan(11, 10, 1), "m1"), "");
+    EXPECT_EQ(Follow(hours, Jan(11, 10, 1), "m1"), "");
     hours.SettingsChanged({});
-    EXPECT_EQ(Step(hours, Jan(11, 10, 2), "m1"), "");
+    EXPECT_EQ(Follow(hours, Jan(11, 10, 2), "m1"), "");
     hours.SettingsChanged(weekdays);
-    EXPECT_EQ(Step(hours, Jan(11, 10, 2), "m1"), "");
+    EXPECT_EQ(Follow(hours, Jan(11, 10, 2), "m1"), "");
     // Moved so that now falls outside.
     hours.SettingsChanged(On(31, L"11:00", L"18:00"));
-    EXPECT_EQ(Step(hours, Jan(11, 10, 3), "m1"), "ended Mon 11 10:03");
+    EXPECT_EQ(Follow(hours, Jan(11, 10, 3), "m1"), "ended Mon 11 10:03");
 }
 
 }  // namespace
