@@ -32,3 +32,19 @@ void ProgramState::RecordAcceptedCatalogueSerial(uint64_t serial, const std::wst
     if (kept.keyId != keyId)
         file.WriteString(SectionAcceptedCatalogue, KeyAcceptedSerialKey, keyId);
 }
+
+ProgramState::KeptPause ProgramState::Pause() const {
+    const std::wstring value = IniFile(fileName_).ReadString(SectionPause, KeyPauseUntil, L"");
+    if (value == PauseUntilResumed) return {KeptPause::Kind::UntilResumed, 0};
+    // The same digits as a serial; 0 is no time.
+    if (const uint64_t until = SerialFromText(value); until != 0)
+        return {KeptPause::Kind::Until, until};
+    return {};
+}
+
+void ProgramState::RecordPause(const KeptPause& pause) const {
+    std::wstring value;
+    if (pause.kind == KeptPause::Kind::UntilResumed) value = PauseUntilResumed;
+    if (pause.kind == KeptPause::Kind::Until) value = std::to_wstring(pause.untilUtc);
+    IniFile(fileName_).WriteString(SectionPause, KeyPauseUntil, value);
+}

@@ -26,6 +26,21 @@ public:
     // when the file cannot be written.
     void RecordAcceptedCatalogueSerial(uint64_t serial, const std::wstring& keyId) const;
 
+    // The reminder's pause, kept across restarts and logons: until a time in UTC
+    // (FILETIME ticks, 100 ns since 1601), or until the user resumes it.
+    struct KeptPause {
+        enum class Kind { None, Until, UntilResumed };
+        Kind kind = Kind::None;
+        uint64_t untilUtc = 0;  // Kind::Until only
+
+        bool operator==(const KeptPause&) const = default;
+    };
+    // A value that cannot be read is no pause; never throws.
+    KeptPause Pause() const;
+    // Written at once; Kind::None empties the value. Throws TarvelError when the
+    // file cannot be written.
+    void RecordPause(const KeptPause& pause) const;
+
 private:
     std::wstring fileName_;
 };
@@ -38,3 +53,8 @@ uint64_t SerialFromText(const std::wstring& text);
 inline constexpr wchar_t SectionAcceptedCatalogue[] = L"UpdateCatalogue";
 inline constexpr wchar_t KeyAcceptedSerial[] = L"Serial";
 inline constexpr wchar_t KeyAcceptedSerialKey[] = L"Key";
+// The pause's section and key ([Pause] Until): decimal FILETIME ticks in UTC, or
+// the word below for a pause until the user resumes.
+inline constexpr wchar_t SectionPause[] = L"Pause";
+inline constexpr wchar_t KeyPauseUntil[] = L"Until";
+inline constexpr wchar_t PauseUntilResumed[] = L"Resume";

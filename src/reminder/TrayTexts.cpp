@@ -12,6 +12,15 @@ std::wstring TimeSeparator() {
 }
 
 std::wstring TwoDigits(int n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
+
+// The language's text with value in place of its first "%s"; a text without one gets
+// the value after it, so a translation that lost it still shows it.
+std::wstring FillIn(const std::wstring& text, const std::wstring& value) {
+    std::wstring result = text;
+    if (const size_t at = result.find(L"%s"); at != std::wstring::npos)
+        return result.replace(at, 2, value);
+    return result + L" " + value;
+}
 }  // namespace
 
 std::wstring FormatSeconds(int seconds) {
@@ -34,8 +43,23 @@ std::wstring PostponeCaption(const std::wstring& caption, const std::wstring& le
 }
 
 std::wstring NextShortBreakText(int seconds, const std::wstring& text) {
-    std::wstring result = text;
-    if (const size_t at = result.find(L"%s"); at != std::wstring::npos)
-        return result.replace(at, 2, FormatSeconds(seconds));
-    return result + L" " + FormatSeconds(seconds);
+    return FillIn(text, FormatSeconds(seconds));
+}
+
+std::wstring DayAndTimeText(const LocalTime& when) {
+    const SYSTEMTIME time = when.ToSystemTime();
+    wchar_t day[80] = L"";
+    wchar_t clock[80] = L"";
+    // A call that fails leaves its piece out; two-digit hours and minutes stand in
+    // for the clock, so the time is never lost.
+    std::wstring text;
+    if (GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &time, L"ddd", day, 80, nullptr))
+        text = std::wstring(day) + L" ";
+    if (GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, TIME_NOSECONDS, &time, nullptr, clock, 80))
+        return text + clock;
+    return text + TwoDigits(when.hour) + TimeSeparator() + TwoDigits(when.minute);
+}
+
+std::wstring UntilText(const std::wstring& text, const LocalTime& when) {
+    return FillIn(text, DayAndTimeText(when));
 }

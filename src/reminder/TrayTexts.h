@@ -1,8 +1,10 @@
 // What the tray's balloons, hint and menu say of the cycle: the time left, the
-// postponements left and the time to the next short break.
+// postponements left, the time to the next short break and when a quiet time ends.
 #pragma once
 
 #include <string>
+
+#include "reminder/WorkingHours.h"
 
 // Whole seconds as "hh:nn:ss" with the user's time separator; a negative count
 // shows as 00:00:00, and a count is held to a day.
@@ -15,3 +17,9 @@ std::wstring PostponeCaption(const std::wstring& caption, const std::wstring& le
 // "next short break in 00:05:00": the language's text with the time in place of its
 // "%s"; a text without one gets the time after it, so the count is never lost.
 std::wstring NextShortBreakText(int seconds, const std::wstring& text);
+// "Mon 08:00": the short name of the day and the time without seconds, both in the
+// user's regional format (for when the working hours start or a pause ends).
+std::wstring DayAndTimeText(const LocalTime& when);
+// "Outside working hours until Mon 08:00": the language's text with DayAndTimeText
+// in place of its "%s", or after a text without one.
+std::wstring UntilText(const std::wstring& text, const LocalTime& when);

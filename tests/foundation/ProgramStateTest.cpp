@@ -144,4 +144,74 @@ TEST_F(StateFile, AFailedWriteSaysWhereAndWhy) {
     }
 }
 
+TEST_F(StateFile, ThePauseIsATimeOrResumeOrNone) {
+    using Kind = ProgramState::KeptPause::Kind;
+    const struct {
+        const char* file;  // nullptr: no settings file
+        ProgramState::KeptPause pause;
+    } cases[] = {
+        {nullptr, {}},
+        {"[Settings]\r\nWorkPeriod=5\r\n", {}},
+        {"[Pause]\r\nUntil=133800000000000000\r\n", {Kind::Until, 133800000000000000ull}},
+        {"[Pause]\r\nUntil=Resume\r\n", {Kind::UntilResumed, 0}},
+        {"[pause]\r\nuntil= Resume \r\n", {Kind::UntilResumed, 0}},
+        {"[Pause]\r\nUntil=resumed\r\n", {}},
+        {"[Pause]\r\nUntil=\r\n", {}},
+        {"[Pause]\r\nUntil=0\r\n", {}},
+        {"[Pause]\r\nUntil=-5\r\n", {}},
+        {"[Pause]\r\nUntil=1e17\r\n", {}},
+        {"[Pause]\r\nUntil=10000000000000000000\r\n", {}},
+        {"[Settings]\r\nUntil=133800000000000000\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        DeleteFileW(path.c_str());
+        if (c.file) test::WriteFileBytes(path, c.file);
+        EXPECT_EQ(ProgramState::Current().Pause(), c.pause) << (c.file ? c.file : "no file");
+    }
+}
+
+TEST_F(StateFile, APauseIsWrittenAtOnceInItsOwnSection) {
+    using Kind = ProgramState::KeptPause::Kind;
+    const struct {
+        ProgramState::KeptPause pause;
+        const char* section;
+    } cases[] = {
+        {{Kind::Until, 133800000000000000ull}, "[Pause]\r\nUntil=133800000000000000\r\n"},
+        {{Kind::UntilResumed, 0}, "[Pause]\r\nUntil=Resume\r\n"},
+        {{}, "[Pause]\r\nUntil=\r\n"},
+    };
+    for (const auto& c : cases) {
+        ProgramState::Current().RecordPause(c.pause);
+        EXPECT_EQ(SectionText("[Pause]\r\n"), c.section);
+        EXPECT_EQ(ProgramState(path).Pause(), c.pause) << "read back by another reader";
+    }
+}
+
+// The options dialog saves a record read before the pause began.
+TEST_F(StateFile, ASettingsSaveKeepsThePauseAndThePauseTheSettings) {
+    using Kind = ProgramState::KeptPause::Kind;
+    TTarvelSettings dialog;
+    LoadSettings(dialog);
+    ProgramState::Current().RecordPause({Kind::Until, 133800000000000000ull});
+    dialog.WorkPeriod = 33;
+    SaveSettings(dialog);
+    const std::string settings = SectionText("[Settings]\r\n");
+    ASSERT_NE(settings.find("WorkPeriod=33\r\n"), std::string::npos) << "the save was made";
+    EXPECT_EQ(ProgramState::Current().Pause().untilUtc, 133800000000000000ull);
+    ProgramState::Current().RecordPause({Kind::UntilResumed, 0});
+    EXPECT_EQ(SectionText("[Settings]\r\n"), settings);
+}
+
+TEST_F(StateFile, AFailedPauseWriteSaysWhereAndWhy) {
+    CreateDirectoryW(path.c_str(), nullptr);
+    try {
+        ProgramState::Current().RecordPause({ProgramState::KeptPause::Kind::UntilResumed, 0});
+        FAIL() << "no error";
+    } catch (const TarvelError& e) {
+        EXPECT_EQ(e.Message(),
+                  L"Unable to write to " + path + L". " + SystemErrorText(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_EQ(ProgramState::Current().Pause(), ProgramState::KeptPause{});
+}
+
 }  // namespace

@@ -1,7 +1,10 @@
 // What the tray's balloons and menu say of the cycle.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include "reminder/TrayTexts.h"
+#include "reminder/WorkingHours.h"
 
 namespace {
 
@@ -46,6 +49,53 @@ TEST(TrayTexts, NextShortBreak) {
         {L"short break", 59, L"short break 00:00:59"},
     };
     for (const auto& c : cases) EXPECT_EQ(NextShortBreakText(c.seconds, c.text), c.shown) << c.text;
+}
+
+// The locale's own answers, asked another way than the text asks them: the short day
+// name by its number, the time through its own call.
+std::wstring LocaleDayName(LCTYPE which) {
+    wchar_t name[80] = L"";
+    EXPECT_GT(GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, which, name, 80), 0);
+    return name;
+}
+
+std::wstring LocaleTime(const LocalTime& when, DWORD flags) {
+    const SYSTEMTIME time = when.ToSystemTime();
+    wchar_t text[80] = L"";
+    EXPECT_GT(GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, flags, &time, nullptr, text, 80), 0);
+    return text;
+}
+
+TEST(TrayTexts, DayAndTimeInTheUsersFormat) {
+    // January 2027: the 4th a Monday, the 8th a Friday, the 10th a Sunday.
+    const struct {
+        LocalTime when;
+        LCTYPE day;
+    } cases[] = {
+        {{2027, 1, 4, 8, 0}, LOCALE_SABBREVDAYNAME1},
+        {{2027, 1, 8, 17, 30}, LOCALE_SABBREVDAYNAME5},
+        {{2027, 1, 10, 22, 5}, LOCALE_SABBREVDAYNAME7},
+        {{2027, 1, 5, 0, 0}, LOCALE_SABBREVDAYNAME2},
+    };
+    for (const auto& c : cases) {
+        const std::wstring shown = DayAndTimeText(c.when);
+        EXPECT_EQ(shown, LocaleDayName(c.day) + L" " + LocaleTime(c.when, TIME_NOSECONDS))
+            << c.when.day;
+        // Without seconds, as the locale says the time with them is something else.
+        EXPECT_NE(shown, LocaleDayName(c.day) + L" " + LocaleTime(c.when, 0)) << c.when.day;
+    }
+    // The days differ by name; the same day at another time differs by its time.
+    EXPECT_NE(DayAndTimeText({2027, 1, 4, 8, 0}), DayAndTimeText({2027, 1, 5, 8, 0}));
+    EXPECT_NE(DayAndTimeText({2027, 1, 4, 8, 0}), DayAndTimeText({2027, 1, 4, 9, 0}));
+}
+
+TEST(TrayTexts, UntilADayAndTime) {
+    const LocalTime monday{2027, 1, 4, 8, 0};
+    const std::wstring when = DayAndTimeText(monday);
+    EXPECT_EQ(UntilText(L"Outside working hours until %s", monday),
+              L"Outside working hours until " + when);
+    EXPECT_EQ(UntilText(L"%s: Pause", monday), when + L": Pause");
+    EXPECT_EQ(UntilText(L"Paused until", monday), L"Paused until " + when);
 }
 
 }  // namespace
