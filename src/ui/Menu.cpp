@@ -96,26 +96,25 @@ MenuItem* PopupMenu::Popup(HWND owner, POINT screenPoint) {
 
 MenuItem::MenuItem(Component* owner, PopupMenu& menu, std::wstring name, Action* action,
                    std::wstring caption, bool isDefault)
-    : Component(owner, std::move(name), ComponentKind::MenuItem),
-      menu_(&menu),
-      action_(action),
-      caption_(std::move(caption)),
-      ownCaption_(!action || !caption_.empty()),
-      isDefault_(isDefault) {
+    : MenuItem(owner, &menu, nullptr, std::move(name), action, std::move(caption), isDefault) {
     menu.items_.push_back(this);
 }
 
 MenuItem::MenuItem(Component* owner, MenuItem& parent, std::wstring name, Action* action,
                    std::wstring caption, bool isDefault)
+    : MenuItem(owner, nullptr, &parent, std::move(name), action, std::move(caption), isDefault) {
+    parent.items_.push_back(this);
+}
+
+MenuItem::MenuItem(Component* owner, PopupMenu* menu, MenuItem* parent, std::wstring name,
+                   Action* action, std::wstring caption, bool isDefault)
     : Component(owner, std::move(name), ComponentKind::MenuItem),
-      menu_(nullptr),
-      parent_(&parent),
+      menu_(menu),
+      parent_(parent),
       action_(action),
       caption_(std::move(caption)),
       ownCaption_(!action || !caption_.empty()),
-      isDefault_(isDefault) {
-    parent.items_.push_back(this);
-}
+      isDefault_(isDefault) {}
 
 MenuItem::~MenuItem() {
     for (MenuItem* item : items_) item->parent_ = nullptr;

@@ -93,6 +93,8 @@ public:
 
 private:
     friend class PopupMenu;
+    MenuItem(Component* owner, PopupMenu* menu, MenuItem* parent, std::wstring name, Action* action,
+             std::wstring caption, bool isDefault);
     PopupMenu* menu_;
     MenuItem* parent_ = nullptr;
     std::vector<MenuItem*> items_;
