@@ -7,6 +7,7 @@ set(TARVEL_PICTURES
 foreach(n RANGE 7)
   list(APPEND TARVEL_PICTURES ${CMAKE_SOURCE_DIR}/resources/tray/frame${n}.ico)
 endforeach()
+list(APPEND TARVEL_PICTURES ${CMAKE_SOURCE_DIR}/resources/tray/paused.ico)
 
 # The product's name in the version resources, from the programs' identity.
 file(STRINGS ${CMAKE_SOURCE_DIR}/src/foundation/Identity.h RC_PRODUCT_NAME

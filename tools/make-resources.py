@@ -346,6 +346,20 @@ def draw_tray_frame(size, openness, gaze):
     return c
 
 
+def draw_paused_frame(size):
+    """The first tray frame with a pause sign in its lower right corner: the icon
+    stands still while the breaks are paused, and the sign says why."""
+    c = draw_tray_frame(size, 1.0, (0.0, 0.0))
+    s = size / 16.0
+    # A plate behind the bars keeps them readable over the eye at 16 pixels.
+    plate = intersect(round_box(7.0 * s, 7.0 * s, 16.0 * s, 16.0 * s, 2.0 * s), badge(size, 0.0, 3.5 * s))
+    c.fill(plate, INK, 0.92)
+    # Bars on whole pixels so they stay sharp at the sizes drawn.
+    for x0 in (9.0, 12.0):
+        c.fill(round_box(x0 * s, 9.0 * s, (x0 + 2.0) * s, 14.0 * s, 0.4 * s), WHITE)
+    return c
+
+
 def draw_program_icon(size):
     if size <= 32:
         return draw_tray_frame(size, 1.0, (0.0, 0.0))  # the small sizes match the tray
@@ -445,11 +459,16 @@ TRAY_FRAMES = [
 ]
 
 
+# The sizes every tray picture is drawn at; Windows scales them for 20 and 24 pixels.
+TRAY_SIZES = (16, 32)
+
+
 def render_all():
     pictures = {}
     pictures["Tarvel.ico"] = [(s, draw_program_icon(s)) for s in (16, 32, 48, 256)]
     for n, (openness, gaze) in enumerate(TRAY_FRAMES):
-        pictures["tray/frame%d.ico" % n] = [(s, draw_tray_frame(s, openness, gaze)) for s in (16, 32)]
+        pictures["tray/frame%d.ico" % n] = [(s, draw_tray_frame(s, openness, gaze)) for s in TRAY_SIZES]
+    pictures["tray/paused.ico"] = [(s, draw_paused_frame(s)) for s in TRAY_SIZES]
     pictures["logo.bmp"] = draw_logo()
     pictures["contact.bmp"] = draw_contact()
     return pictures

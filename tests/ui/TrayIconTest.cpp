@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "Resources.h"
 #include "tests/support/TestSupport.h"
@@ -415,6 +417,78 @@ TEST_F(TrayIconWithFakeShell, LoadsTheFramesThatExistAtTheTraysIconSize) {
     DeleteObject(info.hbmMask);
     EXPECT_EQ(bitmap.bmWidth, GetSystemMetrics(SM_CXSMICON));
     EXPECT_TRUE(std::find(frames.begin(), frames.end(), shell.icon) == frames.end());
+}
+
+// The icon drawn over a background no picture uses, read back pixel by pixel.
+std::vector<uint32_t> DrawnPixels(HICON icon, int size) {
+    const uint32_t background = 0x00FF00FFu;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    UniqueScreenDC screen(GetDC(nullptr));
+    UniqueHBitmap bitmap(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueHDC dc(CreateCompatibleDC(screen.get()));
+    if (!bitmap || !dc || !bits) return {};
+    auto* pixels = static_cast<uint32_t*>(bits);
+    std::fill(pixels, pixels + size * size, background);
+    HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+    if (icon) DrawIconEx(dc.get(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    SelectObject(dc.get(), old);
+    std::vector<uint32_t> drawn(pixels, pixels + size * size);
+    for (uint32_t& p : drawn) p = p == background ? 0 : (p | 0xFF000000u);
+    return drawn;
+}
+
+int PaintedPixels(const std::vector<uint32_t>& pixels) {
+    return static_cast<int>(
+        std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0; }));
+}
+
+int DifferentPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int count = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
+    return count;
+}
+
+UniqueHIcon LoadSized(int id, int size) {
+    return UniqueHIcon(static_cast<HICON>(LoadImageW(
+        GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
+}
+
+int IconWidth(HICON icon) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return 0;
+    UniqueHBitmap color(info.hbmColor), mask(info.hbmMask);
+    BITMAP bitmap{};
+    GetObjectW(color ? color.get() : mask.get(), sizeof bitmap, &bitmap);
+    return bitmap.bmWidth;
+}
+
+// The still picture shown while the breaks are paused, at every size a tray asks for
+// (small icons at 100, 125, 150 and 200 percent): loaded at that size, painted, and
+// not the first frame's picture.
+TEST(TrayPictures, PausedPictureLoadsAtEachTraySizeAndDiffersFromTheFirstFrame) {
+    for (int size : {16, 20, 24, 32}) {
+        SCOPED_TRACE(size);
+        UniqueHIcon paused = LoadSized(IDI_PAUSED, size), frame = LoadSized(IDI_FRAME0, size);
+        ASSERT_TRUE(paused);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(IconWidth(paused.get()), size);
+        // What the checks below tell apart: nothing drawn reads as blank, and two
+        // loads of one picture read as the same.
+        EXPECT_EQ(PaintedPixels(DrawnPixels(nullptr, size)), 0);
+        const auto framePixels = DrawnPixels(frame.get(), size);
+        EXPECT_EQ(
+            DifferentPixels(framePixels, DrawnPixels(LoadSized(IDI_FRAME0, size).get(), size)), 0);
+
+        const auto pausedPixels = DrawnPixels(paused.get(), size);
+        ASSERT_EQ(pausedPixels.size(), static_cast<size_t>(size * size));
+        // Fills the square bar the rounded corners, as the frames do.
+        EXPECT_GT(PaintedPixels(pausedPixels), size * size * 9 / 10);
+        // The pause sign covers a good part of the picture.
+        EXPECT_GT(DifferentPixels(pausedPixels, framePixels), size * size / 8);
+    }
 }
 
 // ---- Wine's notification area --------------------------------------------------------
