@@ -15,16 +15,9 @@
 #include "foundation/ProgramState.h"
 #include "reminder/Pause.h"
 #include "reminder/WorkingHours.h"
+#include "tests/reminder/LocalTimePrinter.h"
 #include "tests/support/AppFolderTest.h"
 #include "tests/support/TestSupport.h"
-
-// Failures show a wall time as a date and a time (found by argument lookup).
-static void PrintTo(const LocalTime& t, std::ostream* out) {
-    char text[32];
-    snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour,
-             t.minute);
-    *out << text;
-}
 
 namespace {
 
