@@ -26,7 +26,8 @@ namespace {
 using bench::Milliseconds;
 using bench::Now;
 
-// Handles messages until the condition holds or the time is up.
+// Handles messages until the condition holds or the time is up; looks every 1 ms
+// (test::PumpUntil looks every 10, too coarse for a figure in milliseconds).
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
     const LONGLONG start = Now();
     for (;;) {

@@ -44,7 +44,6 @@ TMainForm::TMainForm(Texts& texts) : Form(L"MainForm", identity::MainFormCaption
 }
 
 TMainForm::~TMainForm() {
-    ShortBreakVeil.Hide();
     MouseHook.Deactivate();
     KeyboardHook.Deactivate();
     TrayIcon.SetIconVisible(false);
@@ -84,8 +83,7 @@ void TMainForm::FormClose() {
     TimerCheck.SetEnabled(false);
     TrayIcon.SetEnabled(false);
     Cycle.Stop();  // F4 does nothing
-    Micro.SettingsChanged({});
-    ShortBreakVeil.Hide();
+    CarryOut(Micro.SettingsChanged({}));  // a veil that shows goes
     MouseHook.Deactivate();
     KeyboardHook.Deactivate();
     session_.Unregister();

@@ -176,6 +176,30 @@ TEST_F(MainMenu, DestroyedItemLeavesTheMenu) {
     EXPECT_EQ(form.FindComponent(L"PopupExtra"), nullptr);
 }
 
+// Posted before the menu opens: the menu loop reads the thread's keyboard input.
+void PostMenuKeys(HWND owner, std::initializer_list<WPARAM> keys) {
+    for (WPARAM key : keys) {
+        PostMessageW(owner, WM_KEYDOWN, key, 1);
+        if (key == VK_RETURN) PostMessageW(owner, WM_CHAR, L'\r', 1);
+        PostMessageW(owner, WM_KEYUP, key, 0xC0000001);
+    }
+}
+
+// Opens the menu; a watchdog ends a menu the keys did not end (`rescued` then).
+MenuItem* ShowMenu(PopupMenu& menu, HWND owner, bool& rescued) {
+    Watchdog watchdog(20000, [owner] {
+        // Both levels may be open: each Escape closes one.
+        for (int i = 0; i < 3; ++i)
+            if (HWND menuWindow = FindWindowW(L"#32768", nullptr))
+                PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+        PostMessageW(owner, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    MenuItem* chosen = menu.Popup(owner, POINT{200, 200});
+    watchdog.Done();
+    rescued = watchdog.Fired();
+    return chosen;
+}
+
 // A hidden form as the menu's owner window, and a watchdog that ends a menu that
 // did not end by itself.
 class MenuPopup : public MainMenu {
@@ -184,26 +208,8 @@ protected:
         owner.Create();
         ASSERT_NE(owner.Handle(), nullptr);
     }
-    // Posted before the menu opens: the menu loop reads the thread's keyboard input.
-    void PostKeys(std::initializer_list<WPARAM> keys) {
-        for (WPARAM key : keys) {
-            PostMessageW(owner.Handle(), WM_KEYDOWN, key, 1);
-            if (key == VK_RETURN) PostMessageW(owner.Handle(), WM_CHAR, L'\r', 1);
-            PostMessageW(owner.Handle(), WM_KEYUP, key, 0xC0000001);
-        }
-    }
-    MenuItem* Show() {
-        HWND ownerWindow = owner.Handle();
-        Watchdog watchdog(20000, [ownerWindow] {
-            if (HWND menuWindow = FindWindowW(L"#32768", nullptr))
-                PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
-            PostMessageW(ownerWindow, WM_KEYDOWN, VK_ESCAPE, 0);
-        });
-        MenuItem* chosen = popupMenu.Popup(ownerWindow, POINT{200, 200});
-        watchdog.Done();
-        rescued = watchdog.Fired();
-        return chosen;
-    }
+    void PostKeys(std::initializer_list<WPARAM> keys) { PostMenuKeys(owner.Handle(), keys); }
+    MenuItem* Show() { return ShowMenu(popupMenu, owner.Handle(), rescued); }
 
     // One component a line, as in the component table.
     // clang-format off
@@ -258,27 +264,8 @@ protected:
     std::function<void()> Counting(const wchar_t* name) {
         return [this, name] { ++runs[name]; };
     }
-    void PostKeys(std::initializer_list<WPARAM> keys) {
-        for (WPARAM key : keys) {
-            PostMessageW(form.Handle(), WM_KEYDOWN, key, 1);
-            if (key == VK_RETURN) PostMessageW(form.Handle(), WM_CHAR, L'\r', 1);
-            PostMessageW(form.Handle(), WM_KEYUP, key, 0xC0000001);
-        }
-    }
-    MenuItem* Show() {
-        HWND ownerWindow = form.Handle();
-        Watchdog watchdog(20000, [ownerWindow] {
-            // Both levels may be open: each Escape closes one.
-            for (int i = 0; i < 3; ++i)
-                if (HWND menuWindow = FindWindowW(L"#32768", nullptr))
-                    PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
-            PostMessageW(ownerWindow, WM_KEYDOWN, VK_ESCAPE, 0);
-        });
-        MenuItem* chosen = popupMenu.Popup(ownerWindow, POINT{200, 200});
-        watchdog.Done();
-        rescued = watchdog.Fired();
-        return chosen;
-    }
+    void PostKeys(std::initializer_list<WPARAM> keys) { PostMenuKeys(form.Handle(), keys); }
+    MenuItem* Show() { return ShowMenu(popupMenu, form.Handle(), rescued); }
 
     std::map<std::wstring, int> runs;
     bool rescued = false;
