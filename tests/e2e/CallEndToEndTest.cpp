@@ -100,6 +100,9 @@ TEST_F(CallOnDesktop, TarvelsOwnEntryAndACallWithTheSettingOffHoldNothing) {
     CallStarts(CallProgram());
     ASSERT_NO_FATAL_FAILURE(Run(settings));
     ASSERT_EQ(test::HoverTrayHint(L"Tarvel - The rest waits", 15000), kCallHint);
+    // The icon moves while it waits: a still one below means the rest began.
+    ASSERT_TRUE(test::PointerLeavesTray());
+    EXPECT_TRUE(TrayChangesWithin(3000)) << "the rest started in the call";
     ASSERT_NO_FATAL_FAILURE(Restart());
 
     CallStarts(dir / L"Tarvel.exe");

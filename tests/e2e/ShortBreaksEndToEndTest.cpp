@@ -272,8 +272,10 @@ TEST_F(ShortBreaksOnDesktop, TheVeilComesWithWorkKeepsTheKeyboardBelowAndCountsW
     // ---- The shell in presentation mode before the next one falls due: it does not
     // show, over its due time and some seconds (the two before did, with the same work).
     test::WriteFileBytes(stateFile, "4");
-    EXPECT_FALSE(Work([&] { return VeilShown(); }, 60000 + 8000))
+    // As long as the two before were allowed to take.
+    EXPECT_FALSE(Work([&] { return VeilShown(); }, kDueWithinMs))
         << "a veil showed over the presentation";
+    ASSERT_TRUE(tarvel.Running()) << "Tarvel ended: no veil proves nothing";
     tarvel.Kill();
 
     // ---- An earlier release's settings file (keys, none for short breaks): none come
@@ -288,7 +290,7 @@ TEST_F(ShortBreaksOnDesktop, TheVeilComesWithWorkKeepsTheKeyboardBelowAndCountsW
     const int menuWithout = TrayMenuHeight("short-break-menu-earlier-release");
     EXPECT_GT(menuWithout, 0);
     EXPECT_LT(menuWithout, menuWithSkip) << "the earlier release's menu has the skip";
-    EXPECT_FALSE(Work([&] { return VeilShown(); }, 60000 + 8000))
+    EXPECT_FALSE(Work([&] { return VeilShown(); }, kDueWithinMs))
         << "a veil showed for an earlier release's settings";
     EXPECT_TRUE(tarvel.Running());
 }

@@ -97,6 +97,7 @@ TEST_F(PauseFile, ResumeEndsARunningPauseOnly) {
     for (const Length length : {Length::HalfHour, Length::UntilResumed}) {
         pause.Start(length, now, localNow, kOff, TwoHoursEast);
         ASSERT_TRUE(pause.Active());
+        ASSERT_TRUE(Pause(State(), now).Active()) << "the start was written";
         EXPECT_TRUE(pause.Resume());
         EXPECT_FALSE(pause.Active());
         EXPECT_FALSE(pause.Resume());

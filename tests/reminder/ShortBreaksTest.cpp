@@ -157,10 +157,14 @@ TEST_F(ShortBreaksTest, APresentationDropsTheShortBreakAndTheVeilIsNotHeldByItse
     shellState = QUNS_PRESENTATION_MODE;
     LookAway(1);
     EXPECT_FALSE(Shown());
-    // Before the veil shows, a busy full screen holds it.
+    // Before the veil shows, a busy full screen holds it...
     shellState = QUNS_BUSY;
     Work(60);
     EXPECT_FALSE(Shown());
+    // ...and the one after it shows once the screen is free.
+    shellState = QUNS_ACCEPTS_NOTIFICATIONS;
+    Work(60);
+    EXPECT_TRUE(Shown());
 }
 
 // A call drops a due short break and ends a veil that shows; the registry is read
@@ -187,6 +191,14 @@ TEST_F(ShortBreaksTest, ACallDropsTheShortBreakAndEndsTheVeil) {
 }
 
 TEST_F(ShortBreaksTest, WithCallsNotHeldACallLeavesThemAlone) {
+    // Held, the same call is read and drops the break.
+    StartWith(kShortBreaks);
+    inCall = true;
+    Work(60);
+    ASSERT_GT(callAsked, 0);
+    ASSERT_FALSE(Shown());
+    form.reset();
+    callAsked = 0;
     StartWith(std::string(kShortBreaks) + "HoldForMeetings=0\r\n");
     inCall = true;
     Work(60);
@@ -210,6 +222,13 @@ TEST_F(ShortBreaksTest, TheLockTakesTheVeilDownAndALongOneCountsAsTheBreak) {
     EXPECT_FALSE(Shown()) << "ten seconds locked are the break";
     Work(59);
     EXPECT_TRUE(Shown());
+    // A shorter lock is none: the veil comes back with the unlock.
+    SendMessageW(form->Handle(), WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);
+    EXPECT_FALSE(Shown());
+    LookAway(3);
+    SendMessageW(form->Handle(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
+    Work(1);
+    EXPECT_TRUE(Shown()) << "three seconds locked brought it back";
 }
 
 TEST_F(ShortBreaksTest, TheTrayMenuSkipsTheNextOneAndTheHintCountsPastIt) {
@@ -285,9 +304,10 @@ TEST_F(ShortBreaksTest, TurnedOffNothingChanges) {
         EXPECT_EQ(form->Cycle.WorkLeft(), 150);
         const std::wstring plain = L"Tarvel - 00:02:30  left";
         EXPECT_EQ(Hint() == plain, !shortBreaks) << test::Narrow(Hint());
-        if (!shortBreaks) {
+        if (shortBreaks)
+            EXPECT_GT(shellAsked, 0);
+        else
             EXPECT_EQ(shellAsked, 0);
-        }
         Work(151);
         EXPECT_FALSE(Shown());
         EXPECT_TRUE(form->RestTimer.Enabled());
