@@ -54,6 +54,13 @@ const MessageEntry kMessages[] = {
     {L"MsgLookFarAway", L"Look at something far away", &MessageTable::LookFarAway},
     // A part of the tray hint; %s stands for the time to the next short break.
     {L"MsgNextShortBreak", L"next short break in %s", &MessageTable::NextShortBreak},
+    // The tray hint outside the working hours and in a pause; %s stands for the day
+    // and time they end.
+    {L"MsgOutsideHours", L"Outside working hours until %s", &MessageTable::OutsideHours},
+    {L"MsgPausedUntil", L"Paused until %s", &MessageTable::PausedUntil},
+    {L"MsgPausedUntilResumed", L"Paused until you resume", &MessageTable::PausedUntilResumed},
+    // The balloon when a pause ends or the user resumes.
+    {L"MsgPauseOver", L"The pause is over: a new work period begins.", &MessageTable::PauseOver},
     {L"MsgFilter", L"All supported files", &MessageTable::Filter},
     {L"MsgMusicExists", L"Music already exists.", &MessageTable::MusicExists},
     {L"MsgDeleteMusic", L"Are you sure to delete seleted music?", &MessageTable::DeleteMusic},

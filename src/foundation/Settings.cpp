@@ -19,6 +19,8 @@ void SetScreenSaverLookup(ScreenSaverLookup lookup) { screenSaverLookup = lookup
 
 namespace {
 std::wstring DefaultMusic() { return L"Canon in D.mid"; }
+std::wstring DefaultWorkStart() { return L"08:00"; }
+std::wstring DefaultWorkEnd() { return L"18:00"; }
 
 // The options dialog's spin edits.
 constexpr SettingRange kMinutes{1, 1440};
@@ -62,6 +64,13 @@ const SettingRow kTable[] = {
     {L"MicroSound", BoolSetting{&TTarvelSettings::MicroSound, false, false}, true},
     // Nobody wants the monitor switched off in a call: an upgrade gets it too.
     {L"HoldForMeetings", BoolSetting{&TTarvelSettings::HoldForMeetings, true, true}, true},
+    // Working hours are the user's to set; off, every hour is one.
+    {L"WorkHours", BoolSetting{&TTarvelSettings::WorkHours, false, false}, true},
+    {L"WorkDays", IntegerSetting{&TTarvelSettings::WorkDays, 31, 31, SettingRange{1, 127}}, true},
+    {L"WorkStart",
+     TextSetting{&TTarvelSettings::WorkStart, DefaultWorkStart, DefaultWorkStart, true}, true},
+    {L"WorkEnd", TextSetting{&TTarvelSettings::WorkEnd, DefaultWorkEnd, DefaultWorkEnd, true},
+     true},
 };
 
 template <class... Fs>

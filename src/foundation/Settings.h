@@ -38,6 +38,10 @@ struct TTarvelSettings {
     int MicroLength = 0;                // its seconds
     bool MicroSound = false;            // a sound when one is over
     bool HoldForMeetings = false;       // a program using the camera or microphone holds the alert
+    bool WorkHours = false;             // count and alert only within the working hours
+    int WorkDays = 0;                   // their days: Monday 1, Tuesday 2, ... Sunday 64
+    std::wstring WorkStart;             // "HH:MM" local time
+    std::wstring WorkEnd;               // "HH:MM"; before the start: past midnight
     double LastUpdate = 0;              // days since 30 December 1899
 
     bool operator==(const TTarvelSettings&) const = default;

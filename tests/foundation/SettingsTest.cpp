@@ -67,6 +67,10 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaultsAndCreatesNothing) {
     EXPECT_EQ(s.MicroLength, 20);
     EXPECT_FALSE(s.MicroSound);
     EXPECT_TRUE(s.HoldForMeetings);
+    EXPECT_FALSE(s.WorkHours);
+    EXPECT_EQ(s.WorkDays, 31);
+    EXPECT_EQ(s.WorkStart, L"08:00");
+    EXPECT_EQ(s.WorkEnd, L"18:00");
     EXPECT_EQ(s.LastUpdate, 0);
     EXPECT_FALSE(test::PathExists(path));
 
@@ -116,6 +120,12 @@ TEST_F(SettingsFile, ShortBreaksStayOffAfterAnUpgradeAndComeWithANewInstallation
         TTarvelSettings s;
         LoadSettings(s);
         EXPECT_EQ(s.MicroBreaks, c.on);
+        // Calls hold the rest either way; working hours wait for the user.
+        EXPECT_TRUE(s.HoldForMeetings);
+        EXPECT_FALSE(s.WorkHours);
+        EXPECT_EQ(s.WorkDays, 31);
+        EXPECT_EQ(s.WorkStart, L"08:00");
+        EXPECT_EQ(s.WorkEnd, L"18:00");
         SaveSettings(s);
         const std::string written = Read();
         EXPECT_NE(written.find(c.on ? "MicroBreaks=1\r\n" : "MicroBreaks=0\r\n"), std::string::npos)
@@ -123,6 +133,7 @@ TEST_F(SettingsFile, ShortBreaksStayOffAfterAnUpgradeAndComeWithANewInstallation
         TTarvelSettings back;
         LoadSettings(back);
         EXPECT_EQ(back.MicroBreaks, c.on);
+        EXPECT_EQ(back, s);
     }
 }
 
@@ -331,6 +342,9 @@ TEST_F(SettingsFile, SaveWritesEighteenKeysInOrderAndKeepsLastUpdate) {
     s.MicroInterval = 45;
     s.MicroSound = true;
     s.HoldForMeetings = false;
+    s.WorkHours = true;
+    s.WorkDays = 96;
+    s.WorkEnd = L"02:30";
     SaveSettings(s);
     const std::string text = Read();
     EXPECT_NE(text.find("[Update]\r\nLastUpdate=01/02/2020 10:11:12\r\n"), std::string::npos)
@@ -341,7 +355,8 @@ TEST_F(SettingsFile, SaveWritesEighteenKeysInOrderAndKeepsLastUpdate) {
                   "RestPeriod=10\r\nScreenSaver=C:\\windows\\system32\\x.scr\r\nSSMethod=0\r\n"
                   "WorkPeriod=1440\r\nAwayCountsAsRest=1\r\nHoldForPresentations=0\r\n"
                   "MicroBreaks=1\r\nMicroInterval=45\r\nMicroLength=20\r\nMicroSound=1\r\n"
-                  "HoldForMeetings=0\r\n"),
+                  "HoldForMeetings=0\r\nWorkHours=1\r\nWorkDays=96\r\nWorkStart=08:00\r\n"
+                  "WorkEnd=02:30\r\n"),
         std::string::npos)
         << text;
 
