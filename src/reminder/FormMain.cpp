@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 
 #include "base/ApplicationWindow.h"
 #include "base/Errors.h"
@@ -16,6 +17,7 @@
 #include "foundation/LogonEntry.h"
 #include "foundation/Messages.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramState.h"
 #include "foundation/RandomPick.h"
 #include "foundation/Shell.h"
 #include "reminder/TrayHint.h"
@@ -40,7 +42,7 @@ TMainForm::TMainForm(Texts& texts) : Form(L"MainForm", identity::MainFormCaption
     ShortBreakVeil.OnClick = [this] { ShortBreakVeilClick(); };
     PopupPostpone.SetVisible(false);
     PopupSkipShortBreak.SetVisible(false);
-    N0.SetVisible(false);
+    PopupResume.SetVisible(false);
 }
 
 TMainForm::~TMainForm() {
@@ -66,6 +68,9 @@ void TMainForm::FormCreate() {
     MouseHook.Activate();
     KeyboardHook.Activate();
     ActionStartUp.Execute();
+    // A pause outlives the program: one that still runs holds the cycle from the start.
+    Paused.emplace(ProgramState::Current(), UtcNow());
+    UpdateQuiet();
     MediaPlayer.SetNotify(true);
     // The automatic check follows the user's "Check for update automatically." too.
     TimerCheck.SetEnabled(
@@ -82,7 +87,7 @@ void TMainForm::FormClose() {
     RestTimer.SetEnabled(false);
     TimerCheck.SetEnabled(false);
     TrayIcon.SetEnabled(false);
-    Cycle.Stop();  // F4 does nothing
+    Cycle.Stop();                         // F4 does nothing
     CarryOut(Micro.SettingsChanged({}));  // a veil that shows goes
     MouseHook.Deactivate();
     KeyboardHook.Deactivate();
@@ -120,12 +125,17 @@ MicroBreaks::Periods TMainForm::ShortBreaksFromSettings() const {
             settings_.HoldForMeetings};
 }
 
+WorkingHours::Values TMainForm::HoursFromSettings() const {
+    return {settings_.WorkHours, settings_.WorkDays, settings_.WorkStart, settings_.WorkEnd};
+}
+
 void TMainForm::ActionStartUpExecute() {
     LoadSettings(settings_);
     // Each work period speaks the language of the settings file.
     texts_.Switch(settings_.Language);
     ApplyLanguage(*this, LanguageFile(texts_.Language()));
     Cycle.StartWork(PeriodsFromSettings());
+    Hours.SettingsChanged(HoursFromSettings());
     CarryOut(Micro.SettingsChanged(ShortBreaksFromSettings()));
 }
 
@@ -162,6 +172,7 @@ RestCycle::Presence TMainForm::MeasurePresence(RestCycle::Presence* forShortBrea
 }
 
 void TMainForm::WorkTimerTimer() {
+    if (UpdateQuiet()) return;
     RestCycle::Presence forShortBreaks;
     const RestCycle::Cue cue = Cycle.WorkTick(MeasurePresence(&forShortBreaks));
     // The short break's veil goes before a rest starts: the alert may wait in a nested loop.
@@ -215,6 +226,7 @@ void TMainForm::KeepAlert() {
 }
 
 void TMainForm::ResumeWork() {
+    ShowPausedIcon(false);
     TrayIcon.SetCycleIcons(true);
     TrayIcon.SetEnabled(true);
     ActionStartUp.Execute();
@@ -259,6 +271,96 @@ void TMainForm::ActionEnableHookExecute() {
     if (cue == RestCycle::Cue::StartWorkAfterAway)
         TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, texts_.Msg().AwayCounted,
                                  ::TrayIcon::BalloonIcon::Info, 10);
+}
+
+// ---- Pause and working hours --------------------------------------------------------------
+
+bool TMainForm::UpdateQuiet() {
+    const LocalTime local = LocalNow();
+    const WorkingHours::Edge edge = Hours.Tick(local);
+    if (Paused) Paused->Tick(UtcNow());
+    const Quiet wanted = Paused && Paused->Active() ? Quiet::Paused
+                         : !Hours.Inside(local)     ? Quiet::OutsideHours
+                                                    : Quiet::None;
+    if (wanted != Quiet::None) {
+        if (wanted != quiet_) {
+            quiet_ = wanted;
+            // Nothing counts: the work period stands, a veil that shows goes.
+            CarryOut(Micro.SettingsChanged({}));
+            TrayIcon.HideBalloonHint();
+            ShowQuiet();
+        }
+        return true;
+    }
+    if (quiet_ == Quiet::None && edge != WorkingHours::Edge::Began) return false;
+    const bool pauseOver = quiet_ == Quiet::Paused;
+    quiet_ = Quiet::None;
+    ResumeWork();
+    UpdatePostponeItem();
+    if (pauseOver)
+        TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, texts_.Msg().PauseOver,
+                                 ::TrayIcon::BalloonIcon::Info, 10);
+    return true;
+}
+
+void TMainForm::ShowQuiet() {
+    TrayIcon.SetCycleIcons(false);
+    ShowPausedIcon(quiet_ == Quiet::Paused);
+    // Outside the hours the icon rests on the frame it starts with.
+    if (quiet_ == Quiet::OutsideHours) TrayIcon.SetIconIndex(ImageList.Count() - 1);
+    TrayIcon.SetHint(QuietHint());
+    UpdatePostponeItem();
+}
+
+void TMainForm::ShowPausedIcon(bool paused) {
+    if (paused == pausedIconShown_) return;
+    pausedIconShown_ = paused;
+    TrayIcon.SetIcons(paused ? PausedImage.CopyIcons() : ImageList.CopyIcons());
+    TrayIcon.SetIconIndex(0);
+}
+
+std::wstring TMainForm::QuietHint() const {
+    const MessageTable& msg = texts_.Msg();
+    std::wstring text;
+    if (quiet_ == Quiet::Paused && Paused) {
+        if (Paused->UntilResumed()) {
+            text = msg.PausedUntilResumed;
+        } else if (const auto end = Paused->End()) {
+            if (const auto local = UtcToLocal(*end)) text = UntilText(msg.PausedUntil, *local);
+        }
+    } else if (quiet_ == Quiet::OutsideHours) {
+        if (const auto start = Hours.NextStart(LocalNow()))
+            text = UntilText(msg.OutsideHours, *start);
+    }
+    if (text.empty()) return msg.TarvelTitle;
+    return TrayHint::State(msg.TarvelTitle, text).Text();
+}
+
+void TMainForm::StartPause(::Pause::Length length) {
+    if (!Paused) return;
+    // A pause that cannot be written still runs: the user is told once it holds.
+    std::exception_ptr unwritten;
+    try {
+        Paused->Start(length, UtcNow(), LocalNow(), Hours, LocalToUtc);
+    } catch (const TarvelError&) {
+        unwritten = std::current_exception();
+    }
+    UpdateQuiet();
+    // A pause chosen anew (one replacing another) shows its own end.
+    if (quiet_ != Quiet::None) ShowQuiet();
+    if (unwritten) Application::Instance().Guard([&] { std::rethrow_exception(unwritten); });
+}
+
+void TMainForm::ActionResumeExecute() {
+    if (!Paused) return;
+    std::exception_ptr unwritten;
+    try {
+        Paused->Resume();
+    } catch (const TarvelError&) {
+        unwritten = std::current_exception();
+    }
+    UpdateQuiet();
+    if (unwritten) Application::Instance().Guard([&] { std::rethrow_exception(unwritten); });
 }
 
 // ---- Activity and F4 -------------------------------------------------------------------------
@@ -311,6 +413,10 @@ std::wstring TMainForm::TimeLeftHint() const {
 }
 
 void TMainForm::TrayIconMouseMove() {
+    if (quiet_ != Quiet::None) {
+        TrayIcon.SetHint(QuietHint());
+        return;
+    }
     if (Cycle.RestHeld()) {
         const std::wstring& why = Cycle.HeldFor() == RestCycle::Hold::Call
                                       ? texts_.Msg().RestWaitsForCall
@@ -322,6 +428,7 @@ void TMainForm::TrayIconMouseMove() {
 }
 
 void TMainForm::TrayIconClick() {
+    if (quiet_ != Quiet::None) return;
     TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, TimeLeftBalloon(),
                              ::TrayIcon::BalloonIcon::Info, 10);
 }
@@ -332,12 +439,13 @@ void TMainForm::TrayIconRightClick(POINT at) {
 }
 
 void TMainForm::UpdatePostponeItem() {
-    const bool offered = Cycle.PostponeOffered();
+    const bool offered = quiet_ == Quiet::None && Cycle.PostponeOffered();
     PopupPostpone.SetVisible(offered);
     PopupSkipShortBreak.SetVisible(Micro.On());
     // One skip at a time: the hint tells when the one after it comes.
     PopupSkipShortBreak.SetEnabled(!Micro.SkipPending());
-    N0.SetVisible(offered || Micro.On());
+    PopupPause.SetVisible(quiet_ != Quiet::Paused);
+    PopupResume.SetVisible(quiet_ == Quiet::Paused);
     PopupPostpone.SetEnabled(Cycle.PostponesLeft() > 0);
     PopupPostpone.SetCaption(PostponeCaption(ActionPostpone.Caption(), texts_.Msg().PostponesLeft,
                                              Cycle.PostponesLeft()));
@@ -369,7 +477,10 @@ void TMainForm::OptionDialogClosed(const std::wstring& languageBefore) {
         LoadSettings(settings_);
         texts_.Switch(settings_.Language);
         Cycle.SettingsChanged(PeriodsFromSettings());
-        CarryOut(Micro.SettingsChanged(ShortBreaksFromSettings()));
+        Hours.SettingsChanged(HoursFromSettings());
+        // While nothing counts the short breaks stay off; new hours are taken at once.
+        if (quiet_ == Quiet::None) CarryOut(Micro.SettingsChanged(ShortBreaksFromSettings()));
+        UpdateQuiet();
     }
     if (texts_.Language() != languageBefore) {
         ApplyLanguage(*this, LanguageFile(texts_.Language()));

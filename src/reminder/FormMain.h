@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Resources.h"
@@ -14,7 +15,9 @@
 #include "foundation/Settings.h"
 #include "reminder/AlertChoice.h"
 #include "reminder/MicroBreaks.h"
+#include "reminder/Pause.h"
 #include "reminder/RestCycle.h"
+#include "reminder/WorkingHours.h"
 #include "ui/Action.h"
 #include "ui/Form.h"
 #include "ui/Hooks.h"
@@ -54,7 +57,20 @@ public:
                                  [this] { ActionPlayScreenSaverExecute(); }};
     Action ActionSkipShortBreak{this, L"ActionSkipShortBreak", L"Skip the next short break",
                                 [this] { ActionSkipShortBreakExecute(); }};
+    Action ActionPauseHalfHour{this, L"ActionPauseHalfHour", L"30 minutes",
+                               [this] { StartPause(Pause::Length::HalfHour); }};
+    Action ActionPauseOneHour{this, L"ActionPauseOneHour", L"1 hour",
+                              [this] { StartPause(Pause::Length::OneHour); }};
+    Action ActionPauseTwoHours{this, L"ActionPauseTwoHours", L"2 hours",
+                               [this] { StartPause(Pause::Length::TwoHours); }};
+    Action ActionPauseTomorrow{this, L"ActionPauseTomorrow", L"Until tomorrow",
+                               [this] { StartPause(Pause::Length::UntilTomorrow); }};
+    Action ActionPauseUntilResumed{this, L"ActionPauseUntilResumed", L"Until I resume",
+                                   [this] { StartPause(Pause::Length::UntilResumed); }};
+    Action ActionResume{this, L"ActionResume", L"Resume", [this] { ActionResumeExecute(); }};
     ::ImageList ImageList{this, L"ImageList", IDI_FRAME0, 8};
+    // The still picture of a pause.
+    ::ImageList PausedImage{this, L"PausedImage", IDI_PAUSED, 1};
     Timer WorkTimer{this, L"WorkTimer", 1000, false, [this] { WorkTimerTimer(); }};
     ::KeyboardHook KeyboardHook{this, L"KeyboardHook"};
     ::MouseHook MouseHook{this, L"MouseHook"};
@@ -64,6 +80,15 @@ public:
     MenuItem PopupPostpone{this, PopupMenu, L"PopupPostpone", &ActionPostpone};
     // Shown while short breaks are on.
     MenuItem PopupSkipShortBreak{this, PopupMenu, L"PopupSkipShortBreak", &ActionSkipShortBreak};
+    // "Pause" while none runs, "Resume" while one does.
+    MenuItem PopupPause{this, PopupMenu, L"PopupPause", nullptr, L"Pause"};
+    MenuItem PopupPauseHalfHour{this, PopupPause, L"PopupPauseHalfHour", &ActionPauseHalfHour};
+    MenuItem PopupPauseOneHour{this, PopupPause, L"PopupPauseOneHour", &ActionPauseOneHour};
+    MenuItem PopupPauseTwoHours{this, PopupPause, L"PopupPauseTwoHours", &ActionPauseTwoHours};
+    MenuItem PopupPauseTomorrow{this, PopupPause, L"PopupPauseTomorrow", &ActionPauseTomorrow};
+    MenuItem PopupPauseUntilResumed{this, PopupPause, L"PopupPauseUntilResumed",
+                                    &ActionPauseUntilResumed};
+    MenuItem PopupResume{this, PopupMenu, L"PopupResume", &ActionResume};
     MenuItem N0{this, PopupMenu, L"N0", nullptr, L"-"};
     MenuItem PopupHelp{this, PopupMenu, L"PopupHelp", &ActionHelp};
     MenuItem PopupAbout{this, PopupMenu, L"PopupAbout", &ActionAbout};
@@ -81,6 +106,13 @@ public:
     RestCycle Cycle;
     // The short breaks between the rests, and the veil that shows them.
     MicroBreaks Micro;
+    // The working hours, read with the settings; outside them nothing counts.
+    WorkingHours Hours;
+    // The user's pause, read from the settings file's own section when the form is made.
+    std::optional<::Pause> Paused;
+    // Why nothing counts now, if anything holds the cycle still.
+    enum class Quiet { None, Paused, OutsideHours };
+    Quiet QuietState() const { return quiet_; }
     bool ScreenSaverEnded = false;
     bool OptionFormShowing = false;
     bool AboutFormShowing = false;
@@ -103,6 +135,12 @@ public:
     MonitorList VeilMonitors = DisplayMonitors;
     std::function<void()> ShortBreakSound = [] { PlayNotificationSound(); };
     ::Veil ShortBreakVeil{[this] { return VeilMonitors(); }};
+    // The wall clock and the time zone the working hours and the pause go by; tests
+    // stand in for them before Create().
+    std::function<LocalTime()> LocalNow = SystemLocalNow;
+    std::function<::Pause::UtcTicks()> UtcNow = SystemUtcNow;
+    ::Pause::LocalToUtc LocalToUtc = SystemLocalToUtc;
+    std::function<std::optional<LocalTime>(::Pause::UtcTicks)> UtcToLocal = SystemUtcToLocal;
 
     // ---- Events -----------------------------------------------------------------------
     void FormCreate() override;
@@ -138,6 +176,8 @@ public:
     void ActionPlayScreenSaverExecute();
     void ActionSkipShortBreakExecute();
     void ShortBreakVeilClick();
+    void StartPause(::Pause::Length length);
+    void ActionResumeExecute();
 
     std::wstring HelpFileName() const;
     bool HotKeyRegistered() const { return hotKey_.Registered(); }
@@ -154,6 +194,16 @@ private:
     void StartUpdater(const std::wstring& parameters);
     RestCycle::Periods PeriodsFromSettings() const;
     MicroBreaks::Periods ShortBreaksFromSettings() const;
+    WorkingHours::Values HoursFromSettings() const;
+    // Holds the cycle still while a pause runs or outside the working hours, and starts
+    // a fresh work period when neither does any more (or the hours began anew). True
+    // when the tick it runs in counts nothing.
+    bool UpdateQuiet();
+    // The tray while nothing counts: a still icon and the hint of why.
+    void ShowQuiet();
+    std::wstring QuietHint() const;
+    // The animation frames, or the pause's still picture.
+    void ShowPausedIcon(bool paused);
     // Does with the veil what the short breaks' rules answered.
     void CarryOut(MicroBreaks::Cue cue);
     void StartAlert();
@@ -178,4 +228,6 @@ private:
     bool screenSaverRunning_ = false;
     SessionNotification session_;
     ULONGLONG sleptBefore_ = 0;  // the machine's time asleep as of the last tick
+    Quiet quiet_ = Quiet::None;
+    bool pausedIconShown_ = false;
 };

@@ -82,6 +82,12 @@ Pause::UtcTicks SystemUtcNow() {
     return FromFileTime(now);
 }
 
+LocalTime SystemLocalNow() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return LocalTime::FromSystemTime(now);
+}
+
 std::optional<Pause::UtcTicks> SystemLocalToUtc(const LocalTime& local) {
     const SYSTEMTIME wall = local.ToSystemTime();
     SYSTEMTIME utc{};

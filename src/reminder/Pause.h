@@ -63,5 +63,6 @@ private:
 
 // The system's clock and time zone, for the form.
 Pause::UtcTicks SystemUtcNow();
+LocalTime SystemLocalNow();
 std::optional<Pause::UtcTicks> SystemLocalToUtc(const LocalTime& local);
 std::optional<LocalTime> SystemUtcToLocal(Pause::UtcTicks utc);

@@ -268,6 +268,8 @@ TEST_F(ShippedLanguages, TheTemplateRepeatsTheBuiltInTexts) {
                 builtIn = action->Caption();
             else if (const auto* control = dynamic_cast<const Control*>(c))
                 builtIn = control->Caption();
+            else if (const auto* item = dynamic_cast<const MenuItem*>(c))
+                builtIn = item->Caption();
             const std::wstring value =
                 file.ReadText(form->Name(), c->Name() + L".Caption", L"\x1F");
             if (value != L"\x1F") {

@@ -210,8 +210,9 @@ TEST(SettingsTable, EveryDefaultLiesInItsRowsRangeAndEveryKeyIsOnce) {
         EXPECT_TRUE(r.Holds(number->fresh)) << test::Narrow(row.key) << " " << number->fresh;
         EXPECT_TRUE(r.Holds(number->before)) << test::Narrow(row.key) << " " << number->before;
     }
-    // The periods, the three methods and the short breaks' two counts have one.
-    EXPECT_EQ(ranged, 7);
+    // The periods, the three methods, the short breaks' two counts and the working days
+    // have one.
+    EXPECT_EQ(ranged, 8);
 }
 
 struct ValueCase {

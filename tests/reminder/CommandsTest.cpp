@@ -23,9 +23,10 @@ TEST_F(MainFormTest, MenuItemsFollowTheirActions) {
     Start();
     std::vector<std::wstring> captions;
     for (MenuItem* item : form->PopupMenu.Items()) captions.push_back(item->Caption());
-    EXPECT_EQ(captions, (std::vector<std::wstring>{
-                            L"Postpone 5 minutes", L"Skip the next short break", L"-", L"Help",
-                            L"About", L"-", L"Option", L"Update", L"-", L"Exit"}));
+    EXPECT_EQ(captions,
+              (std::vector<std::wstring>{L"Postpone 5 minutes", L"Skip the next short break",
+                                         L"Pause", L"Resume", L"-", L"Help", L"About", L"-",
+                                         L"Option", L"Update", L"-", L"Exit"}));
     EXPECT_EQ(form->PopupMenu.DefaultItem(), &form->PopupReset);
     // A double click runs the default item: the options dialog.
     int opened = 0;
@@ -168,14 +169,14 @@ std::vector<std::wstring> ShownMenu(TMainForm& form) {
 TEST_F(MainFormTest, PostponeIsOfferedInTheWarningMinutesTwicePerPeriod) {
     WriteSettings("WorkPeriod=3\r\nRestPeriod=1\r\nAlertMethod=9\r\n");
     Start();
-    const std::vector<std::wstring> usual{L"Help",   L"About", L"-",   L"Option",
-                                          L"Update", L"-",     L"Exit"};
+    const std::vector<std::wstring> usual{L"Pause",  L"-",      L"Help", L"About", L"-",
+                                          L"Option", L"Update", L"-",    L"Exit"};
     EXPECT_EQ(ShownMenu(*form), usual);
     Tick(59);
     EXPECT_EQ(ShownMenu(*form), usual);
     Tick();  // two minutes left: the first warning
     ASSERT_EQ(form->TrayIcon.LastBalloon().text, L"00:02:00  left");
-    std::vector<std::wstring> offered{L"Postpone 5 minutes (2 left)", L"-"};
+    std::vector<std::wstring> offered{L"Postpone 5 minutes (2 left)"};
     offered.insert(offered.end(), usual.begin(), usual.end());
     EXPECT_EQ(ShownMenu(*form), offered);
 

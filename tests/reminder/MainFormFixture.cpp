@@ -9,6 +9,9 @@
 std::atomic<ULONGLONG> MainFormTest::now{0};
 
 namespace {
+constexpr Pause::UtcTicks kUnixEpoch = 116444736000000000ull;  // 1 January 1970 as FILETIME
+constexpr ULONGLONG kStartClock = 1000000;                     // the timers' clock at SetUp
+
 std::vector<LPARAM>* recording = nullptr;
 
 LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -27,7 +30,7 @@ void MainFormTest::SetUp() {
     test::CreateFolders(dir / L"Language\\");
     test::CreateFolders(dir / L"Music\\Info\\");
     test::CreateFolders(dir / L"Help\\");
-    now = 1000000;
+    now = kStartClock;
     Timer::SetClockForTests([] { return now.load(); });
     WNDCLASSW wc{};
     wc.lpfnWndProc = ProbeProc;
@@ -66,6 +69,12 @@ void MainFormTest::Start() {
         ++callAsked;
         return inCall;
     };
+    form->UtcNow = [this] { return UtcNow(); };
+    form->LocalNow = [this] { return LocalAt(UtcNow()); };
+    form->UtcToLocal = [this](Pause::UtcTicks utc) { return std::optional(LocalAt(utc)); };
+    form->LocalToUtc = [this](const LocalTime& local) {
+        return std::optional(UtcOf(local) - zoneMinutes * Pause::TicksPerMinute);
+    };
     form->Create();
     SetApplicationWindow(probe);
 }
@@ -77,6 +86,21 @@ void MainFormTest::Tick(int seconds) {
         form->RestTimer.DeliverDueTicks();
         form->TimerCheck.DeliverDueTicks();
     }
+}
+
+Pause::UtcTicks MainFormTest::UtcOf(const LocalTime& time) {
+    const long long minutes = time.DayNumber() * 1440 + time.MinuteOfDay();
+    return kUnixEpoch + static_cast<Pause::UtcTicks>(minutes) * Pause::TicksPerMinute;
+}
+
+Pause::UtcTicks MainFormTest::UtcNow() const {
+    return utcAtStart + (now.load() - kStartClock) * 10000;
+}
+
+LocalTime MainFormTest::LocalAt(Pause::UtcTicks utc) const {
+    const long long minutes =
+        static_cast<long long>((utc - kUnixEpoch) / Pause::TicksPerMinute) + zoneMinutes;
+    return LocalTime{1970, 1, 1, 0, 0}.MinutesLater(minutes);
 }
 
 void MainFormTest::RunWorkOut() {

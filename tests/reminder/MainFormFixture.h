@@ -46,4 +46,13 @@ protected:
     // microphone), and how often it was asked.
     bool inCall = false;
     int callAsked = 0;
+    // The wall clock the working hours and the pause go by: UTC as FILETIME ticks,
+    // moved with the timers' clock from utcAtStart (Monday 4 January 2027, 10:00), and
+    // local time that is UTC shifted by zoneMinutes.
+    Pause::UtcTicks utcAtStart = UtcOf({2027, 1, 4, 10, 0});
+    long long zoneMinutes = 0;
+    Pause::UtcTicks UtcNow() const;
+    LocalTime LocalAt(Pause::UtcTicks utc) const;
+    // The UTC ticks of a wall time, with no zone.
+    static Pause::UtcTicks UtcOf(const LocalTime& time);
 };

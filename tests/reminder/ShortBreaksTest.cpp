@@ -294,7 +294,6 @@ TEST_F(ShortBreaksTest, TurnedOffNothingChanges) {
         const bool shortBreaks = on[12] == '1';
         form->UpdatePostponeItem();
         EXPECT_EQ(form->PopupSkipShortBreak.Visible(), shortBreaks);
-        EXPECT_EQ(form->N0.Visible(), shortBreaks);
         bool veilSeen = false;
         for (int i = 0; i < 150; ++i) {
             Work(1);
