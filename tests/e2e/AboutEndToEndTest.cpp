@@ -112,18 +112,17 @@ protected:
             if (IsWindowVisible(w)) shown.push_back(w);
         return shown;
     }
-    // The menu's items: Help, About, -, Option, Update, -, Exit. The middle of an
-    // item sits this many 108ths of the way down the menu drawn here.
-    void ChooseMenuItem(int at) const {
+    // The menu's rows: Pause, -, Help, About, -, Option, Update, -, Exit.
+    void ChooseMenuItem(size_t row) const {
         HWND menu = test::OpenTrayMenu(tarvel.id);
         ASSERT_NE(menu, nullptr) << "a right click on the icon opens no menu";
-        const RECT r = WindowRectOf(menu);
-        Xdo("mousemove " + At(r.left + 25, r.top + (r.bottom - r.top) * at / 108));
+        const POINT at = test::MenuRowCentre(menu, "i-ii-ii-i", row);
+        Xdo("mousemove " + At(at.x, at.y));
         Sleep(300);
         Xdo("click 1");
     }
-    void ChooseHelp() const { ChooseMenuItem(10); }
-    void ChooseAbout() const { ChooseMenuItem(28); }
+    void ChooseHelp() const { ChooseMenuItem(2); }
+    void ChooseAbout() const { ChooseMenuItem(3); }
     void Hover(const POINT& p) const {
         Xdo("mousemove " + At(p.x, p.y));
         Xdo("mousemove " + At(p.x + 1, p.y));

@@ -307,11 +307,9 @@ TEST_F(ShortBreaksOnDesktop, ANewInstallationOffersTheSkipAndItPutsTheNextOffAnI
     ASSERT_NE(menu, nullptr) << "a right click on the icon opens no menu";
     Sleep(300);
     test::Screenshot("short-break-menu-new-installation");
-    // Skip, a separator, Help, About, a separator, Option, Update, a separator, Exit:
-    // six items and three separators about half their height.
-    const RECT r = test::WindowRectOf(menu);
-    const int item = (r.bottom - r.top - 6) * 2 / 15;
-    Xdo("mousemove " + std::to_string(r.left + 25) + " " + std::to_string(r.top + 3 + item / 2));
+    // Skip, Pause, a separator, Help, About, a separator, Option, Update, a separator, Exit.
+    const POINT skip = test::MenuRowCentre(menu, "ii-ii-ii-i", 0);
+    Xdo("mousemove " + std::to_string(skip.x) + " " + std::to_string(skip.y));
     Sleep(300);
     Xdo("click 1");
     ASSERT_TRUE(test::WaitUntil([&] { return !test::VisibleMenu(tarvel.id); }, 5000));

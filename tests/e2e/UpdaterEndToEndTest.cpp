@@ -1192,13 +1192,9 @@ TEST_F(TarvelStartsUpdater, TrayMenuUpdateOpensTheUpdatersWindow) {
     ASSERT_TRUE(test::WaitUntil([&] { return test::TrayPicture() != emptyTray; }, 10000));
     HWND menu = test::OpenTrayMenu(tarvel.id);
     ASSERT_NE(menu, nullptr) << "a right click on the icon opens no menu";
-    // Help, About, a separator, Option, Update, a separator, Exit: five items and two
-    // separators about half their height; Update sits above the lower separator.
-    RECT r{};
-    GetWindowRect(menu, &r);
-    const int item = (r.bottom - r.top - 6) / 6;
-    test::Xdo("mousemove " + std::to_string(r.left + 25) + " " +
-              std::to_string(r.bottom - 3 - 2 * item));
+    // Pause, a separator, Help, About, a separator, Option, Update, a separator, Exit.
+    const POINT update = test::MenuRowCentre(menu, "i-ii-ii-i", 6);
+    test::Xdo("mousemove " + std::to_string(update.x) + " " + std::to_string(update.y));
     Sleep(300);
     test::Screenshot("tray-menu-update");
     test::Xdo("click 1");

@@ -1,5 +1,6 @@
 #include "tests/support/DesktopTest.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "foundation/Identity.h"
@@ -107,6 +108,20 @@ HWND OpenTrayMenu(DWORD processId) {
         WaitUntil([&] { return (menu = VisibleMenu(processId)) != nullptr; }, 5000);
     }
     return menu;
+}
+
+POINT MenuRowCentre(HWND menu, const std::string& rows, size_t row) {
+    const RECT r = WindowRectOf(menu);
+    // A three-pixel frame above and below; the rows share the rest in half units.
+    int halves = 0, above = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int size = rows[i] == '-' ? 1 : 2;
+        if (i < row) above += size;
+        halves += size;
+    }
+    const int mine = row < rows.size() && rows[row] == '-' ? 1 : 2;
+    const double half = (r.bottom - r.top - 6) / static_cast<double>(std::max(halves, 1));
+    return {r.left + 25, r.top + 3 + static_cast<int>((above + mine / 2.0) * half)};
 }
 
 std::vector<std::wstring> VisibleTooltips() {

@@ -46,6 +46,9 @@ HWND VisibleMenu(DWORD processId);
 // The tray icon's menu opened by a right click on the icon, or nullptr. Clicks
 // again if no menu comes: Wine may miss a click that follows the pointer too soon.
 HWND OpenTrayMenu(DWORD processId);
+// The middle of a row of a shown pop-up menu, given its rows from top to bottom:
+// 'i' an item, '-' a separator (half an item's height, as Wine draws them).
+POINT MenuRowCentre(HWND menu, const std::string& rows, size_t row);
 // The text of the tooltip shown now (a tray icon's hint, a balloon), or empty; and
 // the texts of all shown.
 std::wstring VisibleTooltip();
