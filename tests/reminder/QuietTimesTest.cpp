@@ -3,6 +3,7 @@
 // pause kept across a restart. The wall clock is the fixture's, moved with the ticks.
 #include <set>
 
+#include "foundation/Paths.h"
 #include "foundation/ProgramState.h"
 #include "reminder/TrayTexts.h"
 #include "tests/reminder/MainFormFixture.h"
@@ -218,6 +219,29 @@ TEST_F(QuietTimesTest, APauseSurvivesARestartAndResumeBeginsAFreshPeriod) {
     form.reset();
     Start();
     EXPECT_TRUE(Counting());
+}
+
+// A settings file that cannot be written: the user is told, and the pause runs all
+// the same, until Resume.
+TEST_F(QuietTimesTest, APauseThatCannotBeWrittenIsReportedAndRunsAllTheSame) {
+    StartWith(kShort);
+    // Root ignores read-only bits: a folder in the file's place makes writes fail.
+    const std::wstring file = GetSettingsFileName();
+    ASSERT_TRUE(DeleteFileW(file.c_str()));
+    ASSERT_TRUE(CreateDirectoryW(file.c_str(), nullptr));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    form->PopupPauseTwoHours.Click();
+    ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Boxes().empty(); }, 5000));
+    EXPECT_EQ(boxes.Boxes()[0].icon, test::BoxIcon::Error);
+    EXPECT_NE(boxes.Boxes()[0].text.find(file), std::wstring::npos)
+        << test::Narrow(boxes.Boxes()[0].text);
+    EXPECT_FALSE(Counting());
+    EXPECT_EQ(Hint(), Until(Msg().PausedUntil, {2027, 1, 4, 12, 0}));
+    Tick(60);
+    EXPECT_EQ(form->Cycle.WorkLeft(), 180);
+    form->PopupResume.Click();
+    EXPECT_TRUE(Counting());
+    RemoveDirectoryW(file.c_str());
 }
 
 // The options dialog closing in a pause keeps the short breaks off and the pause on.
