@@ -183,4 +183,32 @@ TEST_F(QuietTimesOnDesktop, APauseFromTheMenuSurvivesARestartAndResumeBeginsAFre
     ASSERT_TRUE(test::PointerLeavesTray());
 }
 
+// The settings file an earlier release wrote: Tarvel counts at any hour, and its Exit
+// writes the new keys' defaults (hours off, Monday to Friday, 08:00 to 18:00, calls
+// holding the rest) beside the user's own values.
+TEST_F(QuietTimesOnDesktop, AnEarlierReleasesSettingsGetTheDefaults) {
+    ASSERT_NO_FATAL_FAILURE(
+        Launch("[Settings]\r\nAlertMethod=3\r\nAutoRun=0\r\nAutoUpdate=0\r\nCanInterrupt=1\r\n"
+               "Language=English - 1033\r\nMusicFile=Canon in D.mid\r\nPlayMethod=1\r\n"
+               "RestPeriod=10\r\nScreenSaver=\r\nSSMethod=0\r\nWorkPeriod=45\r\n"
+               "AwayCountsAsRest=1\r\nHoldForPresentations=1\r\n"));
+    const std::wstring hint = test::HoverTrayHint(L"Tarvel - 00:", 15000);
+    EXPECT_TRUE(hint == L"Tarvel - 00:45:00  left" || hint.rfind(L"Tarvel - 00:44:", 0) == 0)
+        << test::Narrow(hint);
+    ASSERT_TRUE(test::PointerLeavesTray());
+    EXPECT_TRUE(TrayChangesWithin(4000)) << "the icon stands still";
+    const std::string before = test::ReadFileBytes(SettingsPath());
+    ASSERT_EQ(before.find("WorkHours="), std::string::npos) << before;
+    HWND menu = test::OpenTrayMenu(tarvel.id);
+    ASSERT_NE(menu, nullptr);
+    Click(test::MenuRowCentre(menu, "i-ii-ii-i", 8));  // Exit
+    ASSERT_TRUE(test::WaitUntil([&] { return !tarvel.Running(); }, 15000)) << "Exit did not end it";
+    const std::string file = test::ReadFileBytes(SettingsPath());
+    for (const char* line :
+         {"WorkPeriod=45\r\n", "MicroBreaks=0\r\n", "HoldForMeetings=1\r\n", "WorkHours=0\r\n",
+          "WorkDays=31\r\n", "WorkStart=08:00\r\n", "WorkEnd=18:00\r\n"})
+        EXPECT_NE(file.find(line), std::string::npos) << line << file;
+    EXPECT_EQ(file.find("[Pause]"), std::string::npos) << file;
+}
+
 }  // namespace
