@@ -290,6 +290,8 @@ bool TMainForm::UpdateQuiet() {
             TrayIcon.HideBalloonHint();
             ShowQuiet();
         }
+        // Sleep in a quiet time is no absence from the period that follows it.
+        if (Presence.sleptMs) sleptBefore_ = Presence.sleptMs();
         return true;
     }
     if (quiet_ == Quiet::None && edge != WorkingHours::Edge::Began) return false;
@@ -320,6 +322,12 @@ void TMainForm::ShowPausedIcon(bool paused) {
 }
 
 std::wstring TMainForm::QuietHint() const {
+    const std::wstring why = QuietReason();
+    if (why.empty()) return texts_.Msg().TarvelTitle;
+    return TrayHint::State(texts_.Msg().TarvelTitle, why).Text();
+}
+
+std::wstring TMainForm::QuietReason() const {
     const MessageTable& msg = texts_.Msg();
     std::wstring text;
     if (quiet_ == Quiet::Paused && Paused) {
@@ -332,8 +340,7 @@ std::wstring TMainForm::QuietHint() const {
         if (const auto start = Hours.NextStart(LocalNow()))
             text = UntilText(msg.OutsideHours, *start);
     }
-    if (text.empty()) return msg.TarvelTitle;
-    return TrayHint::State(msg.TarvelTitle, text).Text();
+    return text;
 }
 
 void TMainForm::StartPause(::Pause::Length length) {
@@ -428,7 +435,11 @@ void TMainForm::TrayIconMouseMove() {
 }
 
 void TMainForm::TrayIconClick() {
-    if (quiet_ != Quiet::None) return;
+    if (quiet_ != Quiet::None) {
+        TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, QuietReason(),
+                                 ::TrayIcon::BalloonIcon::Info, 10);
+        return;
+    }
     TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, TimeLeftBalloon(),
                              ::TrayIcon::BalloonIcon::Info, 10);
 }

@@ -202,6 +202,8 @@ private:
     // The tray while nothing counts: a still icon and the hint of why.
     void ShowQuiet();
     std::wstring QuietHint() const;
+    // Until when nothing counts, as the hint and a click's balloon say it.
+    std::wstring QuietReason() const;
     // The animation frames, or the pause's still picture.
     void ShowPausedIcon(bool paused);
     // Does with the veil what the short breaks' rules answered.

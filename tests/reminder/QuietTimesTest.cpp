@@ -160,6 +160,28 @@ TEST_F(QuietTimesTest, APauseHoldsEverythingUntilItsEndAndThenBeginsAFreshPeriod
     EXPECT_EQ(form->TrayIcon.LastBalloon().text, L"00:02:00  left");
 }
 
+// The machine asleep in a pause: the period after it starts fresh and stays so, with
+// the pause's balloon alone; the same sleep in that period then counts as the rest.
+TEST_F(QuietTimesTest, SleepInAPauseIsNoAbsenceAfterIt) {
+    StartWith(kShort);
+    form->PopupPauseHalfHour.Click();
+    form->TrayIconClick();  // a click tells until when, as the hint does
+    EXPECT_EQ(L"Tarvel - " + form->TrayIcon.LastBalloon().text, Hint());
+    Tick(10);
+    sleptMs += 20 * 60 * 1000;  // the lid closed in the pause
+    Tick(30 * 60 - 10);
+    ASSERT_TRUE(Counting());
+    ASSERT_EQ(form->TrayIcon.LastBalloon().text, Msg().PauseOver);
+    Tick(10);
+    form->MouseHookMouseMove();
+    EXPECT_EQ(form->TrayIcon.LastBalloon().text, Msg().PauseOver);
+    EXPECT_EQ(form->Cycle.WorkLeft(), 170);
+    sleptMs += 20 * 60 * 1000;  // and in the period after it
+    Tick(2);
+    form->MouseHookMouseMove();
+    EXPECT_EQ(form->TrayIcon.LastBalloon().text, Msg().AwayCounted);
+}
+
 // Every length the menu offers ends where it says.
 TEST_F(QuietTimesTest, EachLengthEndsWhereTheMenuSays) {
     const struct {
