@@ -23,31 +23,39 @@ void ExpectFitsTheShell(const std::wstring& hint, const std::string& name) {
     EXPECT_FALSE(IS_HIGH_SURROGATE(hint.back())) << name << ": ends inside a surrogate pair";
 }
 
-// The longest short day name and time without seconds the locale of a language's
-// number gives, as "ddd hh:mm" would read there: asked of the locale itself over a
-// whole week and every hour, at a minute with two digits.
-std::wstring LongestDayAndTime(const std::wstring& language) {
-    wchar_t locale[LOCALE_NAME_MAX_LENGTH] = L"";
-    const LCID id = static_cast<LCID>(std::stoul(LanguageCode(language)));
-    EXPECT_GT(LCIDToLocaleName(id, locale, LOCALE_NAME_MAX_LENGTH, 0), 0) << id;
+// The longest short day name and time without seconds a locale gives, as
+// "ddd hh:mm" reads there: asked of the locale itself over a whole week and every
+// hour, at a minute with two digits.
+std::wstring LongestDayAndTime(const wchar_t* locale) {
     std::wstring day, time;
     for (LCTYPE name = LOCALE_SABBREVDAYNAME1; name <= LOCALE_SABBREVDAYNAME7; ++name) {
         wchar_t text[80] = L"";
-        EXPECT_GT(GetLocaleInfoEx(locale, name, text, 80), 0) << id;
+        EXPECT_GT(GetLocaleInfoEx(locale, name, text, 80), 0);
         if (std::wcslen(text) > day.size()) day = text;
     }
     for (WORD hour = 0; hour < 24; ++hour) {
         SYSTEMTIME when{};
         when.wYear = 2027, when.wMonth = 9, when.wDay = 8, when.wHour = hour, when.wMinute = 59;
         wchar_t text[80] = L"";
-        EXPECT_GT(GetTimeFormatEx(locale, TIME_NOSECONDS, &when, nullptr, text, 80), 0) << id;
+        EXPECT_GT(GetTimeFormatEx(locale, TIME_NOSECONDS, &when, nullptr, text, 80), 0);
         if (std::wcslen(text) > time.size()) time = text;
     }
     return day + L" " + time;
 }
 
-// The text as a user of another locale reads it: `local`, the day and time this
-// prefix's locale put in it, replaced by theirs.
+// The longer of what the locale of the language's number and the user's own give:
+// a language is read with its own locale, or with the one the user set.
+std::wstring LongestDayAndTimeFor(const std::wstring& language) {
+    wchar_t locale[LOCALE_NAME_MAX_LENGTH] = L"";
+    const LCID id = static_cast<LCID>(std::stoul(LanguageCode(language)));
+    EXPECT_GT(LCIDToLocaleName(id, locale, LOCALE_NAME_MAX_LENGTH, 0), 0) << id;
+    const std::wstring own = LongestDayAndTime(locale);
+    const std::wstring users = LongestDayAndTime(LOCALE_NAME_USER_DEFAULT);
+    return own.size() >= users.size() ? own : users;
+}
+
+// The text as it reads with another day and time: `local`, the one the user's
+// locale put in it, replaced by `theirs`.
 std::wstring ElsewhereReads(std::wstring text, const std::wstring& local,
                             const std::wstring& theirs) {
     const size_t at = text.find(local);
@@ -81,10 +89,10 @@ TEST(TrayHint, EveryShippedLanguageReadsAsBefore) {
         const std::wstring withNext =
             TrayHint::TimeLeft(m.TarvelTitle, L"23:59:59", m.TimeLeft).Add(next).Text();
         EXPECT_EQ(withNext, m.TarvelTitle + L" - 23:59:59 " + m.TimeLeft + L" - " + next) << name;
-        // Until when a quiet time lasts, with the longest day and time of the
-        // language's own locale: a Wednesday in September, late at night.
+        // Until when a quiet time lasts, with the longest day and time the language's
+        // own locale or the user's gives.
         const LocalTime when{2027, 9, 8, 23, 59};
-        const std::wstring here = DayAndTimeText(when), longest = LongestDayAndTime(language);
+        const std::wstring here = DayAndTimeText(when), longest = LongestDayAndTimeFor(language);
         const std::wstring outsideHours =
             ElsewhereReads(UntilText(m.OutsideHours, when), here, longest);
         const std::wstring pausedUntil =
