@@ -30,6 +30,7 @@
 #include "tests/support/Fit.h"
 #include "tests/support/TestSupport.h"
 #include "ui/Application.h"
+#include "ui/Menu.h"
 #include "ui/StdControls.h"
 #include "updater/FormUpdate.h"
 
@@ -59,16 +60,71 @@ UpdateEntry Entry(const std::wstring& tag, const std::wstring& name) {
     return entry;
 }
 
-// A text the product shows whole: not cut, within the shell's limit.
-void ExpectWhole(const std::string& where, const std::wstring& shown, const std::wstring& start,
-                 const std::wstring& end, size_t limit) {
+// Why a text the product shows is not whole (cut, or beyond the shell's limit);
+// empty when it is.
+std::string NotWhole(const std::wstring& shown, const std::wstring& start, const std::wstring& end,
+                     size_t limit) {
     const bool whole = shown.size() >= start.size() + end.size() &&
                        shown.compare(0, start.size(), start) == 0 &&
                        shown.compare(shown.size() - end.size(), end.size(), end) == 0;
-    if (!whole || shown.size() > limit)
-        ADD_FAILURE() << where << " \"" << Narrow(shown) << "\" (" << shown.size()
-                      << " characters, at most " << limit << ") is not the whole of \""
-                      << Narrow(start) << "\" ... \"" << Narrow(end) << "\"";
+    if (whole && shown.size() <= limit) return {};
+    return "\"" + Narrow(shown) + "\" (" + std::to_string(shown.size()) + " characters, at most " +
+           std::to_string(limit) + ") is not the whole of \"" + Narrow(start) + "\" ... \"" +
+           Narrow(end) + "\"";
+}
+
+void ExpectWhole(const std::string& where, const std::wstring& shown, const std::wstring& start,
+                 const std::wstring& end, size_t limit) {
+    const std::string fault = NotWhole(shown, start, end, limit);
+    if (!fault.empty()) ADD_FAILURE() << where << " " << fault;
+}
+
+// What a menu shows against the items it was built from: each visible item but a
+// separator, in order, with its whole caption, and under it its submenu's items.
+void CompareShown(const std::vector<test::MenuItemFit>& shown, const std::vector<MenuItem*>& items,
+                  const std::string& where, std::vector<std::string>& faults) {
+    std::vector<const MenuItem*> listed;
+    for (const MenuItem* item : items)
+        if (item->Visible() && !item->IsSeparator()) listed.push_back(item);
+    if (shown.size() != listed.size()) {
+        faults.push_back(where + " shows " + std::to_string(shown.size()) + " items, not " +
+                         std::to_string(listed.size()));
+        return;
+    }
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const std::string caption = Narrow(listed[i]->Caption());
+        if (shown[i].text.empty()) faults.push_back(where + ": an item without a text");
+        if (shown[i].text != listed[i]->Caption())
+            faults.push_back(where + " shows \"" + Narrow(shown[i].text) + "\" for \"" + caption +
+                             "\": the item is cut");
+        CompareShown(shown[i].submenu, listed[i]->Items(),
+                     where + ", the submenu of \"" + caption + "\"", faults);
+    }
+}
+
+// Everything wrong with the menu as it is built now: what it shows against its
+// items, and the width of each level on its own.
+std::vector<std::string> MenuShownFaults(const PopupMenu& menu, int dpi,
+                                         std::vector<test::MenuItemFit>& shown) {
+    UniqueHMenu built(menu.BuildMenu());
+    shown = test::MenuItems(built.get(), dpi);
+    std::vector<std::string> faults = test::MenuFaults(shown, "the menu");
+    CompareShown(shown, menu.Items(), "the menu", faults);
+    return faults;
+}
+
+// Every item a menu can show, its submenus' too, made visible so each is measured.
+void ShowEvery(const std::vector<MenuItem*>& items) {
+    for (MenuItem* item : items) {
+        item->SetVisible(true);
+        ShowEvery(item->Items());
+    }
+}
+
+bool Mentions(const std::vector<std::string>& faults, const std::string& piece) {
+    for (const auto& fault : faults)
+        if (fault.find(piece) != std::string::npos) return true;
+    return false;
 }
 
 class LanguageFitTest : public test::AppFolderTest {
@@ -227,10 +283,15 @@ TEST_F(LanguageFitTest, DISABLED_TheUpdaterStatusTextsFitTheirPart) {
 }
 
 // The tray icon's hint and balloon at the longest time left a setting allows, and
-// the pop-up menu, as the main form builds them in every shipped language.
+// the pop-up menu with its submenus, as the main form builds them in every shipped
+// language.
 TEST_F(LanguageFitTest, TheTrayTextsFitTheirLimitsInEveryLanguage) {
     Application::Instance().Initialize(
         {identity::ApplicationClass, identity::TarvelTitle, identity::FormClass});
+    // A balloon's limit: one character past it is a fault, the limit itself none.
+    const std::wstring full(TrayIcon::MaxBalloonText, L'x');
+    EXPECT_EQ(NotWhole(full, full, L"", TrayIcon::MaxBalloonText), "");
+    EXPECT_NE(NotWhole(full + L"x", full + L"x", L"", TrayIcon::MaxBalloonText), "");
     const std::vector<std::wstring> languages = ShippedLanguages();
     ASSERT_EQ(languages.size(), 7u) << "run through ctest";
     for (const auto& language : languages) {
@@ -252,31 +313,67 @@ TEST_F(LanguageFitTest, TheTrayTextsFitTheirLimitsInEveryLanguage) {
         ExpectWhole(name + ": the balloon", balloon.text, L"", m.TimeLeft,
                     TrayIcon::MaxBalloonText);
         // The other balloons say one message each.
-        for (const std::wstring& text : {m.AwayCounted, m.NoMusicFile})
+        for (const std::wstring& text : {m.AwayCounted, m.NoMusicFile, m.PauseOver})
             ExpectWhole(name + ": a balloon", text, text, L"", TrayIcon::MaxBalloonText);
-        // A menu is as wide as its longest item, and the system never cuts one: each
-        // item shows its whole caption, and the longest fits the screen with the
-        // check column and the submenu arrow beside it.
-        // The menu of the warning minutes, whose Postpone item says how many are left.
+        // The pop-up menu with every item it can show, among them the Postpone item
+        // as the warning minutes show it, saying how many are left.
         form.UpdatePostponeItem();
-        form.PopupPostpone.SetVisible(true);
-        UniqueHMenu menu(form.PopupMenu.BuildMenu());
-        const std::vector<test::MenuItemFit> items = test::MenuItems(menu.get(), dpi);
-        std::vector<std::wstring> captions;
-        for (const MenuItem* item : form.PopupMenu.Items())
-            if (item->Visible() && !item->IsSeparator()) captions.push_back(item->Caption());
-        ASSERT_EQ(items.size(), captions.size()) << name;
-        for (size_t i = 0; i < items.size(); ++i) {
-            const auto& item = items[i];
-            EXPECT_FALSE(item.text.empty()) << name << ": a menu item without a text";
-            EXPECT_EQ(Narrow(item.text), Narrow(captions[i]))
-                << name << ": the menu shows its item cut";
-            if (item.width + 2 * GetSystemMetrics(SM_CXMENUCHECK) > 1024)
-                ADD_FAILURE() << name << ": the menu item \"" << Narrow(item.text) << "\" is "
-                              << item.width << " px wide: the menu leaves a 1024 px screen";
-        }
+        ShowEvery(form.PopupMenu.Items());
+        std::vector<test::MenuItemFit> shown;
+        for (const auto& fault : MenuShownFaults(form.PopupMenu, dpi, shown))
+            ADD_FAILURE() << name << ": " << fault;
         form.Close();
     }
+}
+
+// The tray menu's check looks into every submenu and holds each to its own width,
+// shown first on a small menu of its own that a too-long caption in a submenu's
+// submenu, or an item shown cut there, makes fail.
+TEST_F(LanguageFitTest, TheMenuCheckHoldsEverySubmenuToItsWidth) {
+    // clang-format off
+    Component owner{nullptr, L"MainForm", ComponentKind::Form};
+    PopupMenu menu{&owner, L"PopupMenu"};
+    MenuItem pause{&owner, menu, L"PopupPause", nullptr, L"Pause"};
+    MenuItem hour{&owner, pause, L"PauseHour", nullptr, L"1 hour"};
+    MenuItem line{&owner, pause, L"PauseN1", nullptr, L"-"};
+    MenuItem until{&owner, pause, L"PauseUntil", nullptr, L"Until"};
+    MenuItem tomorrow{&owner, until, L"PauseTomorrow", nullptr, L"Tomorrow"};
+    MenuItem exit{&owner, menu, L"PopupExit", nullptr, L"Exit"};
+    // clang-format on
+    std::vector<test::MenuItemFit> shown;
+    const std::vector<std::string> fitting = MenuShownFaults(menu, dpi, shown);
+    EXPECT_TRUE(fitting.empty()) << fitting.front();
+    // Each level measured: the separator left out, every submenu's items under theirs.
+    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(shown[0].submenu.size(), 2u);
+    ASSERT_EQ(shown[0].submenu[1].submenu.size(), 1u);
+    EXPECT_EQ(Narrow(shown[0].submenu[1].submenu[0].text), "Tomorrow");
+    EXPECT_GT(shown[0].submenu[1].submenu[0].width, 0);
+
+    // A caption no screen holds, deepest in: the fault names its submenu alone.
+    const std::wstring tooLong(200, L'W');
+    tomorrow.SetCaption(tooLong);
+    const std::vector<std::string> wide = MenuShownFaults(menu, dpi, shown);
+    ASSERT_EQ(wide.size(), 1u) << (wide.empty() ? "no fault" : wide.front());
+    EXPECT_NE(wide[0].find("the submenu of \"Pause\", the submenu of \"Until\": the item \"" +
+                           Narrow(tooLong) + "\""),
+              std::string::npos)
+        << wide[0];
+    EXPECT_GT(shown[0].submenu[1].submenu[0].width + 2 * GetSystemMetrics(SM_CXMENUCHECK), 1024);
+
+    // An item shown cut or missing in a submenu is told too.
+    tomorrow.SetCaption(L"Tomorrow");
+    EXPECT_TRUE(MenuShownFaults(menu, dpi, shown).empty());
+    std::vector<std::string> cut;
+    shown[0].submenu[1].submenu[0].text = L"Tomor";
+    CompareShown(shown, menu.Items(), "the menu", cut);
+    EXPECT_TRUE(Mentions(cut, "the submenu of \"Until\" shows \"Tomor\" for \"Tomorrow\""))
+        << (cut.empty() ? "no fault" : cut.front());
+    std::vector<std::string> missing;
+    shown[0].submenu[1].submenu.clear();
+    CompareShown(shown, menu.Items(), "the menu", missing);
+    EXPECT_TRUE(Mentions(missing, "the submenu of \"Until\" shows 0 items, not 1"))
+        << (missing.empty() ? "no fault" : missing.front());
 }
 
 // The message boxes Tarvel and the Updater show, with their texts in every shipped

@@ -2,6 +2,9 @@
 // the shell cut without losing the time left.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <cwchar>
 #include <functional>
 #include <string>
 
@@ -18,6 +21,46 @@ void ExpectFitsTheShell(const std::wstring& hint, const std::string& name) {
     EXPECT_LE(hint.size(), TrayHint::MaxLength) << name;
     ASSERT_FALSE(hint.empty()) << name;
     EXPECT_FALSE(IS_HIGH_SURROGATE(hint.back())) << name << ": ends inside a surrogate pair";
+}
+
+// The longest short day name and time without seconds a locale gives, as
+// "ddd hh:mm" reads there: asked of the locale itself over a whole week and every
+// hour, at a minute with two digits.
+std::wstring LongestDayAndTime(const wchar_t* locale) {
+    std::wstring day, time;
+    for (LCTYPE name = LOCALE_SABBREVDAYNAME1; name <= LOCALE_SABBREVDAYNAME7; ++name) {
+        wchar_t text[80] = L"";
+        EXPECT_GT(GetLocaleInfoEx(locale, name, text, 80), 0);
+        if (std::wcslen(text) > day.size()) day = text;
+    }
+    for (WORD hour = 0; hour < 24; ++hour) {
+        SYSTEMTIME when{};
+        when.wYear = 2027, when.wMonth = 9, when.wDay = 8, when.wHour = hour, when.wMinute = 59;
+        wchar_t text[80] = L"";
+        EXPECT_GT(GetTimeFormatEx(locale, TIME_NOSECONDS, &when, nullptr, text, 80), 0);
+        if (std::wcslen(text) > time.size()) time = text;
+    }
+    return day + L" " + time;
+}
+
+// The longer of what the locale of the language's number and the user's own give:
+// a language is read with its own locale, or with the one the user set.
+std::wstring LongestDayAndTimeFor(const std::wstring& language) {
+    wchar_t locale[LOCALE_NAME_MAX_LENGTH] = L"";
+    const LCID id = static_cast<LCID>(std::stoul(LanguageCode(language)));
+    EXPECT_GT(LCIDToLocaleName(id, locale, LOCALE_NAME_MAX_LENGTH, 0), 0) << id;
+    const std::wstring own = LongestDayAndTime(locale);
+    const std::wstring users = LongestDayAndTime(LOCALE_NAME_USER_DEFAULT);
+    return own.size() >= users.size() ? own : users;
+}
+
+// The text as it reads with another day and time: `local`, the one the user's
+// locale put in it, replaced by `theirs`.
+std::wstring ElsewhereReads(std::wstring text, const std::wstring& local,
+                            const std::wstring& theirs) {
+    const size_t at = text.find(local);
+    EXPECT_NE(at, std::wstring::npos) << test::Narrow(text) << " lacks " << test::Narrow(local);
+    return at == std::wstring::npos ? text : text.replace(at, local.size(), theirs);
 }
 
 TEST(TrayHint, EveryShippedLanguageReadsAsBefore) {
@@ -46,7 +89,23 @@ TEST(TrayHint, EveryShippedLanguageReadsAsBefore) {
         const std::wstring withNext =
             TrayHint::TimeLeft(m.TarvelTitle, L"23:59:59", m.TimeLeft).Add(next).Text();
         EXPECT_EQ(withNext, m.TarvelTitle + L" - 23:59:59 " + m.TimeLeft + L" - " + next) << name;
-        for (const std::wstring& state : {m.TimeOut, m.RestWaits, m.RestWaitsForCall}) {
+        // Until when a quiet time lasts, with the longest day and time the language's
+        // own locale or the user's gives.
+        const LocalTime when{2027, 9, 8, 23, 59};
+        const std::wstring here = DayAndTimeText(when), longest = LongestDayAndTimeFor(language);
+        const std::wstring outsideHours =
+            ElsewhereReads(UntilText(m.OutsideHours, when), here, longest);
+        const std::wstring pausedUntil =
+            ElsewhereReads(UntilText(m.PausedUntil, when), here, longest);
+        // A state one character longer than the hint holds would be cut, as one that
+        // fills it exactly is not.
+        const std::wstring full =
+            std::wstring(TrayHint::MaxLength - (m.TarvelTitle + L" - ").size(), L'x');
+        EXPECT_EQ(TrayHint::State(m.TarvelTitle, full).Text(), m.TarvelTitle + L" - " + full);
+        EXPECT_NE(TrayHint::State(m.TarvelTitle, full + L"x").Text(),
+                  m.TarvelTitle + L" - " + full + L"x");
+        for (const std::wstring& state : {m.TimeOut, m.RestWaits, m.RestWaitsForCall, outsideHours,
+                                          pausedUntil, m.PausedUntilResumed}) {
             const std::wstring hint = TrayHint::State(m.TarvelTitle, state).Text();
             EXPECT_EQ(hint, m.TarvelTitle + L" - " + state) << name;
             ExpectFitsTheShell(hint, name);

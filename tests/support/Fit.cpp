@@ -373,6 +373,32 @@ std::vector<std::string> ScreenFaults(HWND top, const std::string& name) {
     return faults;
 }
 
+namespace {
+
+std::vector<MenuItemFit> MeasuredItems(HMENU menu, HDC dc) {
+    std::vector<MenuItemFit> items;
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_SUBMENU;
+        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+        if (info.fType & MFT_SEPARATOR) continue;
+        wchar_t text[512] = L"";
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 512, MF_BYPOSITION);
+        const std::wstring plain = WithoutAccessMarks(text);
+        RECT r{};
+        DrawTextW(dc, plain.c_str(), static_cast<int>(plain.size()), &r,
+                  DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | DT_SINGLELINE);
+        items.push_back(MenuItemFit{
+            text, r.right - r.left,
+            info.hSubMenu ? MeasuredItems(info.hSubMenu, dc) : std::vector<MenuItemFit>{}});
+    }
+    return items;
+}
+
+}  // namespace
+
 std::vector<MenuItemFit> MenuItems(HMENU menu, int dpi) {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
@@ -386,24 +412,29 @@ std::vector<MenuItemFit> MenuItems(HMENU menu, int dpi) {
     UniqueScreenDC screen(GetDC(nullptr));
     HDC dc = screen.get();
     HGDIOBJ before = SelectObject(dc, font.get());
-    std::vector<MenuItemFit> items;
-    const int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        MENUITEMINFOW info{};
-        info.cbSize = sizeof info;
-        info.fMask = MIIM_FTYPE;
-        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
-        if (info.fType & MFT_SEPARATOR) continue;
-        wchar_t text[512] = L"";
-        GetMenuStringW(menu, static_cast<UINT>(i), text, 512, MF_BYPOSITION);
-        const std::wstring plain = WithoutAccessMarks(text);
-        RECT r{};
-        DrawTextW(dc, plain.c_str(), static_cast<int>(plain.size()), &r,
-                  DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | DT_SINGLELINE);
-        items.push_back(MenuItemFit{text, r.right - r.left});
-    }
+    std::vector<MenuItemFit> items = MeasuredItems(menu, dc);
     SelectObject(dc, before);
     return items;
+}
+
+std::vector<std::string> MenuFaults(const std::vector<MenuItemFit>& items,
+                                    const std::string& name) {
+    std::vector<std::string> faults;
+    const MenuItemFit* widest = nullptr;
+    for (const MenuItemFit& item : items)
+        if (!widest || item.width > widest->width) widest = &item;
+    const int beside = 2 * GetSystemMetrics(SM_CXMENUCHECK);
+    if (widest && widest->width + beside > 1024)
+        faults.push_back(name + ": the item \"" + Narrowed(widest->text) + "\" is " +
+                         std::to_string(widest->width) + " px wide, " + std::to_string(beside) +
+                         " px beside it: the menu leaves a 1024 px screen");
+    for (const MenuItemFit& item : items) {
+        if (item.submenu.empty()) continue;
+        const std::vector<std::string> inner =
+            MenuFaults(item.submenu, name + ", the submenu of \"" + Narrowed(item.text) + "\"");
+        faults.insert(faults.end(), inner.begin(), inner.end());
+    }
+    return faults;
 }
 
 void BecomeDpiAware() {

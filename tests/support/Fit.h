@@ -58,12 +58,18 @@ std::vector<std::string> LayoutFaults(HWND top, const FitNamer& name,
 // The window fits a 1024x768 screen and lies on the screen it is shown on.
 std::vector<std::string> ScreenFaults(HWND top, const std::string& name);
 
-// The longest item of a popup menu: its text as shown, and its extent in the
-// system's menu font at the given DPI.
+// A popup menu's items but separators, as shown: each one's text, its extent in
+// the system's menu font at the given DPI, and the items of the submenu it opens.
 struct MenuItemFit {
     std::wstring text;
     int width = 0;
+    std::vector<MenuItemFit> submenu;
 };
 std::vector<MenuItemFit> MenuItems(HMENU menu, int dpi);
+// A menu and each submenu on its own is as wide as its widest item with the check
+// column and the submenu arrow beside it, and the system never cuts an item: each
+// must fit a 1024 px screen. One line per menu that does not, naming the item that
+// opens it; the top level is `name`.
+std::vector<std::string> MenuFaults(const std::vector<MenuItemFit>& items, const std::string& name);
 
 }  // namespace test
