@@ -27,6 +27,7 @@ void TOptionForm::FormCreate() {
     SetClientSize(ClientWidth(), ClientHeight() + PageControl.ExtraRowsHeight());
     General.LayOutPeriodLines();
     ShortBreaks.LayOutLines();
+    WorkingDay.LayOutLines();
     if (DirectoryExists(GetMusicDir())) Music.RefillMusicList();
     ScreenSaver.FillScreenSavers();
     Music.MusicInfoList = LoadMusicInfo(texts_.Language());
@@ -57,6 +58,17 @@ void TOptionForm::FillPages(TTarvelSettings s) {
     ShortBreaks.SEMicroInterval.SetValue(s.MicroInterval);
     ShortBreaks.SEMicroLength.SetValue(s.MicroLength);
     ShortBreaks.CBMicroSound.SetChecked(s.MicroSound);
+
+    // What the file cannot mean shows as the defaults; OK then writes those.
+    TTarvelSettings defaults;
+    SetDefaultSettings(defaults);
+    WorkingDay.CBHoldForMeetings.SetChecked(s.HoldForMeetings);
+    WorkingDay.SetHoursOn(s.WorkHours);
+    WorkingDay.SetDays(s.WorkDays, defaults.WorkDays);
+    WorkingDay.TEWorkStart.SetMinute(
+        ClockMinute(s.WorkStart).value_or(ClockMinute(defaults.WorkStart).value_or(0)));
+    WorkingDay.TEWorkEnd.SetMinute(
+        ClockMinute(s.WorkEnd).value_or(ClockMinute(defaults.WorkEnd).value_or(0)));
 
     ListBox& languages = Language.LBLanguage;
     languages.Clear();
@@ -91,6 +103,11 @@ TTarvelSettings TOptionForm::PagesSettings() const {
     s.MicroInterval = ShortBreaks.SEMicroInterval.Clamp(ShortBreaks.SEMicroInterval.Value());
     s.MicroLength = ShortBreaks.SEMicroLength.Clamp(ShortBreaks.SEMicroLength.Value());
     s.MicroSound = ShortBreaks.CBMicroSound.Checked();
+    s.HoldForMeetings = WorkingDay.CBHoldForMeetings.Checked();
+    s.WorkHours = WorkingDay.CBWorkHours.Checked();
+    s.WorkDays = WorkingDay.DaysChecked();
+    s.WorkStart = ClockText(WorkingDay.TEWorkStart.Minute());
+    s.WorkEnd = ClockText(WorkingDay.TEWorkEnd.Minute());
     s.Language = Language.LBLanguage.SelectedText();
     s.PlayMethod = Music.RBPlayMethod0.Checked() ? 0 : 1;
     s.SSMethod = ScreenSaver.RBSSMethod0.Checked() ? 0 : 1;

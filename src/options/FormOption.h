@@ -11,6 +11,7 @@
 #include "options/OptionPage.h"
 #include "options/ScreenSaverPage.h"
 #include "options/ShortBreaksPage.h"
+#include "options/WorkingDayPage.h"
 #include "ui/Action.h"
 #include "ui/Controls.h"
 
@@ -43,12 +44,13 @@ public:
                               {.tabOrder = 0, .align = Align::Client,
                                .font = {.name = L"Microsoft Sans Serif", .height = -13}}};
     // The pages in the order of their tabs, each with its sheet's name and caption.
-    // A new page is one more line here, with the next name (TabSheet5, ...).
+    // A new page is one more line here, with the next name (TabSheet6, ...).
     GeneralPage General{*this, PageControl, L"TabSheet0", L"General"};
     MusicPage Music{*this, PageControl, L"TabSheet1", L"Music", texts_};
-    ScreenSaverPage ScreenSaver{*this, PageControl, L"TabSheet2", L"Screen saver"};
+    ScreenSaverPage ScreenSaver{*this, PageControl, L"TabSheet2", L"Saver"};
     LanguagePage Language{*this, PageControl, L"TabSheet3", L"Language"};
-    ShortBreaksPage ShortBreaks{*this, PageControl, L"TabSheet4", L"Short breaks"};
+    ShortBreaksPage ShortBreaks{*this, PageControl, L"TabSheet4", L"Eyes"};
+    WorkingDayPage WorkingDay{*this, PageControl, L"TabSheet5", L"Hours"};
     ::Panel Panel{this, L"Panel", {.height = 32, .tabOrder = 1, .align = Align::Bottom}};
     Button BDefault{this, L"BDefault",
                     {.parent = &Panel, .left = 16, .top = 4, .width = 75, .height = 25, .tabOrder = 2},

@@ -1,6 +1,6 @@
 #include "options/OptionPage.h"
 
-void LayOutFieldLine(Label& prefix, SpinEdit& field, Label& suffix, int left) {
+void LayOutFieldLine(Label& prefix, Control& field, Label& suffix, int left) {
     prefix.SetLeft(left);
     field.SetLeft(prefix.Left() + prefix.Width() + 3);
     suffix.SetLeft(field.Left() + field.Width() + 3);

@@ -21,7 +21,7 @@ protected:
     TabSheet* sheet_;
 };
 
-// A line of a number between two labels, the prefix at `left`: translated captions
-// change the labels' widths, so the field follows its prefix and the suffix its
-// field, 3 units apart.
-void LayOutFieldLine(Label& prefix, SpinEdit& field, Label& suffix, int left = 20);
+// A line of a field (a number, a time) between two labels, the prefix at `left`: translated
+// captions change the labels' widths, so the field follows its prefix and the suffix its field, 3
+// units apart.
+void LayOutFieldLine(Label& prefix, Control& field, Label& suffix, int left = 20);

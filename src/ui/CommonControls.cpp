@@ -12,7 +12,8 @@ void CommonControls::Initialize() {
         const LazyImport<decltype(::InitCommonControlsEx)> init{kDll, "InitCommonControlsEx"};
         INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES |
                                                  ICC_TAB_CLASSES | ICC_UPDOWN_CLASS |
-                                                 ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
+                                                 ICC_PROGRESS_CLASS | ICC_BAR_CLASSES |
+                                                 ICC_DATE_CLASSES};
         return init && init.get()(&icc);
     }();
     (void)done;

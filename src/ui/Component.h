@@ -26,6 +26,7 @@ enum class ComponentKind {
     ListBox,
     ComboBox,
     SpinEdit,
+    TimeEdit,
     CheckListBox,
     StatusBar,
     ProgressBar,

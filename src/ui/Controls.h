@@ -8,3 +8,4 @@
 #include "ui/ListControls.h"
 #include "ui/MediaPlayerControl.h"
 #include "ui/StdControls.h"
+#include "ui/TimeEdit.h"

@@ -182,7 +182,7 @@ protected:
     Texts texts;              // the language in use, as a program's
 };
 
-// The options dialog's five pages with the bottom bar, the About window and the
+// The options dialog's six pages with the bottom bar, the About window and the
 // Updater's window, in every shipped language.
 TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
     // The Music page as users meet it: pieces in the list, one selected.
@@ -194,7 +194,8 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
     test::WriteFileBytes(dir / L"PhotoScreensaver.scr", "MZ");
     const std::vector<std::wstring> languages = ShippedLanguages();
     ASSERT_EQ(languages.size(), 7u) << "run through ctest";
-    const char* pages[] = {"general", "music", "screen-saver", "language", "short-breaks"};
+    const char* pages[] = {"general",  "music",        "screen-saver",
+                           "language", "short-breaks", "working-day"};
     for (const auto& language : languages) {
         const std::string name = Narrow(language.substr(0, language.find(L" - ")));
         test::WriteFileBytes(
@@ -246,7 +247,7 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
     }
     // Each kind of check met what it checks.
     for (const char* kind : {"button, check or radio box", "group box", "owner-drawn button",
-                             "label", "tab", "combo box item", "list box item"})
+                             "label", "tab", "combo box item", "list box item", "time picker"})
         EXPECT_GT(measured[kind], 0) << "no " << kind << " was measured";
 }
 

@@ -3,6 +3,7 @@
 // the user sees and hears, and the files on disk.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <string>
@@ -112,7 +113,7 @@ protected:
     }
     // Ctrl+Tab until the page with that caption shows.
     bool ShowPage(HWND dialog, const std::wstring& caption) {
-        for (int presses = 0; presses <= 4; ++presses) {
+        for (int presses = 0; presses <= 6; ++presses) {
             if (test::WaitUntil(
                     [&] { return FindChild(dialog, L"TarvelTabSheet", caption) != nullptr; },
                     presses ? 2000 : 0))
@@ -218,7 +219,7 @@ TEST_F(OptionsOnDesktop, PreviewRunsInsideThePaneAndEndsWithTheDialog) {
     ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=30\r\nScreenSaver=Tarvel.scr\r\n"));
     HWND dialog = OpenOptions();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(ShowPage(dialog, L"Screen saver"));
+    ASSERT_TRUE(ShowPage(dialog, L"Saver"));
     HWND savers = FindChild(dialog, L"ComboBox", L"");
     ASSERT_NE(savers, nullptr);
     EXPECT_EQ(WindowTextOf(savers), test::SaverFileName);
@@ -386,6 +387,7 @@ constexpr char kLongLanguageFile[] =
     "TabSheet2.Caption=Screen saver choice\r\n"
     "TabSheet3.Caption=Language of texts\r\n"
     "TabSheet4.Caption=Breaks for the eyes\r\n"
+    "TabSheet5.Caption=My working hours\r\n"
     "ActionRestoreDefault.Caption=&Restore every default setting\r\n";
 
 // The width of a button's caption in the dialog's font at 96 DPI, as this process
@@ -444,13 +446,13 @@ TEST_F(OptionsOnDesktop, PagesInEnglishAndInALongLanguageAndThePeriodLinesNeverO
     } languages[] = {
         {"english",
          "English - 1033",
-         {L"General", L"Music", L"Screen saver", L"Language", L"Short breaks"},
+         {L"General", L"Music", L"Saver", L"Language", L"Eyes", L"Hours"},
          {L"Alert me to have a rest in", L"Rest for at least"},
          L"De&fault"},
         {"long",
          kLongLanguage,
          {L"General settings", L"Music to rest by", L"Screen saver choice", L"Language of texts",
-          L"Breaks for the eyes"},
+          L"Breaks for the eyes", L"My working hours"},
          {L"Please remind me to take a rest after", L"And then let me rest for at least"},
          L"&Restore every default setting"},
     };
@@ -507,7 +509,7 @@ TEST_F(OptionsOnDesktop, PagesInEnglishAndInALongLanguageAndThePeriodLinesNeverO
     EXPECT_GT(fieldLeft[1], fieldLeft[0] + 30) << "the longer prefix does not push its field right";
 }
 
-// The Short breaks page in the shipped English and German files: its switch and
+// The Eyes page (the short breaks) in the shipped English and German files: its switch and
 // lines as the user sees them; a click on the sound switch and a typed interval,
 // then Enter, land in the settings file beside the length left as it was.
 TEST_F(OptionsOnDesktop, TheShortBreaksPageSavesWhatTheUserChanges) {
@@ -517,7 +519,7 @@ TEST_F(OptionsOnDesktop, TheShortBreaksPageSavesWhatTheUserChanges) {
         std::wstring dialogCaption, page, breaks, sound;
         std::string interval;
     } languages[] = {
-        {"en", "English - 1033", L"Option", L"Short breaks", L"Take short breaks to rest the eyes.",
+        {"en", "English - 1033", L"Option", L"Eyes", L"Take short breaks to rest the eyes.",
          L"Play a sound when a short break is over.", "35"},
         {"de", "German - 1031", L"Optionen", L"Augen",
          L"Kurzpausen machen, um die Augen zu entspannen.",
@@ -558,6 +560,82 @@ TEST_F(OptionsOnDesktop, TheShortBreaksPageSavesWhatTheUserChanges) {
             << text;
         EXPECT_NE(text.find("\r\nMicroLength=25\r\n"), std::string::npos) << text;
         EXPECT_NE(text.find("\r\nMicroSound=1\r\n"), std::string::npos) << text;
+
+        PostMessageW(test::WaitForTarvelWindow(tarvel.id), WM_CLOSE, 0, 0);
+        ASSERT_TRUE(tarvel.WaitForExit(15000));
+        test::WaitUntil([&] { return test::TrayPicture() == emptyTray; }, 15000);
+    }
+}
+
+// The Hours page in the shipped English and German files, as the user
+// sees it; a click on the hours' switch frees the days and times, the start time
+// is typed into its fields, and OK writes both to the settings file.
+TEST_F(OptionsOnDesktop, TheWorkingDayPageSavesTheHoursTheUserTypes) {
+    const struct {
+        const char* name;
+        std::string language;
+        std::wstring dialogCaption, page, hours, monday;
+        std::string hour, minute;
+    } languages[] = {
+        {"en", "English - 1033", L"Option", L"Hours", L"Remind me only during my working hours:",
+         L"Mon", "07", "30"},
+        {"de", "German - 1031", L"Optionen", L"Zeit", L"Nur während meiner Arbeitszeit erinnern:",
+         L"Mo", "09", "45"},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.name);
+        ASSERT_NO_FATAL_FAILURE(
+            Start("WorkPeriod=30\r\nWorkHours=0\r\nWorkDays=31\r\n"
+                  "WorkStart=08:00\r\nWorkEnd=18:00\r\nLanguage=" +
+                  language.language + "\r\n"));
+        dialogCaption = language.dialogCaption;
+        HWND dialog = OpenOptions();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(ShowPage(dialog, language.page)) << Narrow(language.page);
+        HWND hours = FindChild(dialog, L"BUTTON", language.hours);
+        HWND monday = FindChild(dialog, L"BUTTON", language.monday);
+        ASSERT_NE(hours, nullptr);
+        ASSERT_NE(monday, nullptr);
+        std::vector<HWND> times;
+        for (const Child& c : Children(dialog))
+            if (c.visible && IsClass(c, L"SysDateTimePick32")) times.push_back(c.hwnd);
+        ASSERT_EQ(times.size(), 2u) << "the page shows no start and end times";
+        std::sort(times.begin(), times.end(),
+                  [](HWND a, HWND b) { return WindowRectOf(a).left < WindowRectOf(b).left; });
+        HWND start = times[0];
+        // Off as the file says: the days and times are greyed until the click.
+        ASSERT_EQ(SendMessageW(hours, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        EXPECT_FALSE(IsWindowEnabled(monday));
+        EXPECT_FALSE(IsWindowEnabled(start));
+        Sleep(300);
+        const RECT whole = WindowRectOf(dialog);
+        test::Screenshot("options-working-day-" + std::string(language.name), &whole);
+
+        ClickCentre(hours);
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return SendMessageW(hours, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 5000));
+        ASSERT_TRUE(test::WaitUntil([&] { return IsWindowEnabled(start) != FALSE; }, 5000));
+        EXPECT_TRUE(IsWindowEnabled(monday));
+        // The hours at the field's left, the minutes just before its arrows.
+        const RECT box = WindowRectOf(start);
+        const int middle = (box.top + box.bottom) / 2;
+        ClickAt(box.left + 6, middle);
+        Xdo("type " + language.hour);
+        HWND arrows = FindWindowExW(start, nullptr, L"msctls_updown32", nullptr);
+        ASSERT_NE(arrows, nullptr);
+        ClickAt(WindowRectOf(arrows).left - 6, middle);
+        Xdo("type " + language.minute);
+        // The picker's time cannot be read from another process (its message carries a
+        // pointer): the settings file tells what the typing set. The keys arrive in order,
+        // so Enter comes after the digits.
+        const std::string typed = language.hour + ":" + language.minute;
+        Xdo("key Return");
+        ASSERT_TRUE(Closes(dialog)) << "Enter does not close the dialog";
+        const std::string text = test::ReadFileBytes(SettingsPath());
+        EXPECT_NE(text.find("\r\nWorkHours=1\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\r\nWorkStart=" + typed + "\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\r\nWorkEnd=18:00\r\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\r\nWorkDays=31\r\n"), std::string::npos) << text;
 
         PostMessageW(test::WaitForTarvelWindow(tarvel.id), WM_CLOSE, 0, 0);
         ASSERT_TRUE(tarvel.WaitForExit(15000));

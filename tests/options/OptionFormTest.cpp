@@ -16,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "options/FormOption.h"
 #include "options/OptionPage.h"
 #include "options/SSThread.h"
+#include "options/WorkingDayPage.h"
 #include "tests/support/AppFolderTest.h"
 #include "tests/support/Fit.h"
 #include "tests/support/TestSupport.h"
@@ -45,6 +47,13 @@ std::vector<const Control*> ShortBreakLines(const ShortBreaksPage& p) {
     return {&p.LMicroIntervalPrefix, &p.SEMicroInterval, &p.LMicroIntervalSuffix,
             &p.LMicroLengthPrefix,   &p.SEMicroLength,   &p.LMicroLengthSuffix,
             &p.CBMicroSound};
+}
+
+// What the working hours' switch governs.
+std::vector<const Control*> WorkHoursLines(const WorkingDayPage& p) {
+    std::vector<const Control*> lines(std::begin(p.Days), std::end(p.Days));
+    lines.insert(lines.end(), {&p.LWorkStart, &p.TEWorkStart, &p.LWorkEnd, &p.TEWorkEnd});
+    return lines;
 }
 
 // Answers the dialogs this process shows, as a user would: the file-open dialog
@@ -352,6 +361,146 @@ TEST_F(OptionFormTest, TheShortBreakSwitchGovernsItsLinesAndDefaultTurnsThemOn) 
     EXPECT_EQ(Saved(L"MicroSound"), defaults.MicroSound ? L"1" : L"0");
 }
 
+// The Hours page shows the call switch, the hours' switch, the days and the
+// times from the file; what the file cannot mean (a day mask outside 1..127, a
+// time not "HH:MM") shows the defaults, and OK writes what the page shows.
+TEST_F(OptionFormTest, WorkingDayIsShownWithinRangeAndOkSavesWhatIsShown) {
+    struct Case {
+        const char* settings;
+        bool hold, on;
+        int days;                    // shown and saved
+        const wchar_t *start, *end;  // shown and saved
+    };
+    const Case cases[] = {
+        {"HoldForMeetings=0\r\nWorkHours=1\r\nWorkDays=65\r\nWorkStart=07:30\r\nWorkEnd=16:45\r\n",
+         false, true, 65, L"07:30", L"16:45"},
+        {"HoldForMeetings=1\r\nWorkHours=1\r\nWorkDays=127\r\nWorkStart=22:00\r\nWorkEnd=06:05\r\n",
+         true, true, 127, L"22:00", L"06:05"},
+        {"HoldForMeetings=1\r\nWorkHours=0\r\nWorkDays=0\r\nWorkStart=25:00\r\nWorkEnd=abc\r\n",
+         true, false, 31, L"08:00", L"18:00"},
+        {"HoldForMeetings=0\r\nWorkHours=1\r\nWorkDays=500\r\nWorkStart=7:30\r\nWorkEnd=23:59\r\n",
+         false, true, 31, L"08:00", L"23:59"},
+        {"WorkHours=0\r\nWorkDays=2\r\nWorkStart=00:00\r\nWorkEnd=00:00\r\n", true, false, 2,
+         L"00:00", L"00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        WriteSettings(c.settings);
+        TOptionForm& f = Open();
+        WorkingDayPage& p = f.WorkingDay;
+        EXPECT_EQ(p.CBHoldForMeetings.Checked(), c.hold);
+        EXPECT_EQ(p.CBWorkHours.Checked(), c.on);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(p.Days[i]->Checked(), (c.days >> i & 1) != 0) << "day " << i + 1;
+        EXPECT_EQ(ClockText(p.TEWorkStart.Minute()), c.start);
+        EXPECT_EQ(ClockText(p.TEWorkEnd.Minute()), c.end);
+        for (const Control* line : WorkHoursLines(p)) {
+            EXPECT_EQ(line->Enabled(), c.on) << Narrow(line->Name());
+            EXPECT_EQ(IsWindowEnabled(line->Handle()) != FALSE, c.on) << Narrow(line->Name());
+        }
+        f.ActionOKExecute();
+        EXPECT_EQ(Saved(L"HoldForMeetings"), c.hold ? L"1" : L"0");
+        EXPECT_EQ(Saved(L"WorkHours"), c.on ? L"1" : L"0");
+        EXPECT_EQ(Saved(L"WorkDays"), std::to_wstring(c.days));
+        EXPECT_EQ(Saved(L"WorkStart"), c.start);
+        EXPECT_EQ(Saved(L"WorkEnd"), c.end);
+        // Opened again, the page shows what OK wrote.
+        TOptionForm& again = Open();
+        EXPECT_EQ(again.WorkingDay.CBHoldForMeetings.Checked(), c.hold);
+        EXPECT_EQ(again.WorkingDay.CBWorkHours.Checked(), c.on);
+        EXPECT_EQ(again.WorkingDay.DaysChecked(), c.days);
+        EXPECT_EQ(ClockText(again.WorkingDay.TEWorkStart.Minute()), c.start);
+        EXPECT_EQ(ClockText(again.WorkingDay.TEWorkEnd.Minute()), c.end);
+    }
+}
+
+TEST(ClockTimes, OnlyTwoDigitHoursAndMinutesOfADayAreRead) {
+    const std::pair<const wchar_t*, int> times[] = {
+        {L"00:00", 0}, {L"08:00", 480}, {L"07:05", 425}, {L"23:59", 1439}, {L"12:30", 750}};
+    for (auto [text, minute] : times) {
+        EXPECT_EQ(ClockMinute(text), minute) << Narrow(text);
+        EXPECT_EQ(ClockText(minute), text);
+    }
+    for (const wchar_t* text : {L"", L"24:00", L"12:60", L"7:30", L"07:3", L"07-30", L"07:30 ",
+                                L" 7:30", L"ab:cd", L"0730", L"007:30"})
+        EXPECT_EQ(ClockMinute(text), std::nullopt) << Narrow(text);
+}
+
+// A click on the hours' switch greys or frees the days and times at once;
+// Default turns the hours off, shows the default days and times and the call
+// switch on, and OK writes the defaults.
+TEST_F(OptionFormTest, TheWorkHoursSwitchGovernsDaysAndTimesAndDefaultRestoresThem) {
+    WriteSettings(
+        "HoldForMeetings=0\r\nWorkHours=1\r\nWorkDays=96\r\nWorkStart=09:15\r\nWorkEnd=17:05\r\n");
+    TOptionForm& f = Open();
+    WorkingDayPage& p = f.WorkingDay;
+    const auto linesEnabled = [&](bool enabled) {
+        for (const Control* line : WorkHoursLines(p))
+            if (line->Enabled() != enabled || (IsWindowEnabled(line->Handle()) != FALSE) != enabled)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(linesEnabled(true));
+    SendMessageW(p.CBWorkHours.Handle(), BM_CLICK, 0, 0);
+    EXPECT_FALSE(p.CBWorkHours.Checked());
+    EXPECT_TRUE(linesEnabled(false));
+    SendMessageW(p.CBWorkHours.Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(p.CBWorkHours.Checked());
+    EXPECT_TRUE(linesEnabled(true));
+
+    TTarvelSettings defaults;
+    SetDefaultSettings(defaults);
+    ASSERT_FALSE(defaults.WorkHours) << "the test needs the hours off by default";
+    ASSERT_TRUE(defaults.HoldForMeetings) << "the test needs calls held by default";
+    // What the file gave differs from every default, so Default is seen to act.
+    ASSERT_NE(p.DaysChecked(), defaults.WorkDays);
+    ASSERT_NE(ClockText(p.TEWorkStart.Minute()), defaults.WorkStart);
+    ASSERT_NE(ClockText(p.TEWorkEnd.Minute()), defaults.WorkEnd);
+    ASSERT_FALSE(p.CBHoldForMeetings.Checked());
+    {
+        DialogDriver yes(IDYES);
+        f.ActionRestoreDefaultExecute();
+        ASSERT_EQ(yes.Boxes().size(), 1u);
+    }
+    EXPECT_FALSE(p.CBWorkHours.Checked());
+    EXPECT_TRUE(linesEnabled(false));
+    EXPECT_TRUE(p.CBHoldForMeetings.Checked());
+    EXPECT_EQ(p.DaysChecked(), defaults.WorkDays);
+    EXPECT_EQ(ClockText(p.TEWorkStart.Minute()), defaults.WorkStart);
+    EXPECT_EQ(ClockText(p.TEWorkEnd.Minute()), defaults.WorkEnd);
+    f.ActionOKExecute();
+    EXPECT_EQ(Saved(L"HoldForMeetings"), L"1");
+    EXPECT_EQ(Saved(L"WorkHours"), L"0");
+    EXPECT_EQ(Saved(L"WorkDays"), std::to_wstring(defaults.WorkDays));
+    EXPECT_EQ(Saved(L"WorkStart"), defaults.WorkStart);
+    EXPECT_EQ(Saved(L"WorkEnd"), defaults.WorkEnd);
+}
+
+// Hours on no day would be none at all: a click on the last checked day leaves
+// it checked, while any other day comes and goes as clicked.
+TEST_F(OptionFormTest, TheLastCheckedDayStaysChecked) {
+    WriteSettings("WorkHours=1\r\nWorkDays=4\r\n");
+    TOptionForm& f = Open();
+    WorkingDayPage& p = f.WorkingDay;
+    ASSERT_EQ(p.DaysChecked(), 4);
+    // Another day is checked and cleared again by its clicks.
+    SendMessageW(p.CBWorkDay1.Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(p.DaysChecked(), 5);
+    SendMessageW(p.CBWorkDay1.Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(p.DaysChecked(), 4) << "a click could not clear a day";
+    // Wednesday is the last.
+    SendMessageW(p.CBWorkDay3.Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(p.CBWorkDay3.Checked());
+    EXPECT_EQ(SendMessageW(p.CBWorkDay3.Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(p.DaysChecked(), 4);
+    // With a second day checked, Wednesday clears.
+    SendMessageW(p.CBWorkDay6.Handle(), BM_CLICK, 0, 0);
+    SendMessageW(p.CBWorkDay3.Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(p.DaysChecked(), 32);
+    f.ActionOKExecute();
+    EXPECT_EQ(Saved(L"WorkDays"), L"32");
+}
+
 // Enter in a field that still has the focus runs OK at once: the typed number
 // must still be held to the range.
 HWND typedField = nullptr;
@@ -443,26 +592,6 @@ TEST_F(OptionFormTest, OpeningAgainShowsWhatOkSaved) {
     EXPECT_TRUE(again.General.CBInterrupt.Checked());
     EXPECT_FALSE(again.General.CBAwayAsRest.Checked());
     EXPECT_TRUE(again.General.CBHoldForPresentations.Checked());
-}
-
-// A setting no page shows is written back as it was read, and Default gives its
-// default: OK never changes what the user cannot see.
-TEST_F(OptionFormTest, OkKeepsTheSettingsNoPageShows) {
-    for (const wchar_t* value : {L"0", L"1"}) {
-        WriteSettings("WorkPeriod=50\r\nHoldForMeetings=" + test::Narrow(value) + "\r\n");
-        TOptionForm& f = Open();
-        f.ActionOKExecute();
-        EXPECT_EQ(Saved(L"HoldForMeetings"), value);
-    }
-    WriteSettings("WorkPeriod=50\r\nHoldForMeetings=0\r\n");
-    TOptionForm& f = Open();
-    {
-        DialogDriver yes(IDYES);
-        f.ActionRestoreDefaultExecute();
-        ASSERT_EQ(yes.Boxes().size(), 1u);
-    }
-    f.ActionOKExecute();
-    EXPECT_EQ(Saved(L"HoldForMeetings"), L"1");
 }
 
 TEST_F(OptionFormTest, CancelAndTheCloseBoxSaveNothing) {
@@ -604,7 +733,8 @@ TEST_F(OptionFormTest, CtrlTabGoesRoundThePagesAndOpensTheMusicOnce) {
     ctrlTab(true);
     EXPECT_EQ(f.PageControl.ActivePageIndex(), 0);
     ctrlTab(true);
-    EXPECT_EQ(f.PageControl.ActivePageIndex(), 4);
+    EXPECT_EQ(f.PageControl.ActivePageIndex(), 5);
+    ctrlTab(true);
     ctrlTab(true);
     ctrlTab(true);
     ctrlTab(true);
@@ -1059,7 +1189,6 @@ public:
 class SevenPageForm : public TOptionForm {
 public:
     using TOptionForm::TOptionForm;
-    ExtraPage Page5{*this, PageControl, L"TabSheet5", L"CBPage5"};
     ExtraPage Page6{*this, PageControl, L"TabSheet6", L"CBPage6"};
 };
 
@@ -1111,9 +1240,10 @@ protected:
                      L"TabSheet1.Caption=Music to rest by\r\n"
                      L"TabSheet2.Caption=Screen saver choice\r\n"
                      L"TabSheet3.Caption=Language of texts\r\n"
-                     L"TabSheet4.Caption=Breaks for the eyes\r\n",
+                     L"TabSheet4.Caption=Breaks for the eyes\r\n"
+                     L"TabSheet5.Caption=My working hours\r\n",
                      {L"General settings", L"Music to rest by", L"Screen saver choice",
-                      L"Language of texts", L"Breaks for the eyes"}});
+                      L"Language of texts", L"Breaks for the eyes", L"My working hours"}});
         return languages;
     }
 
@@ -1244,14 +1374,14 @@ protected:
                     textWidth};
     }
 
-    static constexpr int kPages = 5;  // the dialog's own
+    static constexpr int kPages = 6;  // the dialog's own
     int dpi = 96;
 };
 
-// With the dialog's five pages the shipped languages' captions take one row of
+// With the dialog's six pages the shipped languages' captions take one row of
 // tabs and the dialog keeps its size (as the README's pictures show it); the
 // long language wraps, which shows the wrap is seen.
-TEST_F(OptionPagesFitTest, FivePagesTakeOneRowInEveryShippedLanguage) {
+TEST_F(OptionPagesFitTest, SixPagesTakeOneRowInEveryShippedLanguage) {
     bool wrapped = false;
     for (const Language& language : Languages()) {
         SCOPED_TRACE(Narrow(language.name));
@@ -1259,7 +1389,7 @@ TEST_F(OptionPagesFitTest, FivePagesTakeOneRowInEveryShippedLanguage) {
         TOptionForm& f = OpenShown<TOptionForm>();
         const auto [rows, itemsWidth, textWidth] = CheckTabsAndPages(f, language.captions);
         ASSERT_EQ(f.PageControl.Pages().size(), static_cast<size_t>(kPages));
-        std::cout << dpi << " DPI, five pages, " << Narrow(language.name) << ": " << rows
+        std::cout << dpi << " DPI, six pages, " << Narrow(language.name) << ": " << rows
                   << " row(s), "
                   << "items " << itemsWidth << " px, captions " << textWidth << " px, client "
                   << f.ClientWidth() << "x" << f.ClientHeight() << "\n";
@@ -1276,10 +1406,10 @@ TEST_F(OptionPagesFitTest, FivePagesTakeOneRowInEveryShippedLanguage) {
     EXPECT_TRUE(wrapped) << "the long language's captions took one row: no wrap was seen";
 }
 
-// Seven pages, the two added ones carrying the two widest captions of all the
+// Seven pages, the added one carrying the widest caption of all the
 // languages: the tabs wrap, every caption stays whole and every page keeps the
 // room its controls need, the dialog growing by the rows the tabs take.
-TEST_F(OptionPagesFitTest, SevenPagesWithTheLongestCaptionsShowEveryCaptionAndEveryPageWhole) {
+TEST_F(OptionPagesFitTest, SevenPagesWithTheLongestCaptionShowEveryCaptionAndEveryPageWhole) {
     const std::vector<Language> languages = Languages();
     std::vector<std::pair<int, std::wstring>> widths;
     {
@@ -1291,9 +1421,9 @@ TEST_F(OptionPagesFitTest, SevenPagesWithTheLongestCaptionsShowEveryCaptionAndEv
         form.reset();
     }
     std::sort(widths.rbegin(), widths.rend());
-    const std::vector<std::wstring> extra = {widths[0].second, widths[1].second};
-    std::cout << dpi << " DPI, the widest captions: " << Narrow(extra[0]) << " (" << widths[0].first
-              << " px), " << Narrow(extra[1]) << " (" << widths[1].first << " px)\n";
+    const std::vector<std::wstring> extra = {widths[0].second};
+    std::cout << dpi << " DPI, the widest caption: " << Narrow(extra[0]) << " (" << widths[0].first
+              << " px)\n";
     int mostRows = 0;
     for (const Language& language : languages) {
         SCOPED_TRACE(Narrow(language.name));
@@ -1328,8 +1458,8 @@ TEST_F(OptionFormTest, EveryPageShowsItsControls) {
     TOptionForm& f = Open();
     f.Show();
     ASSERT_TRUE(test::PumpUntil([&] { return f.Visible(); }, 5000));
-    const char* names[] = {"options-general", "options-music", "options-screen-saver",
-                           "options-language", "options-short-breaks"};
+    const char* names[] = {"options-general",  "options-music",        "options-screen-saver",
+                           "options-language", "options-short-breaks", "options-working-day"};
     ASSERT_EQ(f.PageControl.Pages().size(), std::size(names));
     for (int page = 0; page < static_cast<int>(std::size(names)); ++page) {
         f.PageControl.SetActivePageIndex(page);
@@ -1357,7 +1487,8 @@ TEST_F(OptionFormTest, TheNewSwitchesFitTheirBoxesInEveryShippedLanguage) {
         texts.Switch(file.substr(0, file.size() - 4));
         TOptionForm& f = Open();
         for (CheckBox* box : {&f.General.CBAwayAsRest, &f.General.CBHoldForPresentations,
-                              &f.ShortBreaks.CBMicroBreaks, &f.ShortBreaks.CBMicroSound}) {
+                              &f.ShortBreaks.CBMicroBreaks, &f.ShortBreaks.CBMicroSound,
+                              &f.WorkingDay.CBHoldForMeetings, &f.WorkingDay.CBWorkHours}) {
             HWND window = box->Handle();
             ASSERT_NE(window, nullptr);
             HDC dc = GetDC(window);

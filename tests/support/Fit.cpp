@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <cwchar>
 #include <sstream>
 
 #include "base/Handles.h"
@@ -129,6 +130,8 @@ public:
             List(window);
         else if (kind == L"TarvelLabel" || kind == L"TarvelPanel")
             Drawn(window, room);
+        else if (kind == DATETIMEPICK_CLASSW)
+            Picker(window, client);
         for (HWND child : VisibleChildren(window)) Text(child);
     }
 
@@ -169,6 +172,26 @@ public:
         Count("label");
         Need(window, text, DrawnTextSize(window, WithoutAccessMarks(text), wraps, room.cx), room,
              "the drawn text");
+    }
+
+    // A time picker: the time it holds, as hours and minutes, beside its own arrows.
+    void Picker(HWND picker, const RECT& client) {
+        SYSTEMTIME time{};
+        if (SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) !=
+            GDT_VALID)
+            return;
+        wchar_t text[8];
+        swprintf(text, 8, L"%02u:%02u", time.wHour, time.wMinute);
+        int arrows = 0;
+        if (HWND updown = FindWindowExW(picker, nullptr, UPDOWN_CLASSW, nullptr)) {
+            RECT r{};
+            GetWindowRect(updown, &r);
+            arrows = r.right - r.left;
+        }
+        Count("time picker");
+        SIZE need = Extent(picker, text);
+        need.cx += 2 * GetSystemMetrics(SM_CXEDGE);
+        Need(picker, text, need, SIZE{client.right - arrows, client.bottom}, "the time");
     }
 
     void Tabs(HWND tabs, const RECT& client) {
@@ -258,6 +281,8 @@ public:
         const std::vector<HWND> children = VisibleChildren(parent);
         const RECT area = ClientOf(parent);
         for (HWND child : children) {
+            // A time picker places its own arrows, a pixel past its edge under Wine.
+            if (ClassOf(parent) == DATETIMEPICK_CLASSW && ClassOf(child) == UPDOWN_CLASSW) continue;
             const RECT box = BoxInParent(child);
             if (box.left < area.left || box.top < area.top || box.right > area.right ||
                 box.bottom > area.bottom)

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,122 @@ TEST_F(SpinEdits, ArrowKeysStepWithinTheRange) {
     SendMessageW(form.SEWorkPeriod.Handle(), WM_KEYDOWN, VK_DOWN, 0);
     SendMessageW(form.SEWorkPeriod.Handle(), WM_KEYUP, VK_DOWN, 0);
     EXPECT_EQ(form.SEWorkPeriod.Value(), 1);
+}
+
+// ---- Time edit --------------------------------------------------------------------------
+
+class HoursForm : public Form {
+public:
+    HoursForm()
+        : Form(L"HoursForm", FormDesc{.caption = L"Hours",
+                                      .clientWidth = 200,
+                                      .clientHeight = 100,
+                                      .font = {.name = L"Microsoft Sans Serif", .height = -12}}) {}
+    // One component a line, as in the component table.
+    // clang-format off
+    TimeEdit TEStart{this, L"TEStart", {.left = 8, .top = 8, .width = 10, .tabOrder = 0}, 8 * 60};
+    TimeEdit TEEnd{this, L"TEEnd", {.left = 8, .top = 40, .width = 120, .tabOrder = 1}, 18 * 60};
+    // clang-format on
+};
+
+class TimeEdits : public ::testing::Test {
+protected:
+    void SetUp() override { form.Create(); }
+    // The picker's own arrows, its child.
+    static HWND Arrows(HWND picker) {
+        return FindWindowExW(picker, nullptr, UPDOWN_CLASSW, nullptr);
+    }
+    // What the widest time needs in the control's font, in pixels, and what the
+    // control has beside its arrows.
+    static int Needed(HWND picker) {
+        HDC dc = GetDC(picker);
+        HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(picker, WM_GETFONT, 0, 0)));
+        int widest = 0;
+        for (const wchar_t* text : {L"00:00", L"88:88", L"44:44", L"22:22"}) {
+            SIZE size{};
+            GetTextExtentPoint32W(dc, text, 5, &size);
+            widest = std::max<int>(widest, size.cx);
+        }
+        SelectObject(dc, old);
+        ReleaseDC(picker, dc);
+        return widest;
+    }
+    static int Room(HWND picker) {
+        RECT client{}, arrows{};
+        GetClientRect(picker, &client);
+        if (HWND a = Arrows(picker)) GetWindowRect(a, &arrows);
+        return client.right - (arrows.right - arrows.left);
+    }
+    HoursForm form;
+};
+
+TEST_F(TimeEdits, TheMinuteOfTheDayIsSetAndReadThroughThePicker) {
+    ASSERT_EQ(form.TEStart.Minute(), 8 * 60) << "the described time is not shown";
+    const std::pair<int, int> cases[] = {{0, 0},       {59, 59}, {60, 60},     {13 * 60 + 7, 787},
+                                         {1439, 1439}, {-5, 0},  {1440, 1439}, {5000, 1439}};
+    for (auto [set, shown] : cases) {
+        SCOPED_TRACE(set);
+        form.TEStart.SetMinute(set);
+        EXPECT_EQ(form.TEStart.Minute(), shown);
+        SYSTEMTIME time{};
+        ASSERT_EQ(SendMessageW(form.TEStart.Handle(), DTM_GETSYSTEMTIME, 0,
+                               reinterpret_cast<LPARAM>(&time)),
+                  GDT_VALID);
+        EXPECT_EQ(time.wHour * 60 + time.wMinute, shown);
+    }
+    // The other control kept its own.
+    EXPECT_EQ(form.TEEnd.Minute(), 18 * 60);
+}
+
+// Hours and minutes typed as digits, each after a click on its field, as a user
+// types them.
+TEST_F(TimeEdits, TypedDigitsSetTheHoursAndTheMinutes) {
+    form.Show();
+    form.TEStart.SetFocus();
+    ASSERT_TRUE(test::PumpUntil([&] { return form.TEStart.Focused(); }, 5000));
+    int changes = 0;
+    form.TEStart.OnChange = [&] { ++changes; };
+    HWND picker = form.TEStart.Handle();
+    const auto type = [&](wchar_t c) {
+        SendMessageW(picker, WM_CHAR, c, 1);
+        test::PumpFor(10);
+    };
+    // A click on the hours selects them (Wine's picker selects no field on focus alone).
+    RECT client{};
+    GetClientRect(picker, &client);
+    ClickAt(picker, 4, client.bottom / 2);
+    test::PumpFor(10);
+    type(L'0');
+    type(L'7');
+    EXPECT_EQ(form.TEStart.Minute() / 60, 7) << "typed hours were not taken";
+    // A click on the minutes, then two more digits.
+    RECT arrows{};
+    GetWindowRect(Arrows(picker), &arrows);
+    ClickAt(picker, client.right - (arrows.right - arrows.left) - 6, client.bottom / 2);
+    test::PumpFor(10);
+    type(L'4');
+    type(L'5');
+    EXPECT_EQ(form.TEStart.Minute(), 7 * 60 + 45);
+    EXPECT_GE(changes, 1);
+}
+
+// The width follows the text it shows: a described width smaller than the text
+// grows, a larger one stays, at 96 DPI and after a change to 144 and back.
+TEST_F(TimeEdits, TheWidthHoldsTheWidestTimeAtEveryDpi) {
+    for (int dpi : {96, 144, 120, 96}) {
+        SCOPED_TRACE(dpi);
+        SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
+        ASSERT_EQ(form.Dpi(), dpi);
+        HWND small = form.TEStart.Handle();
+        const int need = Needed(small);
+        EXPECT_GT(need, 0);
+        EXPECT_GE(Room(small), need)
+            << "needs " << need << " px beside its arrows, has " << Room(small);
+        EXPECT_GT(form.TEStart.Width(), 10) << "the described width was not grown";
+        EXPECT_EQ(form.TEEnd.Width(), 120) << "a wide enough described width changed";
+        EXPECT_GE(Room(form.TEEnd.Handle()), Needed(form.TEEnd.Handle()));
+    }
 }
 
 // ---- Check-list box ----------------------------------------------------------------------
