@@ -7,6 +7,7 @@
 #include "foundation/MusicInfo.h"
 #include "foundation/Paths.h"
 #include "ui/Localize.h"
+#include "ui/TextFit.h"
 
 TOptionForm::TOptionForm(Texts& texts)
     : Form(L"OptionForm", FormDesc{.caption = L"Option",
@@ -22,12 +23,14 @@ TOptionForm::TOptionForm(Texts& texts)
 
 void TOptionForm::FormCreate() {
     ApplyLanguage(*this, LanguageFile(texts_.Language()));
-    // The pages are laid out under one row of tabs: the rows longer captions
-    // take make the dialog as much taller, so each page keeps its whole area.
-    SetClientSize(ClientWidth(), ClientHeight() + PageControl.ExtraRowsHeight());
     General.LayOutPeriodLines();
     ShortBreaks.LayOutLines();
     WorkingDay.LayOutLines();
+    // The pages are laid out under one row of tabs: the rows longer captions take
+    // make the dialog as much taller, so each page keeps its whole area. Counted once
+    // the texts have widened the dialog as far as they need, which may save a row.
+    FitToTexts(*this);
+    SetClientSize(ClientWidth(), ClientHeight() + PageControl.ExtraRowsHeight());
     if (DirectoryExists(GetMusicDir())) Music.RefillMusicList();
     ScreenSaver.FillScreenSavers();
     Music.MusicInfoList = LoadMusicInfo(texts_.Language());

@@ -47,10 +47,10 @@ public:
     // A new page is one more line here, with the next name (TabSheet6, ...).
     GeneralPage General{*this, PageControl, L"TabSheet0", L"General"};
     MusicPage Music{*this, PageControl, L"TabSheet1", L"Music", texts_};
-    ScreenSaverPage ScreenSaver{*this, PageControl, L"TabSheet2", L"Saver"};
+    ScreenSaverPage ScreenSaver{*this, PageControl, L"TabSheet2", L"Screen saver"};
     LanguagePage Language{*this, PageControl, L"TabSheet3", L"Language"};
-    ShortBreaksPage ShortBreaks{*this, PageControl, L"TabSheet4", L"Eyes"};
-    WorkingDayPage WorkingDay{*this, PageControl, L"TabSheet5", L"Hours"};
+    ShortBreaksPage ShortBreaks{*this, PageControl, L"TabSheet4", L"Short breaks"};
+    WorkingDayPage WorkingDay{*this, PageControl, L"TabSheet5", L"Working hours"};
     ::Panel Panel{this, L"Panel", {.height = 32, .tabOrder = 1, .align = Align::Bottom}};
     Button BDefault{this, L"BDefault",
                     {.parent = &Panel, .left = 16, .top = 4, .width = 75, .height = 25, .tabOrder = 2},

@@ -219,7 +219,7 @@ TEST_F(OptionsOnDesktop, PreviewRunsInsideThePaneAndEndsWithTheDialog) {
     ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=30\r\nScreenSaver=Tarvel.scr\r\n"));
     HWND dialog = OpenOptions();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(ShowPage(dialog, L"Saver"));
+    ASSERT_TRUE(ShowPage(dialog, L"Screen saver"));
     HWND savers = FindChild(dialog, L"ComboBox", L"");
     ASSERT_NE(savers, nullptr);
     EXPECT_EQ(WindowTextOf(savers), test::SaverFileName);
@@ -446,7 +446,7 @@ TEST_F(OptionsOnDesktop, PagesInEnglishAndInALongLanguageAndThePeriodLinesNeverO
     } languages[] = {
         {"english",
          "English - 1033",
-         {L"General", L"Music", L"Saver", L"Language", L"Eyes", L"Hours"},
+         {L"General", L"Music", L"Screen saver", L"Language", L"Short breaks", L"Working hours"},
          {L"Alert me to have a rest in", L"Rest for at least"},
          L"De&fault"},
         {"long",
@@ -509,7 +509,7 @@ TEST_F(OptionsOnDesktop, PagesInEnglishAndInALongLanguageAndThePeriodLinesNeverO
     EXPECT_GT(fieldLeft[1], fieldLeft[0] + 30) << "the longer prefix does not push its field right";
 }
 
-// The Eyes page (the short breaks) in the shipped English and German files: its switch and
+// The Short breaks page in the shipped English and German files: its switch and
 // lines as the user sees them; a click on the sound switch and a typed interval,
 // then Enter, land in the settings file beside the length left as it was.
 TEST_F(OptionsOnDesktop, TheShortBreaksPageSavesWhatTheUserChanges) {
@@ -519,7 +519,7 @@ TEST_F(OptionsOnDesktop, TheShortBreaksPageSavesWhatTheUserChanges) {
         std::wstring dialogCaption, page, breaks, sound;
         std::string interval;
     } languages[] = {
-        {"en", "English - 1033", L"Option", L"Eyes", L"Take short breaks to rest the eyes.",
+        {"en", "English - 1033", L"Option", L"Short breaks", L"Take short breaks to rest the eyes.",
          L"Play a sound when a short break is over.", "35"},
         {"de", "German - 1031", L"Optionen", L"Augen",
          L"Kurzpausen machen, um die Augen zu entspannen.",
@@ -567,7 +567,7 @@ TEST_F(OptionsOnDesktop, TheShortBreaksPageSavesWhatTheUserChanges) {
     }
 }
 
-// The Hours page in the shipped English and German files, as the user
+// The Working hours page in the shipped English and German files, as the user
 // sees it; a click on the hours' switch frees the days and times, the start time
 // is typed into its fields, and OK writes both to the settings file.
 TEST_F(OptionsOnDesktop, TheWorkingDayPageSavesTheHoursTheUserTypes) {
@@ -577,10 +577,10 @@ TEST_F(OptionsOnDesktop, TheWorkingDayPageSavesTheHoursTheUserTypes) {
         std::wstring dialogCaption, page, hours, monday;
         std::string hour, minute;
     } languages[] = {
-        {"en", "English - 1033", L"Option", L"Hours", L"Remind me only during my working hours:",
-         L"Mon", "07", "30"},
-        {"de", "German - 1031", L"Optionen", L"Zeit", L"Nur während meiner Arbeitszeit erinnern:",
-         L"Mo", "09", "45"},
+        {"en", "English - 1033", L"Option", L"Working hours",
+         L"Remind me only during my working hours:", L"Mon", "07", "30"},
+        {"de", "German - 1031", L"Optionen", L"Arbeitszeit",
+         L"Nur während meiner Arbeitszeit erinnern:", L"Mo", "09", "45"},
     };
     for (const auto& language : languages) {
         SCOPED_TRACE(language.name);

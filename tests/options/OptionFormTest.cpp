@@ -594,6 +594,27 @@ TEST_F(OptionFormTest, OpeningAgainShowsWhatOkSaved) {
     EXPECT_TRUE(again.General.CBHoldForPresentations.Checked());
 }
 
+// OK writes a setting back as it was read, and Default gives its default: the
+// record saved starts from the one the pages were filled from (the call setting
+// had no page once, and OK turned it off).
+TEST_F(OptionFormTest, OkWritesASettingBackAsItWasRead) {
+    for (const wchar_t* value : {L"0", L"1"}) {
+        WriteSettings("WorkPeriod=50\r\nHoldForMeetings=" + test::Narrow(value) + "\r\n");
+        TOptionForm& f = Open();
+        f.ActionOKExecute();
+        EXPECT_EQ(Saved(L"HoldForMeetings"), value);
+    }
+    WriteSettings("WorkPeriod=50\r\nHoldForMeetings=0\r\n");
+    TOptionForm& f = Open();
+    {
+        DialogDriver yes(IDYES);
+        f.ActionRestoreDefaultExecute();
+        ASSERT_EQ(yes.Boxes().size(), 1u);
+    }
+    f.ActionOKExecute();
+    EXPECT_EQ(Saved(L"HoldForMeetings"), L"1");
+}
+
 TEST_F(OptionFormTest, CancelAndTheCloseBoxSaveNothing) {
     WriteSettings("WorkPeriod=50\r\n");
     const std::string before = test::ReadFileBytes(GetSettingsFileName());
@@ -1378,10 +1399,11 @@ protected:
     int dpi = 96;
 };
 
-// With the dialog's six pages the shipped languages' captions take one row of
-// tabs and the dialog keeps its size (as the README's pictures show it); the
-// long language wraps, which shows the wrap is seen.
-TEST_F(OptionPagesFitTest, SixPagesTakeOneRowInEveryShippedLanguage) {
+// With the dialog's six pages the shipped languages' captions take at most two rows
+// of tabs, every caption whole and every page with its room (CheckTabsAndPages), and
+// the dialog grows by exactly the rows beyond the first, counted once it has
+// widened to its texts; the long language wraps, which shows the wrap is seen.
+TEST_F(OptionPagesFitTest, SixPagesTakeAtMostTwoRowsInEveryShippedLanguage) {
     bool wrapped = false;
     for (const Language& language : Languages()) {
         SCOPED_TRACE(Narrow(language.name));
@@ -1393,13 +1415,12 @@ TEST_F(OptionPagesFitTest, SixPagesTakeOneRowInEveryShippedLanguage) {
                   << " row(s), "
                   << "items " << itemsWidth << " px, captions " << textWidth << " px, client "
                   << f.ClientWidth() << "x" << f.ClientHeight() << "\n";
-        if (language.name.rfind(L"Longwinded", 0) == 0) {
+        EXPECT_EQ(f.ClientHeight(), 420 + f.PageControl.ExtraRowsHeight());
+        EXPECT_EQ(f.PageControl.ExtraRowsHeight() > 0, rows > 1);
+        if (language.name.rfind(L"Longwinded", 0) == 0)
             wrapped = rows > 1;
-        } else {
-            EXPECT_EQ(rows, 1);
-            EXPECT_EQ(f.PageControl.ExtraRowsHeight(), 0);
-            EXPECT_EQ(f.ClientHeight(), 420);
-        }
+        else
+            EXPECT_LE(rows, 2);
         f.ActionCancelExecute();
         form.reset();
     }
