@@ -1,4 +1,4 @@
-// The Hours page of the options dialog: whether a call holds the rest, and
+// The Working hours page of the options dialog: whether a call holds the rest, and
 // the days and hours the reminder works in. The days and the hours are greyed
 // while the working hours are off; one day at least stays checked.
 #pragma once
