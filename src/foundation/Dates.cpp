@@ -4,6 +4,8 @@
 #include <oleauto.h>
 
 #include <cmath>
+#include <cwchar>
+#include <iterator>
 
 #include "base/LazyImport.h"
 
@@ -69,4 +71,21 @@ int WholeDaysBetween(double a, double b) {
     double days = std::fabs(a - b);
     if (days > 2147483647.0) return 2147483647;
     return static_cast<int>(days);
+}
+
+std::optional<int> ParseClockTime(const std::wstring& text) {
+    if (text.size() != 5 || text[2] != L':') return std::nullopt;
+    for (size_t i : {0, 1, 3, 4})
+        if (text[i] < L'0' || text[i] > L'9') return std::nullopt;
+    const int hour = (text[0] - L'0') * 10 + (text[1] - L'0');
+    const int minute = (text[3] - L'0') * 10 + (text[4] - L'0');
+    if (hour > 23 || minute > 59) return std::nullopt;
+    return hour * 60 + minute;
+}
+
+std::wstring ClockTimeText(int minute) {
+    minute = (minute % 1440 + 1440) % 1440;
+    wchar_t text[8];
+    swprintf(text, std::size(text), L"%02d:%02d", minute / 60, minute % 60);
+    return text;
 }

@@ -1,5 +1,6 @@
 #include "options/FormOption.h"
 
+#include "foundation/Dates.h"
 #include "foundation/FileSystem.h"
 #include "foundation/LanguageFile.h"
 #include "foundation/LogonEntry.h"
@@ -69,9 +70,9 @@ void TOptionForm::FillPages(TTarvelSettings s) {
     WorkingDay.SetHoursOn(s.WorkHours);
     WorkingDay.SetDays(s.WorkDays, defaults.WorkDays);
     WorkingDay.TEWorkStart.SetMinute(
-        ClockMinute(s.WorkStart).value_or(ClockMinute(defaults.WorkStart).value_or(0)));
+        ParseClockTime(s.WorkStart).value_or(ParseClockTime(defaults.WorkStart).value_or(0)));
     WorkingDay.TEWorkEnd.SetMinute(
-        ClockMinute(s.WorkEnd).value_or(ClockMinute(defaults.WorkEnd).value_or(0)));
+        ParseClockTime(s.WorkEnd).value_or(ParseClockTime(defaults.WorkEnd).value_or(0)));
 
     ListBox& languages = Language.LBLanguage;
     languages.Clear();
@@ -109,8 +110,8 @@ TTarvelSettings TOptionForm::PagesSettings() const {
     s.HoldForMeetings = WorkingDay.CBHoldForMeetings.Checked();
     s.WorkHours = WorkingDay.CBWorkHours.Checked();
     s.WorkDays = WorkingDay.DaysChecked();
-    s.WorkStart = ClockText(WorkingDay.TEWorkStart.Minute());
-    s.WorkEnd = ClockText(WorkingDay.TEWorkEnd.Minute());
+    s.WorkStart = ClockTimeText(WorkingDay.TEWorkStart.Minute());
+    s.WorkEnd = ClockTimeText(WorkingDay.TEWorkEnd.Minute());
     s.Language = Language.LBLanguage.SelectedText();
     s.PlayMethod = Music.RBPlayMethod0.Checked() ? 0 : 1;
     s.SSMethod = ScreenSaver.RBSSMethod0.Checked() ? 0 : 1;

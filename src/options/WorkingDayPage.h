@@ -75,9 +75,3 @@ private:
     void EnableHoursLines();
     void DayClicked(CheckBox& day);
 };
-
-// "HH:MM" (24-hour, two digits each) as a minute of the day; nothing for any
-// other text.
-std::optional<int> ClockMinute(const std::wstring& text);
-// A minute of the day as "HH:MM".
-std::wstring ClockText(int minute);

@@ -65,16 +65,6 @@ LocalTime LocalTime::MinutesLater(long long minutes) const {
     return FromDayNumber(day, static_cast<int>(at - day * 1440));
 }
 
-std::optional<int> ParseClockTime(const std::wstring& text) {
-    if (text.size() != 5 || text[2] != L':') return std::nullopt;
-    for (size_t i : {0, 1, 3, 4})
-        if (text[i] < L'0' || text[i] > L'9') return std::nullopt;
-    const int hour = (text[0] - L'0') * 10 + (text[1] - L'0');
-    const int minute = (text[3] - L'0') * 10 + (text[4] - L'0');
-    if (hour > 23 || minute > 59) return std::nullopt;
-    return hour * 60 + minute;
-}
-
 void WorkingHours::SettingsChanged(const Values& values) {
     on_ = values.on;
     days_ = values.days >= 0 && values.days <= AllDays ? values.days : DefaultDays;

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "foundation/Dates.h"
+
 // A local wall time to the minute. The weekday follows from the date.
 struct LocalTime {
     int year = 2000;
@@ -97,6 +99,3 @@ private:
     std::optional<long long> lastSpan_;  // the last tick's span: none outside or while off
     bool lastInside_ = false;
 };
-
-// "HH:MM", 00:00 to 23:59, two digits each: the minute of the day, or none.
-std::optional<int> ParseClockTime(const std::wstring& text);

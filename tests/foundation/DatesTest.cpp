@@ -4,6 +4,7 @@
 #include <oleauto.h>
 
 #include "foundation/Dates.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -48,6 +49,19 @@ TEST(Dates, WholeDaysAreAbsoluteAndCut) {
     EXPECT_EQ(WholeDaysBetween(100.0, 100.0 - 14 - 23.0 / 24), 14);
     EXPECT_EQ(WholeDaysBetween(85.0, 100.0), 15);
     EXPECT_EQ(WholeDaysBetween(NowAsDateTime(), 0), static_cast<int>(NowAsDateTime()));
+}
+
+TEST(ClockTimes, OnlyTwoDigitHoursAndMinutesOfADayAreRead) {
+    const std::pair<const wchar_t*, int> times[] = {
+        {L"00:00", 0}, {L"08:00", 480}, {L"07:05", 425}, {L"23:59", 1439}, {L"12:30", 750}};
+    for (auto [text, minute] : times) {
+        EXPECT_EQ(ParseClockTime(text), minute) << test::Narrow(text);
+        EXPECT_EQ(ClockTimeText(minute), text);
+        EXPECT_EQ(ClockTimeText(minute + 1440), text);  // within one day
+    }
+    for (const wchar_t* text : {L"", L"24:00", L"12:60", L"7:30", L"07:3", L"07-30", L"07:30 ",
+                                L" 7:30", L"ab:cd", L"0730", L"007:30"})
+        EXPECT_EQ(ParseClockTime(text), std::nullopt) << test::Narrow(text);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include "base/Errors.h"
 #include "base/Text.h"
+#include "foundation/Dates.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Messages.h"
 #include "foundation/Paths.h"
@@ -392,8 +393,8 @@ TEST_F(OptionFormTest, WorkingDayIsShownWithinRangeAndOkSavesWhatIsShown) {
         EXPECT_EQ(p.CBWorkHours.Checked(), c.on);
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ(p.Days[i]->Checked(), (c.days >> i & 1) != 0) << "day " << i + 1;
-        EXPECT_EQ(ClockText(p.TEWorkStart.Minute()), c.start);
-        EXPECT_EQ(ClockText(p.TEWorkEnd.Minute()), c.end);
+        EXPECT_EQ(ClockTimeText(p.TEWorkStart.Minute()), c.start);
+        EXPECT_EQ(ClockTimeText(p.TEWorkEnd.Minute()), c.end);
         for (const Control* line : WorkHoursLines(p)) {
             EXPECT_EQ(line->Enabled(), c.on) << Narrow(line->Name());
             EXPECT_EQ(IsWindowEnabled(line->Handle()) != FALSE, c.on) << Narrow(line->Name());
@@ -409,21 +410,9 @@ TEST_F(OptionFormTest, WorkingDayIsShownWithinRangeAndOkSavesWhatIsShown) {
         EXPECT_EQ(again.WorkingDay.CBHoldForMeetings.Checked(), c.hold);
         EXPECT_EQ(again.WorkingDay.CBWorkHours.Checked(), c.on);
         EXPECT_EQ(again.WorkingDay.DaysChecked(), c.days);
-        EXPECT_EQ(ClockText(again.WorkingDay.TEWorkStart.Minute()), c.start);
-        EXPECT_EQ(ClockText(again.WorkingDay.TEWorkEnd.Minute()), c.end);
+        EXPECT_EQ(ClockTimeText(again.WorkingDay.TEWorkStart.Minute()), c.start);
+        EXPECT_EQ(ClockTimeText(again.WorkingDay.TEWorkEnd.Minute()), c.end);
     }
-}
-
-TEST(ClockTimes, OnlyTwoDigitHoursAndMinutesOfADayAreRead) {
-    const std::pair<const wchar_t*, int> times[] = {
-        {L"00:00", 0}, {L"08:00", 480}, {L"07:05", 425}, {L"23:59", 1439}, {L"12:30", 750}};
-    for (auto [text, minute] : times) {
-        EXPECT_EQ(ClockMinute(text), minute) << Narrow(text);
-        EXPECT_EQ(ClockText(minute), text);
-    }
-    for (const wchar_t* text : {L"", L"24:00", L"12:60", L"7:30", L"07:3", L"07-30", L"07:30 ",
-                                L" 7:30", L"ab:cd", L"0730", L"007:30"})
-        EXPECT_EQ(ClockMinute(text), std::nullopt) << Narrow(text);
 }
 
 // A click on the hours' switch greys or frees the days and times at once;
@@ -454,8 +443,8 @@ TEST_F(OptionFormTest, TheWorkHoursSwitchGovernsDaysAndTimesAndDefaultRestoresTh
     ASSERT_TRUE(defaults.HoldForMeetings) << "the test needs calls held by default";
     // What the file gave differs from every default, so Default is seen to act.
     ASSERT_NE(p.DaysChecked(), defaults.WorkDays);
-    ASSERT_NE(ClockText(p.TEWorkStart.Minute()), defaults.WorkStart);
-    ASSERT_NE(ClockText(p.TEWorkEnd.Minute()), defaults.WorkEnd);
+    ASSERT_NE(ClockTimeText(p.TEWorkStart.Minute()), defaults.WorkStart);
+    ASSERT_NE(ClockTimeText(p.TEWorkEnd.Minute()), defaults.WorkEnd);
     ASSERT_FALSE(p.CBHoldForMeetings.Checked());
     {
         DialogDriver yes(IDYES);
@@ -466,8 +455,8 @@ TEST_F(OptionFormTest, TheWorkHoursSwitchGovernsDaysAndTimesAndDefaultRestoresTh
     EXPECT_TRUE(linesEnabled(false));
     EXPECT_TRUE(p.CBHoldForMeetings.Checked());
     EXPECT_EQ(p.DaysChecked(), defaults.WorkDays);
-    EXPECT_EQ(ClockText(p.TEWorkStart.Minute()), defaults.WorkStart);
-    EXPECT_EQ(ClockText(p.TEWorkEnd.Minute()), defaults.WorkEnd);
+    EXPECT_EQ(ClockTimeText(p.TEWorkStart.Minute()), defaults.WorkStart);
+    EXPECT_EQ(ClockTimeText(p.TEWorkEnd.Minute()), defaults.WorkEnd);
     f.ActionOKExecute();
     EXPECT_EQ(Saved(L"HoldForMeetings"), L"1");
     EXPECT_EQ(Saved(L"WorkHours"), L"0");
