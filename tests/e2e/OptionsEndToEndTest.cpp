@@ -91,6 +91,12 @@ protected:
     void Start(const std::string& settings) {
         Launch("[Settings]\r\nAutoRun=0\r\nAutoUpdate=0\r\n" + settings);
     }
+    // Tarvel closes as Exit closes it; the next start finds the tray empty again.
+    void Stop() {
+        PostMessageW(test::WaitForTarvelWindow(tarvel.id), WM_CLOSE, 0, 0);
+        ASSERT_TRUE(tarvel.WaitForExit(15000));
+        test::WaitUntil([&] { return test::TrayPicture() == emptyTray; }, 15000);
+    }
     std::wstring dialogCaption = L"Option";
     HWND Dialog() const {
         for (HWND w : test::FindTopWindows(identity::FormClass, dialogCaption, tarvel.id))
@@ -500,10 +506,7 @@ TEST_F(OptionsOnDesktop, PagesInEnglishAndInALongLanguageAndThePeriodLinesNeverO
         }
         Xdo("key Escape");
         ASSERT_TRUE(Closes(dialog));
-        PostMessageW(test::WaitForTarvelWindow(tarvel.id), WM_CLOSE, 0, 0);
-        ASSERT_TRUE(tarvel.WaitForExit(15000));
-        // The next start finds the tray empty again.
-        test::WaitUntil([&] { return test::TrayPicture() == emptyTray; }, 15000);
+        ASSERT_NO_FATAL_FAILURE(Stop());
         ++index;
     }
     EXPECT_GT(fieldLeft[1], fieldLeft[0] + 30) << "the longer prefix does not push its field right";
@@ -561,9 +564,7 @@ TEST_F(OptionsOnDesktop, TheShortBreaksPageSavesWhatTheUserChanges) {
         EXPECT_NE(text.find("\r\nMicroLength=25\r\n"), std::string::npos) << text;
         EXPECT_NE(text.find("\r\nMicroSound=1\r\n"), std::string::npos) << text;
 
-        PostMessageW(test::WaitForTarvelWindow(tarvel.id), WM_CLOSE, 0, 0);
-        ASSERT_TRUE(tarvel.WaitForExit(15000));
-        test::WaitUntil([&] { return test::TrayPicture() == emptyTray; }, 15000);
+        ASSERT_NO_FATAL_FAILURE(Stop());
     }
 }
 
@@ -637,9 +638,7 @@ TEST_F(OptionsOnDesktop, TheWorkingDayPageSavesTheHoursTheUserTypes) {
         EXPECT_NE(text.find("\r\nWorkEnd=18:00\r\n"), std::string::npos) << text;
         EXPECT_NE(text.find("\r\nWorkDays=31\r\n"), std::string::npos) << text;
 
-        PostMessageW(test::WaitForTarvelWindow(tarvel.id), WM_CLOSE, 0, 0);
-        ASSERT_TRUE(tarvel.WaitForExit(15000));
-        test::WaitUntil([&] { return test::TrayPicture() == emptyTray; }, 15000);
+        ASSERT_NO_FATAL_FAILURE(Stop());
     }
 }
 
@@ -696,9 +695,7 @@ TEST_F(OptionsOnDesktop, BalloonAndDialogInGermanAndJapanese) {
         test::Screenshot("options-" + std::string(language.name), &whole);
         Xdo("key Escape");
         ASSERT_TRUE(Closes(dialog));
-        PostMessageW(test::WaitForTarvelWindow(tarvel.id), WM_CLOSE, 0, 0);
-        ASSERT_TRUE(tarvel.WaitForExit(15000));
-        test::WaitUntil([&] { return test::TrayPicture() == emptyTray; }, 15000);
+        ASSERT_NO_FATAL_FAILURE(Stop());
     }
 }
 
