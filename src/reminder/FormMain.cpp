@@ -276,9 +276,12 @@ void TMainForm::ActionEnableHookExecute() {
 // ---- Pause and working hours --------------------------------------------------------------
 
 bool TMainForm::UpdateQuiet() {
-    const LocalTime local = LocalNow();
+    // The clock is read only when the hours or a timed pause need it: with neither,
+    // the tick costs nothing more than it did before them (the hours, off, answer
+    // the same at any time).
+    const LocalTime local = Hours.On() ? LocalNow() : LocalTime{};
     const WorkingHours::Edge edge = Hours.Tick(local);
-    if (Paused) Paused->Tick(UtcNow());
+    if (Paused && Paused->End()) Paused->Tick(UtcNow());
     const Quiet wanted = Paused && Paused->Active() ? Quiet::Paused
                          : !Hours.Inside(local)     ? Quiet::OutsideHours
                                                     : Quiet::None;

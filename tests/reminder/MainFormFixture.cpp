@@ -69,8 +69,14 @@ void MainFormTest::Start() {
         ++callAsked;
         return inCall;
     };
-    form->UtcNow = [this] { return UtcNow(); };
-    form->LocalNow = [this] { return LocalAt(UtcNow()); };
+    form->UtcNow = [this] {
+        ++clockAsked;
+        return UtcNow();
+    };
+    form->LocalNow = [this] {
+        ++clockAsked;
+        return LocalAt(UtcNow());
+    };
     form->UtcToLocal = [this](Pause::UtcTicks utc) { return std::optional(LocalAt(utc)); };
     form->LocalToUtc = [this](const LocalTime& local) {
         return std::optional(UtcOf(local) - zoneMinutes * Pause::TicksPerMinute);

@@ -51,6 +51,8 @@ protected:
     // local time that is UTC shifted by zoneMinutes.
     Pause::UtcTicks utcAtStart = UtcOf({2027, 1, 4, 10, 0});
     long long zoneMinutes = 0;
+    // How often the form read the wall clock (local or UTC).
+    int clockAsked = 0;
     Pause::UtcTicks UtcNow() const;
     LocalTime LocalAt(Pause::UtcTicks utc) const;
     // The UTC ticks of a wall time, with no zone.

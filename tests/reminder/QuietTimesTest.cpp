@@ -12,9 +12,9 @@ namespace {
 
 // Three minutes of work, a minute's rest, no alert window; Monday 4 January 2027, 10:00.
 const char kShort[] = "WorkPeriod=3\r\nRestPeriod=1\r\nAlertMethod=9\r\nMicroBreaks=0\r\n";
-// The same with a short break every minute.
+// Five minutes with a short break every minute (the first before the warnings).
 const char kShortWithBreaks[] =
-    "WorkPeriod=3\r\nRestPeriod=1\r\nAlertMethod=9\r\nMicroBreaks=1\r\nMicroInterval=1\r\n";
+    "WorkPeriod=5\r\nRestPeriod=1\r\nAlertMethod=9\r\nMicroBreaks=1\r\nMicroInterval=1\r\n";
 
 class QuietTimesTest : public MainFormTest {
 protected:
@@ -108,6 +108,34 @@ TEST_F(QuietTimesTest, ARestRunningWhenTheHoursEndRunsToItsEnd) {
     EXPECT_EQ(form->Cycle.WorkLeft(), 180);
 }
 
+// The clock is read on a tick only while the hours or a timed pause need it.
+TEST_F(QuietTimesTest, TheClockIsReadOnlyWhenTheHoursOrATimedPauseNeedIt) {
+    const struct {
+        const char* hours;
+        MenuItem TMainForm::*pause;
+        bool read;
+    } cases[] = {
+        {"WorkHours=1\r\nWorkStart=08:00\r\n", nullptr, true},
+        {"WorkHours=0\r\n", nullptr, false},
+        {"WorkHours=0\r\n", &TMainForm::PopupPauseTwoHours, true},
+        {"WorkHours=0\r\n", &TMainForm::PopupPauseUntilResumed, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        form.reset();
+        now = 1000000;
+        ProgramState::Current().RecordPause({});
+        StartWith(std::string(kShort) + c.hours);
+        if (c.pause) (form.get()->*c.pause).Click();
+        clockAsked = 0;
+        Tick(60);
+        if (c.read)
+            EXPECT_GE(clockAsked, 60);
+        else
+            EXPECT_EQ(clockAsked, 0);
+    }
+}
+
 // A wall clock that jumps (a time-zone change) is taken at the next tick.
 TEST_F(QuietTimesTest, AZoneChangeIsTakenAtTheNextTick) {
     StartWith(std::string(kShort) + "WorkHours=1\r\nWorkStart=08:00\r\nWorkEnd=11:00\r\n");
@@ -128,13 +156,15 @@ TEST_F(QuietTimesTest, AZoneChangeIsTakenAtTheNextTick) {
 TEST_F(QuietTimesTest, APauseHoldsEverythingUntilItsEndAndThenBeginsAFreshPeriod) {
     StartWith(kShortWithBreaks);
     Tick(60);
-    ASSERT_EQ(form->Cycle.WorkLeft(), 120);  // it counts before the pause
+    ASSERT_EQ(form->Cycle.WorkLeft(), 240);     // it counts before the pause
+    ASSERT_TRUE(form->ShortBreakVeil.Shown());  // and the short breaks come
     const int frames = form->TrayIcon.IconCount();
-    EXPECT_EQ(Offered(), (std::set<std::wstring>{L"PopupPostpone", L"PopupSkipShortBreak",
-                                                 L"PopupPause", L"PopupHelp", L"PopupAbout",
-                                                 L"PopupReset", L"PopupUpdate", L"PopupExit"}));
+    EXPECT_EQ(Offered(),
+              (std::set<std::wstring>{L"PopupSkipShortBreak", L"PopupPause", L"PopupHelp",
+                                      L"PopupAbout", L"PopupReset", L"PopupUpdate", L"PopupExit"}));
     form->PopupPauseHalfHour.Click();
     EXPECT_FALSE(Counting());
+    EXPECT_FALSE(form->ShortBreakVeil.Shown());  // the veil that showed goes
     EXPECT_EQ(Kept().kind, ProgramState::KeptPause::Kind::Until);
     EXPECT_EQ(Kept().untilUtc, utcAtStart + 31 * Pause::TicksPerMinute);
     EXPECT_FALSE(form->TrayIcon.CycleIcons());
@@ -143,7 +173,7 @@ TEST_F(QuietTimesTest, APauseHoldsEverythingUntilItsEndAndThenBeginsAFreshPeriod
     EXPECT_EQ(Offered(), (std::set<std::wstring>{L"PopupResume", L"PopupHelp", L"PopupAbout",
                                                  L"PopupReset", L"PopupUpdate", L"PopupExit"}));
     Tick(30 * 60 - 1);
-    EXPECT_EQ(form->Cycle.WorkLeft(), 120);
+    EXPECT_EQ(form->Cycle.WorkLeft(), 240);
     EXPECT_FALSE(form->ShortBreakVeil.Shown());
     EXPECT_FALSE(form->TrayIcon.LastBalloon().shown);
     Tick();
@@ -151,13 +181,28 @@ TEST_F(QuietTimesTest, APauseHoldsEverythingUntilItsEndAndThenBeginsAFreshPeriod
     EXPECT_EQ(form->TrayIcon.LastBalloon().text, Msg().PauseOver);
     EXPECT_TRUE(form->TrayIcon.CycleIcons());
     EXPECT_EQ(form->TrayIcon.IconCount(), frames);
-    EXPECT_EQ(form->Cycle.WorkLeft(), 180);
+    EXPECT_EQ(form->Cycle.WorkLeft(), 300);
     EXPECT_EQ(Offered().count(L"PopupPause"), 1u);
-    form->TrayIcon.HideBalloonHint();
     Tick(60);  // counting again, with the short breaks back
-    EXPECT_EQ(form->Cycle.WorkLeft(), 120);
-    EXPECT_TRUE(form->Micro.On());
-    EXPECT_EQ(form->TrayIcon.LastBalloon().text, L"00:02:00  left");
+    EXPECT_EQ(form->Cycle.WorkLeft(), 240);
+    EXPECT_TRUE(form->ShortBreakVeil.Shown());
+}
+
+// In the warning minutes the menu offers the postponement; a pause takes it away,
+// and no warning comes in the pause.
+TEST_F(QuietTimesTest, APauseInTheWarningMinutesHidesThePostponementAndTheWarnings) {
+    StartWith(kShort);
+    Tick(60);
+    ASSERT_EQ(form->TrayIcon.LastBalloon().text, L"00:02:00  left");
+    ASSERT_EQ(Offered().count(L"PopupPostpone"), 1u);
+    form->PopupPauseOneHour.Click();
+    EXPECT_FALSE(form->TrayIcon.LastBalloon().shown);
+    EXPECT_EQ(Offered().count(L"PopupPostpone"), 0u);
+    Tick(61);  // where the second warning would have come
+    EXPECT_FALSE(form->TrayIcon.LastBalloon().shown);
+    form->PopupResume.Click();
+    EXPECT_EQ(form->TrayIcon.LastBalloon().text, Msg().PauseOver);
+    EXPECT_EQ(Offered().count(L"PopupPostpone"), 0u);  // a fresh period: not yet
 }
 
 // The machine asleep in a pause: the period after it starts fresh and stays so, with
