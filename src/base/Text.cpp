@@ -16,6 +16,14 @@ std::wstring CodePageToWide(std::string_view text, UINT codePage) {
 
 std::wstring AnsiToWide(std::string_view text) { return CodePageToWide(text, CP_ACP); }
 
+std::string WideToUtf8(std::wstring_view text) {
+    const int size = static_cast<int>(text.size());
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), n, nullptr, nullptr);
+    return bytes;
+}
+
 std::wstring TextFileToWide(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xFE")) {
         bytes.remove_prefix(2);

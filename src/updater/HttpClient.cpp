@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "base/Text.h"
 #include "base/LazyImport.h"
 
 namespace {
@@ -212,11 +213,7 @@ HttpClient::HttpClient() : Limits(DefaultLimits()) {}
 HttpClient::~HttpClient() = default;
 
 std::wstring HttpClient::EncodePath(const std::wstring& path) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, path.c_str(), static_cast<int>(path.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string bytes(n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, path.c_str(), static_cast<int>(path.size()), bytes.data(), n,
-                        nullptr, nullptr);
+    const std::string bytes = WideToUtf8(path);
     static const wchar_t hex[] = L"0123456789ABCDEF";
     std::wstring out;
     for (unsigned char c : bytes) {
