@@ -71,7 +71,7 @@ public:
     explicit RestSummary(std::string_view text);
 
     const Parsed& Record() const { return parsed_; }
-    // Days with at least one event, by LocalTime::DayNumber.
+    // Days with an event or a part of work, by LocalTime::DayNumber.
     const std::map<long long, Totals>& Days() const { return days_; }
     Totals Day(const LocalTime& date) const;
     // The seven days ending on lastDay, lastDay with them.
