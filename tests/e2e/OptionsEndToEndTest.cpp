@@ -293,7 +293,8 @@ TEST_F(OptionsOnDesktop, MusicAddedFromElsewherePlaysAndDeletedGoes) {
     ASSERT_TRUE(Closes(open)) << "the file dialog stays";
 
     const std::wstring playlist = dir / L"Music\\Brook.m3u";
-    ASSERT_TRUE(test::WaitUntil([&] { return test::PathExists(playlist); }, 5000))
+    // Made first and written after, unshared: wait for its line.
+    ASSERT_TRUE(test::WaitUntil([&] { return !test::ReadFileBytes(playlist).empty(); }, 5000))
         << "no Brook.m3u";
     EXPECT_EQ(test::ReadFileBytes(playlist), Narrow(piece) + "\r\n");
     HWND list = FindChild(dialog, L"ListBox", L"");

@@ -125,7 +125,8 @@ TEST_F(HandOffTest, TheRunningUpdaterStepsAsideAndTheHeldFileIsStartedInItsPlace
 
     handOff.Start();
     EXPECT_FALSE(handOff);
-    ASSERT_TRUE(test::WaitUntil([&] { return test::PathExists(folder + L"started.txt"); }, 30000));
+    // The stand-in makes its record and then writes it: wait for the line.
+    ASSERT_TRUE(test::WaitUntil([&] { return !Bytes(folder + L"started.txt").empty(); }, 30000));
     // Started as by hand: shown normally, no parameters (the stand-in records
     // only a start without any).
     EXPECT_EQ(Bytes(folder + L"started.txt"), "show=1\n");
