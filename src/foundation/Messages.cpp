@@ -61,6 +61,13 @@ const MessageEntry kMessages[] = {
     {L"MsgPausedUntilResumed", L"Paused until you resume", &MessageTable::PausedUntilResumed},
     // The balloon when a pause ends or the user resumes.
     {L"MsgPauseOver", L"The pause is over: a new work period begins.", &MessageTable::PauseOver},
+    // A part of the tray hint: the rests completed of those begun today.
+    {L"MsgRestsToday", L"Rests today: %d of %d", &MessageTable::RestsToday},
+    // The Statistics window while the record cannot be written; %s is the system's reason.
+    {L"MsgRecordWaits",
+     L"The record of rests cannot be written at the moment (%s). Its newest events wait and "
+     L"are written as soon as it can be.",
+     &MessageTable::RecordWaits},
     {L"MsgFilter", L"All supported files", &MessageTable::Filter},
     {L"MsgMusicExists", L"Music already exists.", &MessageTable::MusicExists},
     {L"MsgDeleteMusic", L"Are you sure to delete seleted music?", &MessageTable::DeleteMusic},

@@ -21,12 +21,12 @@ std::wstring GetDefaultLanguage();
 struct MessageTable {
     std::wstring TarvelTitle, Error, Alert, TimeLeft, TimeOut, PostponesLeft, AwayCounted,
         RestWaits, RestWaitsForCall, LookFarAway, NextShortBreak, OutsideHours, PausedUntil,
-        PausedUntilResumed, PauseOver, Filter, MusicExists, DeleteMusic, RestoreDefault,
-        HotKeyRegisterFailed, NoHelpFile, NoMusicFile, NoUpdater, UpdaterTitle, NoNewVersion,
-        CheckingNew, UpdateUpdaterFirst, RestartTarvel, Downloading, UpdateSuccess, UpdateFailure,
-        Finished, NetworkError, CatalogueNotTrusted, CertificateRefused, CatalogueOutdated,
-        CatalogueExpired, CatalogueFromTheFuture, CatalogueSerialAhead, CatalogueUndated,
-        NoCatalogueKey, CreateError, FolderOthersMayChange;
+        PausedUntilResumed, PauseOver, RestsToday, RecordWaits, Filter, MusicExists, DeleteMusic,
+        RestoreDefault, HotKeyRegisterFailed, NoHelpFile, NoMusicFile, NoUpdater, UpdaterTitle,
+        NoNewVersion, CheckingNew, UpdateUpdaterFirst, RestartTarvel, Downloading, UpdateSuccess,
+        UpdateFailure, Finished, NetworkError, CatalogueNotTrusted, CertificateRefused,
+        CatalogueOutdated, CatalogueExpired, CatalogueFromTheFuture, CatalogueSerialAhead,
+        CatalogueUndated, NoCatalogueKey, CreateError, FolderOthersMayChange;
 };
 
 // The texts a program shows beside its forms' own components: the language in use

@@ -12,8 +12,15 @@ bool NeedsQuotes(std::wstring_view text) {
     return text.find_first_of(L",\"\r\n") != std::wstring_view::npos;
 }
 
-// The whole file, or none when it cannot be read (a missing file reads as empty).
-std::optional<std::string> ReadAll(const std::wstring& fileName) {
+bool WriteAll(HANDLE file, const std::string& bytes) {
+    DWORD written = 0;
+    return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+}  // namespace
+
+std::optional<std::string> RestRecord::Read(const std::wstring& fileName) {
     UniqueFile file(CreateFileW(fileName.c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -32,14 +39,6 @@ std::optional<std::string> ReadAll(const std::wstring& fileName) {
         return std::nullopt;
     return bytes;
 }
-
-bool WriteAll(HANDLE file, const std::string& bytes) {
-    DWORD written = 0;
-    return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-}
-
-}  // namespace
 
 std::string RestRecord::Line(std::string_view time, std::string_view event,
                              std::optional<long long> seconds, std::wstring_view detail) {
@@ -114,7 +113,7 @@ bool RestRecord::Write(const std::string& lines) noexcept {
 
 bool RestRecord::DropBefore(const std::wstring& fileName, std::string_view firstKeptDate) noexcept {
     try {
-        const std::optional<std::string> bytes = ReadAll(fileName);
+        const std::optional<std::string> bytes = Read(fileName);
         if (!bytes) return false;
         if (bytes->empty()) return true;
         std::string kept;

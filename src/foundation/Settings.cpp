@@ -71,6 +71,8 @@ const SettingRow kTable[] = {
      TextSetting{&TTarvelSettings::WorkStart, DefaultWorkStart, DefaultWorkStart, true}, true},
     {L"WorkEnd", TextSetting{&TTarvelSettings::WorkEnd, DefaultWorkEnd, DefaultWorkEnd, true},
      true},
+    // The record of rests is the user's own, beside the settings; kept unless turned off.
+    {L"KeepRecord", BoolSetting{&TTarvelSettings::KeepRecord, true, true}, true},
 };
 
 template <class... Fs>

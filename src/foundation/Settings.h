@@ -42,6 +42,7 @@ struct TTarvelSettings {
     int WorkDays = 0;                   // their days: Monday 1, Tuesday 2, ... Sunday 64
     std::wstring WorkStart;             // "HH:MM" local time
     std::wstring WorkEnd;               // "HH:MM"; before the start: past midnight
+    bool KeepRecord = false;            // each rest's events appended to the record file
     double LastUpdate = 0;              // days since 30 December 1899
 
     bool operator==(const TTarvelSettings&) const = default;

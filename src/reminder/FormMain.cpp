@@ -134,7 +134,9 @@ void TMainForm::ActionStartUpExecute() {
     // Each work period speaks the language of the settings file.
     texts_.Switch(settings_.Language);
     ApplyLanguage(*this, LanguageFile(texts_.Language()));
+    Journal.SetOn(settings_.KeepRecord);
     Cycle.StartWork(PeriodsFromSettings());
+    Journal.WorkStarts(Cycle.WorkLeft());
     Hours.SettingsChanged(HoursFromSettings());
     CarryOut(Micro.SettingsChanged(ShortBreaksFromSettings()));
 }
@@ -175,10 +177,13 @@ void TMainForm::WorkTimerTimer() {
     if (UpdateQuiet()) return;
     RestCycle::Presence forShortBreaks;
     const RestCycle::Cue cue = Cycle.WorkTick(MeasurePresence(&forShortBreaks));
+    // Time away that counted as the rest holds nothing.
+    Journal.HeldTick(Cycle.AwayCounted() ? RestCycle::Hold::None : Cycle.HeldFor());
     // The short break's veil goes before a rest starts: the alert may wait in a nested loop.
     CarryOut(Micro.WorkTick(forShortBreaks, Cycle));
     switch (cue) {
         case RestCycle::Cue::Warn:
+            Journal.Note("warning", Cycle.WorkLeft());
             TrayIcon.ShowBalloonHint(texts_.Msg().TarvelTitle, TimeLeftBalloon(),
                                      ::TrayIcon::BalloonIcon::Info, 10);
             break;
@@ -188,6 +193,8 @@ void TMainForm::WorkTimerTimer() {
 }
 
 void TMainForm::StartAlert() {
+    restSeconds_ = Cycle.RestLeft();
+    Journal.Note("rest-start", restSeconds_);
     ScreenSaverEnded = false;
     WorkTimer.SetEnabled(false);
     TrayIcon.SetCycleIcons(false);
@@ -208,7 +215,10 @@ void TMainForm::RunAlert() {
 
 void TMainForm::RestTimerTimer() {
     switch (Cycle.RestTick(MeasurePresence())) {
-        case RestCycle::Cue::EndRest: RestTimer.SetEnabled(false); break;
+        case RestCycle::Cue::EndRest:
+            RestTimer.SetEnabled(false);
+            Journal.Note("rest-complete", restSeconds_);
+            break;
         case RestCycle::Cue::KeepAlert: KeepAlert(); break;
         case RestCycle::Cue::ResumeAlert:
             ScreenSaverEnded = false;
@@ -238,11 +248,13 @@ void TMainForm::CarryOut(MicroBreaks::Cue cue) {
         case MicroBreaks::Cue::ShowVeil:
             try {
                 ShortBreakVeil.Show(texts_.Msg().LookFarAway, std::to_wstring(Micro.SecondsLeft()));
+                Journal.Note("micro-shown", Micro.LengthSeconds());
             } catch (const TarvelError&) {
                 // No veil, no break: it counts as skipped, and the next comes an interval on.
                 TraceSwallowedError(L"short break veil");
                 ShortBreakVeil.Hide();
                 Micro.Click();
+                Journal.Note("micro-skip", Micro.LengthSeconds(), L"no veil");
             }
             break;
         case MicroBreaks::Cue::UpdateVeil:
@@ -251,21 +263,31 @@ void TMainForm::CarryOut(MicroBreaks::Cue cue) {
         case MicroBreaks::Cue::EndVeil: ShortBreakVeil.Hide(); break;
         case MicroBreaks::Cue::VeilDone:
             ShortBreakVeil.Hide();
+            Journal.Note("micro-complete", Micro.LengthSeconds());
             if (settings_.MicroSound && ShortBreakSound) ShortBreakSound();
             break;
         default: break;
     }
 }
 
-void TMainForm::ShortBreakVeilClick() { CarryOut(Micro.Click()); }
+void TMainForm::ShortBreakVeilClick() {
+    if (Micro.VeilShowing()) Journal.Note("micro-skip", Micro.LengthSeconds(), L"click");
+    CarryOut(Micro.Click());
+}
 
-void TMainForm::ActionSkipShortBreakExecute() { CarryOut(Micro.SkipNext()); }
+void TMainForm::ActionSkipShortBreakExecute() {
+    if (Micro.On() && !Micro.SkipPending())
+        Journal.Note("micro-skip", Micro.LengthSeconds(), Micro.VeilShowing() ? L"menu" : L"next");
+    CarryOut(Micro.SkipNext());
+}
 
 void TMainForm::ActionEnableHookExecute() {
     // Input while the veil shows starts its seconds again.
     if (Micro.VeilShowing()) CarryOut(Micro.Activity());
     const RestCycle::Cue cue = Cycle.Activity();
     if (cue == RestCycle::Cue::None) return;
+    if (cue == RestCycle::Cue::StartWorkAfterAway)
+        Journal.Note("away", Cycle.Absence(), RestJournal::CauseName(Cycle.AbsenceCause()));
     MediaPlayer.Close();
     ResumeWork();
     if (cue == RestCycle::Cue::StartWorkAfterAway)
@@ -288,6 +310,7 @@ bool TMainForm::UpdateQuiet() {
     if (wanted != Quiet::None) {
         if (wanted != quiet_) {
             quiet_ = wanted;
+            if (wanted == Quiet::OutsideHours) Journal.Note("off-hours", {}, RecordUntil());
             // Nothing counts: the work period stands, a veil that shows goes.
             CarryOut(Micro.SettingsChanged({}));
             TrayIcon.HideBalloonHint();
@@ -300,6 +323,7 @@ bool TMainForm::UpdateQuiet() {
     if (quiet_ == Quiet::None && edge != WorkingHours::Edge::Began) return false;
     const bool pauseOver = quiet_ == Quiet::Paused;
     quiet_ = Quiet::None;
+    if (pauseOver) Journal.Note("resume");
     ResumeWork();
     UpdatePostponeItem();
     if (pauseOver)
@@ -346,6 +370,21 @@ std::wstring TMainForm::QuietReason() const {
     return text;
 }
 
+std::wstring TMainForm::RecordUntil() const {
+    std::optional<LocalTime> until;
+    if (Paused && Paused->Active()) {
+        if (Paused->UntilResumed()) return L"until resumed";
+        if (const auto end = Paused->End()) until = UtcToLocal(*end);
+    } else if (Hours.On()) {
+        until = Hours.NextStart(LocalNow());
+    }
+    if (!until) return L"";
+    wchar_t text[40];
+    swprintf(text, 40, L"until %04d-%02d-%02dT%02d:%02d", until->year, until->month, until->day,
+             until->hour, until->minute);
+    return text;
+}
+
 void TMainForm::StartPause(::Pause::Length length) {
     if (!Paused) return;
     // A pause that cannot be written still runs: the user is told once it holds.
@@ -355,6 +394,7 @@ void TMainForm::StartPause(::Pause::Length length) {
     } catch (const TarvelError&) {
         unwritten = std::current_exception();
     }
+    Journal.Note("pause", {}, RecordUntil());
     UpdateQuiet();
     // A pause chosen anew (one replacing another) shows its own end.
     if (quiet_ != Quiet::None) ShowQuiet();
@@ -401,7 +441,11 @@ void TMainForm::WMWtsSessionChange(WPARAM change) {
 }
 
 void TMainForm::WMHotKey() {
+    const bool resting = Cycle.CurrentPhase() == RestCycle::Phase::Rest;
+    const int left = Cycle.RestLeft();
     if (!Cycle.Interrupt()) return;
+    // F4 after the rest is over only starts work sooner: the rest was had.
+    if (resting) Journal.Note("rest-early", left);
     RestTimer.SetEnabled(false);
     MediaPlayer.Close();
     TurnMonitorOn();
@@ -414,11 +458,13 @@ std::wstring TMainForm::TimeLeftBalloon() const {
     return TimeLeftText(Cycle.WorkLeft(), texts_.Msg().TimeLeft);
 }
 
-std::wstring TMainForm::TimeLeftHint() const {
+std::wstring TMainForm::TimeLeftHint() {
     TrayHint hint = TrayHint::TimeLeft(texts_.Msg().TarvelTitle, FormatSeconds(Cycle.WorkLeft()),
                                        texts_.Msg().TimeLeft);
     if (const int next = Micro.SecondsToNext(); next != MicroBreaks::NoneComing)
         hint.Add(NextShortBreakText(next, texts_.Msg().NextShortBreak));
+    if (const RestJournal::Rests today = Journal.Today(); today.started > 0)
+        hint.Add(RestsTodayText(texts_.Msg().RestsToday, today.completed, today.started));
     return hint.Text();
 }
 
@@ -466,7 +512,10 @@ void TMainForm::UpdatePostponeItem() {
 }
 
 void TMainForm::ActionPostponeExecute() {
-    if (Cycle.Postpone()) TrayIcon.HideBalloonHint();
+    if (Cycle.Postpone()) {
+        TrayIcon.HideBalloonHint();
+        Journal.Note("postpone", RestCycle::PostponeSeconds);
+    }
     UpdatePostponeItem();
 }
 
@@ -489,6 +538,7 @@ void TMainForm::ActionOptionExecute() {
 void TMainForm::OptionDialogClosed(const std::wstring& languageBefore) {
     if (WorkTimer.Enabled()) {
         LoadSettings(settings_);
+        Journal.SetOn(settings_.KeepRecord);
         texts_.Switch(settings_.Language);
         Cycle.SettingsChanged(PeriodsFromSettings());
         Hours.SettingsChanged(HoursFromSettings());
@@ -571,6 +621,8 @@ void TMainForm::ActionPlayMusicExecute() {
         TraceSwallowedError(L"rest music");
         MediaPlayer.Close();
         RestTimer.SetEnabled(false);
+        if (Cycle.CurrentPhase() == RestCycle::Phase::Rest)
+            Journal.Note("rest-early", Cycle.RestLeft(), L"no music");
         Cycle.AlertFailed();
     }
 }

@@ -10,13 +10,16 @@
 #include "Resources.h"
 #include "foundation/Identity.h"
 #include "foundation/Meetings.h"
+#include "foundation/Paths.h"
 #include "foundation/Messages.h"
 #include "foundation/Presence.h"
+#include "foundation/RestRecord.h"
 #include "foundation/Settings.h"
 #include "reminder/AlertChoice.h"
 #include "reminder/MicroBreaks.h"
 #include "reminder/Pause.h"
 #include "reminder/RestCycle.h"
+#include "reminder/RestJournal.h"
 #include "reminder/WorkingHours.h"
 #include "ui/Action.h"
 #include "ui/Form.h"
@@ -141,6 +144,10 @@ public:
     std::function<::Pause::UtcTicks()> UtcNow = SystemUtcNow;
     ::Pause::LocalToUtc LocalToUtc = SystemLocalToUtc;
     std::function<std::optional<LocalTime>(::Pause::UtcTicks)> UtcToLocal = SystemUtcToLocal;
+    // The record of rests beside the settings file, and the time its lines carry; tests
+    // stand in for the clock before Create().
+    std::function<std::string()> RecordTime = IsoLocalTimeNow;
+    RestJournal Journal{RecordFileNameFor(GetSettingsFileName()), [this] { return RecordTime(); }};
 
     // ---- Events -----------------------------------------------------------------------
     void FormCreate() override;
@@ -204,6 +211,8 @@ private:
     std::wstring QuietHint() const;
     // Until when nothing counts, as the hint and a click's balloon say it.
     std::wstring QuietReason() const;
+    // The detail of a pause's or the hours' line in the record: "until 2027-01-04T08:00".
+    std::wstring RecordUntil() const;
     // The animation frames, or the pause's still picture.
     void ShowPausedIcon(bool paused);
     // Does with the veil what the short breaks' rules answered.
@@ -216,7 +225,7 @@ private:
     RestCycle::Presence MeasurePresence(RestCycle::Presence* forShortBreaks = nullptr);
     void KeepAlert();
     // The hint of a work period: the time left.
-    std::wstring TimeLeftHint() const;
+    std::wstring TimeLeftHint();
     // The time left as the balloons say it.
     std::wstring TimeLeftBalloon() const;
     // The tray and timers of a work period that begins now.
@@ -232,4 +241,5 @@ private:
     ULONGLONG sleptBefore_ = 0;  // the machine's time asleep as of the last tick
     Quiet quiet_ = Quiet::None;
     bool pausedIconShown_ = false;
+    int restSeconds_ = 0;  // the length of the rest running, as it began
 };

@@ -25,6 +25,7 @@ void RestCycle::StartWork(const Periods& periods) {
     interruptAllowed_ = false;
     postponesLeft_ = PostponesPerPeriod;
     absence_ = 0;
+    absenceCause_ = AwayCause::Idle;
     awayCounted_ = false;
     held_ = Hold::None;
     alertStopped_ = false;
@@ -47,7 +48,13 @@ long long AbsenceAfterTick(long long absence, const RestCycle::Presence& presenc
 }
 
 void RestCycle::TrackAbsence(const Presence& presence) {
+    const long long before = absence_;
     absence_ = AbsenceAfterTick(absence_, presence, locked_);
+    // An absence begins from none; the one that counted keeps its cause. Sleep says
+    // more than a lock, a lock more than idleness.
+    if (before == 0 && !awayCounted_) absenceCause_ = AwayCause::Idle;
+    if (locked_ && absenceCause_ == AwayCause::Idle) absenceCause_ = AwayCause::Lock;
+    if (presence.sleptSeconds > 0) absenceCause_ = AwayCause::Sleep;
     // A rest of no length has nothing to be counted against.
     if (restLeft_ > 0 && absence_ >= restLeft_) awayCounted_ = true;
 }

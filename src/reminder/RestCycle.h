@@ -93,6 +93,11 @@ public:
     Hold HeldFor() const { return held_; }
     // The time away has counted as the rest; the next activity starts work afresh.
     bool AwayCounted() const { return awayCounted_; }
+    // What kept the user away, the strongest seen in the absence running.
+    enum class AwayCause { Idle, Lock, Sleep };
+    // The absence running (or, until the next work period, the one that counted) and why.
+    long long Absence() const { return absence_; }
+    AwayCause AbsenceCause() const { return absenceCause_; }
     // No short break now: the warning minutes, a rest that waits, runs or is over,
     // or time away that has counted as the rest.
     bool RestNear() const {
@@ -130,6 +135,7 @@ private:
     int postponesLeft_ = PostponesPerPeriod;
     bool locked_ = false;
     long long absence_ = 0;  // seconds of the absence running now
+    AwayCause absenceCause_ = AwayCause::Idle;
     bool awayCounted_ = false;
     Hold held_ = Hold::None;
     bool alertStopped_ = false;

@@ -46,6 +46,16 @@ std::wstring NextShortBreakText(int seconds, const std::wstring& text) {
     return FillIn(text, FormatSeconds(seconds));
 }
 
+std::wstring RestsTodayText(const std::wstring& text, int completed, int started) {
+    std::wstring result = text;
+    const size_t first = result.find(L"%d");
+    const size_t second = first == std::wstring::npos ? first : result.find(L"%d", first + 2);
+    if (second == std::wstring::npos)
+        return result + L" " + std::to_wstring(completed) + L"/" + std::to_wstring(started);
+    result.replace(second, 2, std::to_wstring(started));
+    return result.replace(first, 2, std::to_wstring(completed));
+}
+
 std::wstring DayAndTimeText(const LocalTime& when) {
     const SYSTEMTIME time = when.ToSystemTime();
     wchar_t day[80] = L"";

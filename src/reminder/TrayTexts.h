@@ -17,6 +17,9 @@ std::wstring PostponeCaption(const std::wstring& caption, const std::wstring& le
 // "next short break in 00:05:00": the language's text with the time in place of its
 // "%s"; a text without one gets the time after it, so the count is never lost.
 std::wstring NextShortBreakText(int seconds, const std::wstring& text);
+// "Rests today: 4 of 5": the first "%d" the rests completed, the second those begun;
+// a translation that lost them shows "4/5" after its text.
+std::wstring RestsTodayText(const std::wstring& text, int completed, int started);
 // "Mon 08:00": the short name of the day and the time without seconds, both in the
 // user's regional format (for when the working hours start or a pause ends).
 std::wstring DayAndTimeText(const LocalTime& when);

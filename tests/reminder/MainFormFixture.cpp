@@ -53,6 +53,10 @@ void MainFormTest::TearDown() {
     RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, ExtractFileName(GetExeFileName()).c_str());
 }
 
+std::string MainFormTest::Record() const {
+    return test::ReadFileBytes(RecordFileNameFor(GetSettingsFileName()));
+}
+
 void MainFormTest::WriteSettings(const std::string& lines) {
     test::WriteFileBytes(GetSettingsFileName(), "[Settings]\r\n" + lines);
 }
@@ -80,6 +84,14 @@ void MainFormTest::Start() {
     form->UtcToLocal = [this](Pause::UtcTicks utc) { return std::optional(LocalAt(utc)); };
     form->LocalToUtc = [this](const LocalTime& local) {
         return std::optional(UtcOf(local) - zoneMinutes * Pause::TicksPerMinute);
+    };
+    // The record's lines carry the same wall time, read without counting as the form's.
+    form->RecordTime = [this] {
+        const Pause::UtcTicks local = UtcNow() + zoneMinutes * Pause::TicksPerMinute;
+        const FILETIME file{static_cast<DWORD>(local), static_cast<DWORD>(local >> 32)};
+        SYSTEMTIME time{};
+        FileTimeToSystemTime(&file, &time);
+        return IsoLocalTime(time, static_cast<int>(zoneMinutes));
     };
     form->Create();
     SetApplicationWindow(probe);

@@ -27,6 +27,8 @@ protected:
     // Runs the work period out, so that the rest starts on the last tick.
     void RunWorkOut();
     std::vector<LPARAM> MonitorCommands() const { return monitor; }
+    // The record of rests beside the settings file, as it stands.
+    std::string Record() const;
 
     test::TempDir dir;
     test::BoxWatcher boxes;

@@ -60,6 +60,8 @@ TEST_F(QuietTimesTest, OutsideTheHoursNothingCountsAndTheirStartBeginsAFreshPeri
         SCOPED_TRACE(c.hours);
         form.reset();
         now = 1000000;
+        // A fresh installation each: no rests of the day before in the hint.
+        DeleteFileW(RecordFileNameFor(GetSettingsFileName()).c_str());
         StartWith(std::string(kShort) + c.hours);
         EXPECT_EQ(Counting(), c.inside);
         if (c.inside) {

@@ -358,6 +358,36 @@ TEST(RestCycleRules, TimeAwayAndPresentationsTable) {
     }
 }
 
+struct CauseCase {
+    const char* what;
+    const char* script;  // as Drive reads it; the time away counts as the rest at its end
+    long long absence;
+    RestCycle::AwayCause cause;
+};
+
+// What the record says of a time away that counted: how long, and why.
+TEST(RestCycleRules, TimeAwayThatCountedKnowsItsLengthAndCause) {
+    using Cause = RestCycle::AwayCause;
+    const CauseCase cases[] = {
+        {"idle", "w10 i75", 75, Cause::Idle},
+        {"a lock", "w10 L w70", 70, Cause::Lock},
+        {"idle, then a lock", "w10 i20 L w50", 70, Cause::Lock},
+        {"sleep", "w10 s3600", 3600, Cause::Sleep},
+        {"idle, then sleep", "w10 i40 s30", 70, Cause::Sleep},
+        // An earlier absence ended by input leaves no cause behind.
+        {"a short lock, input, then idle", "w10 L w20 U w1 i70", 70, Cause::Idle},
+    };
+    for (const auto& c : cases) {
+        const RestCycle::Periods periods{3, 1, true, true, true};
+        RestCycle cycle;
+        cycle.StartWork(periods);
+        Drive(cycle, periods, c.script);
+        ASSERT_TRUE(cycle.AwayCounted()) << c.what;
+        EXPECT_EQ(cycle.Absence(), c.absence) << c.what;
+        EXPECT_EQ(cycle.AbsenceCause(), c.cause) << c.what;
+    }
+}
+
 struct CallCase {
     const char* what;
     bool presentations, calls;  // what holds the rest

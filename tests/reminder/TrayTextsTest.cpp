@@ -51,6 +51,22 @@ TEST(TrayTexts, NextShortBreak) {
     for (const auto& c : cases) EXPECT_EQ(NextShortBreakText(c.seconds, c.text), c.shown) << c.text;
 }
 
+TEST(TrayTexts, RestsToday) {
+    const struct {
+        const wchar_t* text;
+        int completed, started;
+        const wchar_t* shown;
+    } cases[] = {
+        {L"Rests today: %d of %d", 4, 5, L"Rests today: 4 of 5"},
+        {L"%d von %d Pausen", 0, 12, L"0 von 12 Pausen"},
+        // A translation that lost one or both still shows the figures, in order.
+        {L"Rests today: %d", 3, 4, L"Rests today: %d 3/4"},
+        {L"Rests today", 1, 1, L"Rests today 1/1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RestsTodayText(c.text, c.completed, c.started), c.shown) << c.text;
+}
+
 // The locale's own answers, asked another way than the text asks them: the short day
 // name by its number, the time through its own call.
 std::wstring LocaleDayName(LCTYPE which) {
