@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "foundation/Identity.h"
 #include "tests/support/DesktopTest.h"
@@ -16,6 +18,8 @@ constexpr int kIconX = test::TrayIconX, kIconY = test::TrayIconY;
 
 using test::TrayPicture;
 using test::Xdo;
+
+using Lines = std::vector<std::string>;
 
 // The hint while the rest runs.
 const std::wstring kRestHint = L"Tarvel - Have a rest!";
@@ -160,10 +164,26 @@ TEST_F(TarvelOnDesktop, RestStillsTheIconAndTheNextMovementAfterItStartsWork) {
     ASSERT_TRUE(Xdo("click 3"));
     EXPECT_TRUE(test::WaitUntil([&] { return MenuOpen(); }, 1500))
         << "a right click at work opens no menu";
+    // The record holds exactly what happened: a rest had in full, and the next period.
+    EXPECT_EQ(RecordEvents(),
+              (Lines{"work-start,0,", "rest-start,60,", "rest-complete,60,", "work-start,300,"}));
+}
+
+// The rest's seconds short, as the record says them.
+int SecondsShort(const std::string& event) {
+    return event.rfind("rest-early,", 0) == 0 ? std::atoi(event.c_str() + 11) : -1;
 }
 
 TEST_F(TarvelOnDesktop, F4EndsTheRestAtOnce) {
     EXPECT_TRUE(F4StartsWork(true)) << "F4 did not start work";
+    // Ended early, some seconds into its five minutes.
+    const Lines events = RecordEvents();
+    ASSERT_EQ(events.size(), 4u) << ::testing::PrintToString(events);
+    EXPECT_EQ(events[0], "work-start,0,");
+    EXPECT_EQ(events[1], "rest-start,300,");
+    EXPECT_GT(SecondsShort(events[2]), 200) << events[2];
+    EXPECT_LT(SecondsShort(events[2]), 300) << events[2];
+    EXPECT_EQ(events[3], "work-start,300,");
 }
 
 TEST_F(TarvelOnDesktop, F4DoesNothingWhenInterruptionIsOff) {
@@ -173,10 +193,14 @@ TEST_F(TarvelOnDesktop, F4DoesNothingWhenInterruptionIsOff) {
     EXPECT_TRUE(tarvel.Running());
     EXPECT_NE(TrayPicture(), emptyTray) << "the icon went";
     EXPECT_EQ(test::HoverTrayHint(kRestHint), kRestHint) << "the rest ended";
+    EXPECT_EQ(RecordEvents(), (Lines{"work-start,0,", "rest-start,300,"}));
     // The same key, given the same way, ends the rest with interruption on.
     tarvel.Kill();
     emptyTray = test::EmptyTrayPicture();
     EXPECT_TRUE(F4StartsWork(true)) << "F4 did not reach Tarvel";
+    const Lines events = RecordEvents();
+    ASSERT_EQ(events.size(), 6u) << ::testing::PrintToString(events);
+    EXPECT_EQ(events[4].substr(0, 11), "rest-early,");
 }
 
 TEST_F(TarvelOnDesktop, PostponeFromTheMenuInTheWarningMinutes) {
@@ -214,6 +238,8 @@ TEST_F(TarvelOnDesktop, PostponeFromTheMenuInTheWarningMinutes) {
     Xdo("click 1");
     EXPECT_TRUE(test::WaitUntil([&] { return !MenuOpen(); }, 5000));
     EXPECT_TRUE(tarvel.Running());
+    // A one-minute period has no warning at two minutes, nor one at its start.
+    EXPECT_EQ(RecordEvents(), (Lines{"work-start,60,", "postpone,300,"}));
 }
 
 // Tarvel's main form, which the session notifications go to.
@@ -250,6 +276,15 @@ TEST_F(TarvelOnDesktop, NoInputForTheRestPeriodCountsAsTheRest) {
     const std::wstring hint = test::HoverTrayHint(L"Tarvel - 00:0");
     EXPECT_TRUE(hint == L"Tarvel - 00:05:00  left" || hint.rfind(L"Tarvel - 00:04:5", 0) == 0)
         << test::Narrow(hint);
+    // The time away, a minute and some seconds of no input, counted as the rest.
+    const Lines events = RecordEvents();
+    ASSERT_EQ(events.size(), 3u) << ::testing::PrintToString(events);
+    EXPECT_EQ(events[0], "work-start,300,");
+    ASSERT_EQ(events[1].rfind("away,", 0), 0u) << events[1];
+    EXPECT_GE(std::atoi(events[1].c_str() + 5), 60) << events[1];
+    EXPECT_LT(std::atoi(events[1].c_str() + 5), 120) << events[1];
+    EXPECT_EQ(events[1].substr(events[1].size() - 5), ",idle") << events[1];
+    EXPECT_EQ(events[2], "work-start,300,");
 }
 
 // A balloon outlives the Tarvel that showed it for some seconds, its tail over the

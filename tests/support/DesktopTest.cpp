@@ -14,6 +14,20 @@ std::wstring UserSettingsFile(const std::wstring& installDir) {
     return SettingsFileNameFor(installDir, known, user);
 }
 
+std::vector<std::string> RecordEvents(const std::wstring& recordFile) {
+    std::vector<std::string> events;
+    const std::string text = ReadFileBytes(recordFile);
+    size_t at = text.find('\n');  // past the header
+    while (at != std::string::npos && at + 1 < text.size()) {
+        const size_t end = text.find('\n', at + 1);
+        std::string line = text.substr(at + 1, end == std::string::npos ? end : end - at - 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        events.push_back(line.substr(line.find(',') + 1));
+        at = end;
+    }
+    return events;
+}
+
 HWND WaitForTarvelWindow(DWORD processId, int timeoutMs) {
     HWND found = nullptr;
     WaitUntil(

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/LogonEntry.h"
+#include "foundation/RestRecord.h"
 #include "tests/support/Files.h"
 #include "tests/support/Processes.h"
 #include "tests/support/UnixSide.h"
@@ -21,6 +22,9 @@ namespace test {
 
 // The settings file of the Wine user in an installation folder.
 std::wstring UserSettingsFile(const std::wstring& installDir);
+// The events of a record of rests, without their times: "rest-start,60," a line; a
+// torn last line too, as it stands. None when there is no record.
+std::vector<std::string> RecordEvents(const std::wstring& recordFile);
 // Tarvel's hidden application window in the given process, once it is there.
 HWND WaitForTarvelWindow(DWORD processId, int timeoutMs = 15000);
 
@@ -90,6 +94,8 @@ protected:
         RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
     }
     std::wstring SettingsPath() const { return UserSettingsFile(dir.Path()); }
+    std::wstring RecordPath() const { return RecordFileNameFor(SettingsPath()); }
+    std::vector<std::string> RecordEvents() const { return test::RecordEvents(RecordPath()); }
     // Writes the settings file as given, starts Tarvel and waits for its window
     // and its tray icon.
     void Launch(const std::string& settingsFile) {
