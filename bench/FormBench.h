@@ -1,5 +1,5 @@
-// What the benchmark programs that host the real main form share: the clock
-// (Clock.h), a figure's line, and a temporary installation folder
+// What the benchmark programs that host the real main form share: the clock and
+// a figure's line (Clock.h), and a temporary installation folder
 // with the settings the program measures with.
 #pragma once
 
@@ -17,14 +17,6 @@
 #include "ui/Application.h"
 
 namespace bench {
-
-// "name min median max", in milliseconds.
-inline void PrintFigure(const char* name, std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    std::printf("%s %.1f %.1f %.1f\n", name, values.front(), median, values.back());
-}
 
 // The application set up and an installation folder of its own, whose settings
 // file holds the given [Settings] lines, for as long as it lives.

@@ -288,6 +288,9 @@ Section "Uninstall"
   ; What was installed, then what the programs make; anything else stays.
   !include "${LISTS}/uninstall.nsh"
   Delete "$INSTDIR\Tarvel - *.ini"
+  ; The record of rests beside each user's settings; its pruning's leftover
+  ; ("... - history.csv.tmp") goes with the *.tmp below.
+  Delete "$INSTDIR\Tarvel - * - history.csv"
   Delete "$INSTDIR\Tarvel.ini"
   Delete "$INSTDIR\Update.ini"
   Delete "$INSTDIR\Update.ini.sig"

@@ -6,6 +6,12 @@
 namespace {
 
 constexpr long long SecondsPerDay = 24 * 60 * 60;
+// The longest work period one may set is a day; twice that with every rest put off
+// is more than anyone works unbroken. A longer period means a time the record got
+// wrong (a clock set far ahead, a damaged line): its work ends at the cap, so one bad
+// line adds at most two days of work and a few days to the summary, not the
+// thousands of years to a date that is no date of ours.
+constexpr long long MaxWorkSeconds = 2 * SecondsPerDay;
 
 // clang-format off
 constexpr std::array<std::pair<std::string_view, RestSummary::Kind>, 14> kNames{{
@@ -174,11 +180,13 @@ RestSummary::Parsed RestSummary::Parse(std::string_view text) {
 // closes at its last event: past the last sign of life nothing is known. A period is
 // cut at each local midnight (by the offset of its start), each part counted on its
 // own date. Times run in UTC, so an offset change mid-period counts the real length.
+// A period counts at most MaxWorkSeconds.
 RestSummary::RestSummary(std::string_view text) : parsed_(Parse(text)) {
     const Event* open = nullptr;
     auto closeWork = [&](long long endUtc) {
         if (!open) return;
         long long from = open->utc;
+        if (endUtc - from > MaxWorkSeconds) endUtc = from + MaxWorkSeconds;
         for (long long day = open->day; from < endUtc; ++day) {
             const long long midnight = (day + 1) * SecondsPerDay - open->offset;
             const long long partEnd = endUtc < midnight ? endUtc : midnight;

@@ -3,12 +3,15 @@
 Help.hhp, the installation's Help/<code>/Help.chm must be a compiled help file
 (ITSF header, ITSP directory) whose directory lists every page of the project,
 its table of contents and its system file, each at the size of its source.
-Every shipped language without a guide of its own must have the English one.
+Every link of a page and of the table of contents must lead to a page of the
+project and, with a #name, to an id on it. Every shipped language without a
+guide of its own must have the English one.
 
     check_help.py <installation Help folder> <help sources folder> [<Language folder>]
 """
 
 import os
+import re
 import struct
 import sys
 
@@ -76,6 +79,30 @@ def project(path):
     return options, files
 
 
+LINK = re.compile(r'(?:href|value)="([^"#:]*\.htm)(?:#([^"]*))?"', re.IGNORECASE)
+ID = re.compile(r'\sid="([^"]*)"')
+
+
+def check_links(code, src, files):
+    """Links within the guide: to a page it holds, and to an id on that page.
+    Links with a scheme (http:, mailto:) are left alone."""
+    pages = [name for name in files if name.lower().endswith((".htm", ".html"))]
+    ids = {}
+    for name in pages:
+        ids[name] = set(ID.findall(open(os.path.join(src, name), encoding="utf-8").read()))
+    count = 0
+    for name in pages + ["Help.hhc"]:
+        text = open(os.path.join(src, name), encoding="utf-8", errors="replace").read()
+        for target, anchor in LINK.findall(text):
+            count += 1
+            where = "%s: %s links to %s" % (code, name, target + ("#" + anchor if anchor else ""))
+            if target not in ids:
+                failures.append(where + ", which is not a page of the guide")
+            elif anchor and anchor not in ids[target]:
+                failures.append(where + ", which has no such id")
+    print("%s: %d links within the guide" % (code, count))
+
+
 def check(code, chm, src):
     if not os.path.isfile(chm):
         failures.append("%s: no Help.chm in the installation" % code)
@@ -135,6 +162,7 @@ def main():
     if not codes:
         failures.append("no help projects under %s" % sources)
     for code in codes:
+        check_links(code, os.path.join(sources, code), project(os.path.join(sources, code, "Help.hhp"))[1])
         check(code, os.path.join(installed, code, "Help.chm"), os.path.join(sources, code))
     if len(sys.argv) > 3:
         check_english_copies(installed, sys.argv[3], codes)

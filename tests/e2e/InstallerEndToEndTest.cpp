@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/LogonEntry.h"
+#include "foundation/RestRecord.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -46,9 +47,10 @@ bool MadeByARun(const std::wstring& name) {
         return name.size() >= tail.size() &&
                name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
     };
-    return (name.rfind(L"Tarvel - ", 0) == 0 && endsWith(L".ini")) || name == L"Tarvel.ini" ||
-           name == L"Update.ini" || name == L"Update.ini.sig" || name == L"Update.bat" ||
-           name == L"Updater.exe.old" || endsWith(L".tmp");
+    return (name.rfind(L"Tarvel - ", 0) == 0 &&
+            (endsWith(L".ini") || endsWith(L" - history.csv"))) ||
+           name == L"Tarvel.ini" || name == L"Update.ini" || name == L"Update.ini.sig" ||
+           name == L"Update.bat" || name == L"Updater.exe.old" || endsWith(L".tmp");
 }
 
 class InstallerOnFreshMachine : public ::testing::Test {
@@ -131,6 +133,10 @@ TEST_F(InstallerOnFreshMachine, InstallsRunsAndUninstallsWithoutATrace) {
     for (const wchar_t* name :
          {L"Update.ini", L"Update.ini.sig", L"Update.bat", L"Tarvel.exe.tmp", L"Updater.exe.old"})
         test::WriteFileBytes(installDir + name, "x");
+    // The record of rests, and what its pruning leaves when cut off before its rename.
+    const std::wstring record = RecordFileNameFor(test::UserSettingsFile(installDir));
+    test::WriteFileBytes(record, "time,event,seconds,detail\r\n");
+    test::WriteFileBytes(record + L".tmp", "time,event,seconds,detail\r\n");
 
     // The uninstaller closes the running Tarvel first (which writes its settings and
     // its Run value as it ends), then takes everything away.
@@ -203,11 +209,15 @@ TEST_F(InstallerOnFreshMachine, UpgradeClosesTarvelAndKeepsSettingsUninstallKeep
     // Settings the user chose, and files of the user's own in the folder.
     ASSERT_NO_FATAL_FAILURE(StartTarvel("WorkPeriod=42\r\n"));
     const std::wstring settings = test::UserSettingsFile(installDir);
+    // A summary the user exported into the folder is the user's: only the record goes.
     const std::map<std::wstring, std::string> own = {
         {L"My notes.txt", "mine"},
         {L"Music\\My piece.wav", test::WavTone(0.2)},
+        {L"Tarvel - statistics.csv", "day,work\r\n"},
     };
     for (const auto& [name, bytes] : own) test::WriteFileBytes(installDir + name, bytes);
+    const std::wstring record = RecordFileNameFor(settings);
+    test::WriteFileBytes(record, "time,event,seconds,detail\r\n");
 
     // The same setup program again: it closes the running Tarvel, replaces the
     // files and leaves the settings and the user's files alone.
@@ -222,6 +232,7 @@ TEST_F(InstallerOnFreshMachine, UpgradeClosesTarvelAndKeepsSettingsUninstallKeep
     std::map<std::wstring, std::string> left = test::FilesBelow(installDir);
     EXPECT_EQ(left, own) << "the uninstaller removed the user's files or left some of its own";
     EXPECT_FALSE(test::PathExists(settings));
+    EXPECT_FALSE(test::PathExists(record)) << "the record of rests is left";
     EXPECT_FALSE(test::PathExists(installDir + L"Language"))
         << "an empty folder of the installation is left";
     EXPECT_FALSE(test::PathExists(shortcut));

@@ -149,6 +149,65 @@ TEST(RestSummary, KeepsUnknownEventsAndTheirText) {
     EXPECT_TRUE(RestSummary("").Days().empty());
 }
 
+// A time far from the others (a clock set wrong, a damaged line) ends or begins a
+// period of thousands of years: its work stops two days after it began, so the
+// summary keeps a few days and sane totals, and the bad line costs next to nothing.
+TEST(RestSummary, CapsAPeriodThatABadTimeStretches) {
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t days;            // in Days()
+        long long workSeconds;  // over all of them
+    };
+    constexpr long long Cap = 48 * 3600;
+    // clang-format off
+    const Case cases[] = {
+        // The cap's own length still counts whole: the period is real for all we know.
+        {"two days exactly",
+         std::string(kHeader) +
+         "2027-01-04T09:00:00+01:00,work-start,,\n"
+         "2027-01-06T09:00:00+01:00,rest-start,,\n",
+         3, Cap},
+        {"a far-future end",
+         std::string(kHeader) +
+         "2027-01-04T09:00:00+01:00,work-start,,\n"
+         "9999-12-31T10:00:00+01:00,rest-start,,\n",
+         4, Cap},
+        {"a far-past start",
+         std::string(kHeader) +
+         "0001-01-01T09:00:00+00:00,work-start,,\n"
+         "2027-01-04T10:00:00+01:00,rest-start,,\n",
+         4, Cap},
+        // The bad line is the last sign of life the next work-start closes work at.
+        {"a far-future line between periods",
+         std::string(kHeader) +
+         "2027-01-04T09:00:00+01:00,work-start,,\n"
+         "9999-12-31T10:00:00+01:00,warning,,\n"
+         "2027-01-04T11:00:00+01:00,work-start,,\n"
+         "2027-01-04T11:50:00+01:00,rest-start,,\n",
+         4, Cap + 50 * 60},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RestSummary summary(c.text);
+        EXPECT_EQ(summary.Record().unreadLines, 0);
+        EXPECT_EQ(summary.Days().size(), c.days);
+        long long work = 0;
+        for (const auto& [day, totals] : summary.Days()) {
+            EXPECT_LE(totals.workSeconds, 24 * 3600) << "day " << day;
+            work += totals.workSeconds;
+        }
+        EXPECT_EQ(work, c.workSeconds);
+    }
+    // Split on the days it covers: 15 hours, a whole day, 9 hours.
+    const RestSummary summary(cases[1].text);
+    EXPECT_EQ(summary.Day(Date(2027, 1, 4)).workSeconds, 15 * 3600);
+    EXPECT_EQ(summary.Day(Date(2027, 1, 5)).workSeconds, 24 * 3600);
+    EXPECT_EQ(summary.Day(Date(2027, 1, 6)).workSeconds, 9 * 3600);
+    EXPECT_EQ(summary.Day(Date(9999, 12, 31)).restsDue, 1);
+}
+
 // 400 days from 1 December 2026, each with eight hours of work in periods of 50
 // minutes, a rest after each, short breaks every 10 minutes (one in five skipped),
 // and a postponed rest on even days.
