@@ -89,3 +89,11 @@ std::wstring ClockTimeText(int minute) {
     swprintf(text, std::size(text), L"%02d:%02d", minute / 60, minute % 60);
     return text;
 }
+
+uint64_t FileTimeTicks(const FILETIME& time) {
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+FILETIME TicksFileTime(uint64_t ticks) {
+    return {static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+}

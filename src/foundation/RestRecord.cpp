@@ -5,6 +5,7 @@
 #include "base/Errors.h"
 #include "base/Handles.h"
 #include "base/Text.h"
+#include "foundation/Dates.h"
 
 namespace {
 
@@ -177,10 +178,9 @@ std::string IsoLocalTimeNow() {
     FILETIME u{}, l{};
     SystemTimeToFileTime(&utc, &u);
     SystemTimeToFileTime(&local, &l);
-    const auto ticks = [](const FILETIME& f) {
-        return static_cast<long long>(ULARGE_INTEGER{{f.dwLowDateTime, f.dwHighDateTime}}.QuadPart);
-    };
-    const long long minutes = (ticks(l) - ticks(u)) / (60ll * 10'000'000);
+    const long long minutes =
+        (static_cast<long long>(FileTimeTicks(l)) - static_cast<long long>(FileTimeTicks(u))) /
+        (60ll * 10'000'000);
     return IsoLocalTime(local, static_cast<int>(minutes));
 }
 

@@ -387,29 +387,26 @@ std::wstring TMainForm::RecordUntil() const {
 
 void TMainForm::StartPause(::Pause::Length length) {
     if (!Paused) return;
-    // A pause that cannot be written still runs: the user is told once it holds.
-    std::exception_ptr unwritten;
-    try {
-        Paused->Start(length, UtcNow(), LocalNow(), Hours, LocalToUtc);
-    } catch (const TarvelError&) {
-        unwritten = std::current_exception();
-    }
-    Journal.Note("pause", {}, RecordUntil());
-    UpdateQuiet();
-    // A pause chosen anew (one replacing another) shows its own end.
-    if (quiet_ != Quiet::None) ShowQuiet();
-    if (unwritten) Application::Instance().Guard([&] { std::rethrow_exception(unwritten); });
+    ChangePause([&] { Paused->Start(length, UtcNow(), LocalNow(), Hours, LocalToUtc); });
 }
 
 void TMainForm::ActionResumeExecute() {
     if (!Paused) return;
+    ChangePause([&] { Paused->Resume(); });
+}
+
+void TMainForm::ChangePause(const std::function<void()>& change) {
+    // A pause that cannot be written still holds: the user is told once it does.
     std::exception_ptr unwritten;
     try {
-        Paused->Resume();
+        change();
     } catch (const TarvelError&) {
         unwritten = std::current_exception();
     }
+    if (Paused->Active()) Journal.Note("pause", {}, RecordUntil());
     UpdateQuiet();
+    // A pause chosen anew (one replacing another) shows its own end.
+    if (quiet_ != Quiet::None) ShowQuiet();
     if (unwritten) Application::Instance().Guard([&] { std::rethrow_exception(unwritten); });
 }
 

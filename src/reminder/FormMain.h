@@ -211,6 +211,9 @@ private:
     std::wstring QuietHint() const;
     // Until when nothing counts, as the hint and a click's balloon say it.
     std::wstring QuietReason() const;
+    // Starts or ends the pause, then what counts follows; a pause that cannot be
+    // written is reported once the tray shows it.
+    void ChangePause(const std::function<void()>& change);
     // The detail of a pause's or the hours' line in the record: "until 2027-01-04T08:00".
     std::wstring RecordUntil() const;
     // The animation frames, or the pause's still picture.

@@ -2,16 +2,10 @@
 
 #include <windows.h>
 
+#include "foundation/Dates.h"
+
 namespace {
 using Kind = ProgramState::KeptPause::Kind;
-
-Pause::UtcTicks FromFileTime(const FILETIME& time) {
-    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
-FILETIME ToFileTime(Pause::UtcTicks ticks) {
-    return {static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
-}
 
 constexpr Pause::UtcTicks Minutes(long long minutes) {
     return static_cast<Pause::UtcTicks>(minutes) * Pause::TicksPerMinute;
@@ -79,7 +73,7 @@ void Pause::Write() const { state_.RecordPause({kind_, until_}); }
 Pause::UtcTicks SystemUtcNow() {
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
-    return FromFileTime(now);
+    return FileTimeTicks(now);
 }
 
 LocalTime SystemLocalNow() {
@@ -95,11 +89,11 @@ std::optional<Pause::UtcTicks> SystemLocalToUtc(const LocalTime& local) {
     if (!TzSpecificLocalTimeToSystemTime(nullptr, &wall, &utc) ||
         !SystemTimeToFileTime(&utc, &ticks))
         return std::nullopt;
-    return FromFileTime(ticks);
+    return FileTimeTicks(ticks);
 }
 
 std::optional<LocalTime> SystemUtcToLocal(Pause::UtcTicks utc) {
-    const FILETIME ticks = ToFileTime(utc);
+    const FILETIME ticks = TicksFileTime(utc);
     SYSTEMTIME universal{}, wall{};
     if (!FileTimeToSystemTime(&ticks, &universal) ||
         !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &wall))

@@ -41,14 +41,6 @@ int CompareVersionField(const std::wstring& offered, const std::wstring& install
 constexpr double TicksPerDay = 864000000000.0;  // 100-ns steps
 constexpr double MsPerDay = 86400000.0;
 
-ULONGLONG FileTimeTicks(const FILETIME& ft) {
-    return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-}
-
-FILETIME TicksFileTime(ULONGLONG ticks) {
-    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-}
-
 // 30 December 1899 on the FILETIME scale.
 ULONGLONG DateTimeEpochTicks() {
     static const ULONGLONG epoch = [] {

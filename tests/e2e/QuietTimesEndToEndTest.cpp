@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Dates.h"
 #include "tests/support/DesktopTest.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,9 +27,7 @@ SYSTEMTIME LocalMinutesFromNow(int minutes) {
     now.wMilliseconds = 0;
     FILETIME ticks{};
     SystemTimeToFileTime(&now, &ticks);
-    ULARGE_INTEGER value{{ticks.dwLowDateTime, ticks.dwHighDateTime}};
-    value.QuadPart += static_cast<ULONGLONG>(minutes) * 60 * 10'000'000;
-    ticks = {value.LowPart, value.HighPart};
+    ticks = TicksFileTime(FileTimeTicks(ticks) + static_cast<uint64_t>(minutes) * 60 * 10'000'000);
     SYSTEMTIME later{};
     FileTimeToSystemTime(&ticks, &later);
     return later;

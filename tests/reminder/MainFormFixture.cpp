@@ -1,3 +1,4 @@
+#include "foundation/Dates.h"
 #include "foundation/FileSystem.h"
 #include "foundation/LogonEntry.h"
 #include "foundation/Paths.h"
@@ -88,7 +89,7 @@ void MainFormTest::Start() {
     // The record's lines carry the same wall time, read without counting as the form's.
     form->RecordTime = [this] {
         const Pause::UtcTicks local = UtcNow() + zoneMinutes * Pause::TicksPerMinute;
-        const FILETIME file{static_cast<DWORD>(local), static_cast<DWORD>(local >> 32)};
+        const FILETIME file = TicksFileTime(local);
         SYSTEMTIME time{};
         FileTimeToSystemTime(&file, &time);
         return IsoLocalTime(time, static_cast<int>(zoneMinutes));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/Errors.h"
+#include "foundation/Dates.h"
 
 namespace test {
 
@@ -59,7 +60,7 @@ std::vector<BYTE> QwordBytes(uint64_t value) {
 uint64_t FileTimeNow() {
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
-    return (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    return FileTimeTicks(now);
 }
 
 }  // namespace test
