@@ -2,6 +2,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/LogonEntry.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramState.h"
 #include "tests/reminder/MainFormFixture.h"
 
 #include "base/ApplicationWindow.h"
@@ -96,6 +97,15 @@ void MainFormTest::Start() {
     };
     form->Create();
     SetApplicationWindow(probe);
+}
+
+void MainFormTest::StartAfresh(const std::string& settings) {
+    form.reset();
+    now = kStartClock;
+    ProgramState::Current().RecordPause({});
+    DeleteFileW(RecordFileNameFor(GetSettingsFileName()).c_str());
+    WriteSettings(settings);
+    Start();
 }
 
 void MainFormTest::Tick(int seconds) {

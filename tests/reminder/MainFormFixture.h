@@ -22,6 +22,10 @@ protected:
     // Writes section "Settings" (and more) of the settings file.
     void WriteSettings(const std::string& lines);
     void Start();
+    // A fresh installation on the same desk: the form gone, the timers' clock (and
+    // with it the wall clock) back at the start, no pause and no record kept, then
+    // started with these settings.
+    void StartAfresh(const std::string& settings);
     // Advances the clock second by second, delivering the ticks that fall due.
     void Tick(int seconds = 1);
     // Runs the work period out, so that the rest starts on the last tick.

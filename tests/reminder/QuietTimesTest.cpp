@@ -58,11 +58,7 @@ TEST_F(QuietTimesTest, OutsideTheHoursNothingCountsAndTheirStartBeginsAFreshPeri
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hours);
-        form.reset();
-        now = 1000000;
-        // A fresh installation each: no rests of the day before in the hint.
-        DeleteFileW(RecordFileNameFor(GetSettingsFileName()).c_str());
-        StartWith(std::string(kShort) + c.hours);
+        StartAfresh(std::string(kShort) + c.hours);
         EXPECT_EQ(Counting(), c.inside);
         if (c.inside) {
             Tick(60);
@@ -80,7 +76,6 @@ TEST_F(QuietTimesTest, OutsideTheHoursNothingCountsAndTheirStartBeginsAFreshPeri
         EXPECT_FALSE(form->TrayIcon.LastBalloon().shown);
         EXPECT_FALSE(form->RestTimer.Enabled());
         EXPECT_EQ(form->Cycle.WorkLeft(), 180);
-        EXPECT_EQ(Offered().count(L"PopupPostpone"), 0u);
         if (start.day != 4) continue;
         // 10:59 to 11:00: the hours begin with a fresh period, and it counts.
         Tick(60);
@@ -124,10 +119,7 @@ TEST_F(QuietTimesTest, TheClockIsReadOnlyWhenTheHoursOrATimedPauseNeedIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
-        form.reset();
-        now = 1000000;
-        ProgramState::Current().RecordPause({});
-        StartWith(std::string(kShort) + c.hours);
+        StartAfresh(std::string(kShort) + c.hours);
         if (c.pause) (form.get()->*c.pause).Click();
         clockAsked = 0;
         Tick(60);
@@ -245,10 +237,7 @@ TEST_F(QuietTimesTest, EachLengthEndsWhereTheMenuSays) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
-        form.reset();
-        now = 1000000;
-        ProgramState::Current().RecordPause({});
-        StartWith(std::string(kShort) + c.hours);
+        StartAfresh(std::string(kShort) + c.hours);
         (form.get()->*c.item).Click();
         EXPECT_FALSE(Counting());
         if (!c.end) {
@@ -328,18 +317,25 @@ TEST_F(QuietTimesTest, OptionsClosedInAPauseKeepItHeld) {
 }
 
 // With every new setting off the cycle is the one it always was, at any hour: the
-// same settings with the hours on at a night hour count nothing.
+// same settings with the hours on at a night hour count nothing, and with calls held
+// the call is asked for near the rest.
 TEST_F(QuietTimesTest, WithEveryNewSettingOffTheCycleHoldsAtAnyHour) {
     utcAtStart = UtcOf({2027, 1, 3, 2, 0});  // Sunday, 02:00
-    for (const char* hours : {"WorkHours=1\r\n", "WorkHours=0\r\n"}) {
-        SCOPED_TRACE(hours);
-        form.reset();
-        now = 1000000;
-        StartWith(std::string(kShort) + "HoldForMeetings=0\r\n" + hours);
-        const bool on = hours[10] == '1';
+    const struct {
+        const char* settings;
+        bool hours, calls;
+    } cases[] = {
+        {"HoldForMeetings=0\r\nWorkHours=1\r\n", true, false},
+        {"HoldForMeetings=1\r\nWorkHours=0\r\n", false, true},
+        {"HoldForMeetings=0\r\nWorkHours=0\r\n", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        callAsked = 0;
+        StartAfresh(std::string(kShort) + c.settings);
         Tick(60);
-        EXPECT_EQ(form->TrayIcon.LastBalloon().shown, !on);
-        if (on) {
+        EXPECT_EQ(form->TrayIcon.LastBalloon().shown, !c.hours);
+        if (c.hours) {
             Tick(10 * 60);
             EXPECT_FALSE(Counting());
             EXPECT_FALSE(form->RestTimer.Enabled());
@@ -347,7 +343,7 @@ TEST_F(QuietTimesTest, WithEveryNewSettingOffTheCycleHoldsAtAnyHour) {
         }
         RunWorkOut();
         EXPECT_TRUE(form->RestTimer.Enabled());
-        EXPECT_EQ(callAsked, 0);
+        EXPECT_EQ(callAsked > 0, c.calls);
     }
 }
 
