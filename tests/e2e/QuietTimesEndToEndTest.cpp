@@ -114,11 +114,23 @@ TEST_F(QuietTimesOnDesktop, OutsideTheHoursNothingHappensForAWholeWorkPeriod) {
         EXPECT_EQ(shown.find(L"left"), std::wstring::npos) << test::Narrow(shown);
     EXPECT_EQ(test::HoverTrayHint(L"Tarvel - Outside", 15000), expected);
     ASSERT_TRUE(test::PointerLeavesTray());
+    // The record says the same: a period begun and at once out of the hours, no rest.
+    char until[32];
+    std::snprintf(until, sizeof until, "until %04u-%02u-%02uT%s", start.wYear, start.wMonth,
+                  start.wDay, ClockText(start).c_str());
+    EXPECT_EQ(RecordEvents(),
+              (std::vector<std::string>{"work-start,60,", std::string("off-hours,,") + until}));
 
+    // With the hours off the same icon moves, and a period of none rests at once.
+    tarvel.Kill();
+    emptyTray = test::EmptyTrayPicture();
+    ASSERT_NO_FATAL_FAILURE(Run("WorkPeriod=5\r\nRestPeriod=1\r\nWorkHours=0\r\n" + hours));
+    EXPECT_TRUE(TrayChangesWithin(3000)) << "the icon stands still with the hours off";
     tarvel.Kill();
     emptyTray = test::EmptyTrayPicture();
     ASSERT_NO_FATAL_FAILURE(Run("WorkPeriod=0\r\nRestPeriod=1\r\nWorkHours=0\r\n" + hours));
     EXPECT_EQ(test::HoverTrayHint(L"Tarvel - Have", 15000), L"Tarvel - Have a rest!");
+    EXPECT_EQ(RecordEvents().back(), "rest-start,60,");
 }
 
 // Thirty minutes from the tray menu's Pause submenu: the paused picture and its hint,
@@ -205,7 +217,7 @@ TEST_F(QuietTimesOnDesktop, AnEarlierReleasesSettingsGetTheDefaults) {
     const std::string file = test::ReadFileBytes(SettingsPath());
     for (const char* line :
          {"WorkPeriod=45\r\n", "MicroBreaks=0\r\n", "HoldForMeetings=1\r\n", "WorkHours=0\r\n",
-          "WorkDays=31\r\n", "WorkStart=08:00\r\n", "WorkEnd=18:00\r\n"})
+          "WorkDays=31\r\n", "WorkStart=08:00\r\n", "WorkEnd=18:00\r\n", "KeepRecord=1\r\n"})
         EXPECT_NE(file.find(line), std::string::npos) << line << file;
     EXPECT_EQ(file.find("[Pause]"), std::string::npos) << file;
 }

@@ -139,6 +139,8 @@ TEST_F(RecordFile, OldDaysAreDroppedThroughATemporaryFile) {
         "2026-01-01T00:00:01+01:00,rest-start,,\r\nnot a date,x,,\r\n"
         "2027-01-04T10:00:00+01:00,work-start,,\r\n";
     test::WriteFileBytes(path, kHeader + old + kept + "2027-01-04T10:05");
+    // One an earlier start left behind (a crash between write and rename) is no hindrance.
+    test::WriteFileBytes(path + L".tmp", "half of an earlier try");
     EXPECT_TRUE(RestRecord::DropBefore(path, "2026-01-01"));
     EXPECT_EQ(Text(), kHeader + kept);
     EXPECT_FALSE(test::PathExists(path + L".tmp"));
