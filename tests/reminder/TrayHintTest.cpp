@@ -89,6 +89,15 @@ TEST(TrayHint, EveryShippedLanguageReadsAsBefore) {
         const std::wstring withNext =
             TrayHint::TimeLeft(m.TarvelTitle, L"23:59:59", m.TimeLeft).Add(next).Text();
         EXPECT_EQ(withNext, m.TarvelTitle + L" - 23:59:59 " + m.TimeLeft + L" - " + next) << name;
+        // And the day's rests after it, a busy day's counts whole too.
+        const std::wstring rests = RestsTodayText(m.RestsToday, 999, 999);
+        EXPECT_NE(rests.find(L"999"), rests.rfind(L"999")) << name;
+        const std::wstring withRests = TrayHint::TimeLeft(m.TarvelTitle, L"23:59:59", m.TimeLeft)
+                                           .Add(next)
+                                           .Add(rests)
+                                           .Text();
+        EXPECT_EQ(withRests, withNext + L" - " + rests) << name;
+        ExpectFitsTheShell(withRests, name);
         // Until when a quiet time lasts, with the longest day and time the language's
         // own locale or the user's gives.
         const LocalTime when{2027, 9, 8, 23, 59};
