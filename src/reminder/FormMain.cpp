@@ -87,8 +87,9 @@ void TMainForm::FormClose() {
     RestTimer.SetEnabled(false);
     TimerCheck.SetEnabled(false);
     TrayIcon.SetEnabled(false);
-    Cycle.Stop();                         // F4 does nothing
-    CarryOut(Micro.SettingsChanged({}));  // a veil that shows goes
+    Cycle.Stop();                             // F4 does nothing
+    Journal.HeldTick(RestCycle::Hold::None);  // a rest held until now: how long
+    CarryOut(Micro.SettingsChanged({}));      // a veil that shows goes
     MouseHook.Deactivate();
     KeyboardHook.Deactivate();
     session_.Unregister();

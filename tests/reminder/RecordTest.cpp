@@ -116,6 +116,14 @@ TEST_F(RecordTest, AHeldRestIsWrittenWithHowLongAndWhy) {
     ASSERT_TRUE(form->RestTimer.Enabled());
     EXPECT_EQ(Events(), (Lines{"work-start,180,", "warning,120,", "warning,60,",
                                "held,30,presentation", "held,12,meeting", "rest-start,60,"}));
+    // A rest held when the program ends: the line says how long, up to then.
+    Tick(61);
+    form->MouseHookMouseMove();
+    inCall = true;
+    Tick(180 + 7);
+    ASSERT_TRUE(form->Cycle.RestHeld());
+    form->Close();
+    EXPECT_EQ(Events().back(), "held,7,meeting");
 }
 
 // The short breaks: shown and had, clicked away, skipped from the menu.
