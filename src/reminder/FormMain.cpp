@@ -65,6 +65,7 @@ void TMainForm::FormCreate() {
     ShortBreakVeil.SetOwner(GetApplicationWindow());
     OptionFormShowing = false;
     AboutFormShowing = false;
+    StatisticsFormShowing = false;
     MouseHook.Activate();
     KeyboardHook.Activate();
     ActionStartUp.Execute();
@@ -509,6 +510,16 @@ void TMainForm::ActionAboutExecute() {
     AboutFormShowing = true;
     if (ShowAboutDialog) Application::Instance().Guard(ShowAboutDialog);
     AboutFormShowing = false;
+}
+
+void TMainForm::ActionStatisticsExecute() {
+    if (StatisticsFormShowing) {
+        Application::Instance().BringToFront();
+        return;
+    }
+    StatisticsFormShowing = true;
+    if (ShowStatisticsDialog) Application::Instance().Guard(ShowStatisticsDialog);
+    StatisticsFormShowing = false;
 }
 
 std::wstring TMainForm::HelpFileName() const {

@@ -31,6 +31,13 @@ std::wstring FormatSeconds(int seconds) {
            TwoDigits(seconds % 60);
 }
 
+std::wstring HoursMinutesText(long long seconds) {
+    if (seconds < 0) seconds = 0;
+    const long long minutes = seconds / 60;
+    return std::to_wstring(minutes / 60) + TimeSeparator() +
+           TwoDigits(static_cast<int>(minutes % 60));
+}
+
 std::wstring TimeLeftText(int seconds, const std::wstring& label) {
     return FormatSeconds(seconds) + L" " + label;
 }

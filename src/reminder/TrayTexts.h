@@ -9,6 +9,10 @@
 // Whole seconds as "hh:nn:ss" with the user's time separator; a negative count
 // shows as 00:00:00, and a count is held to a day.
 std::wstring FormatSeconds(int seconds);
+// A length of time as hours and minutes, "41:05", with the user's time separator:
+// the hours run on past a day (a week's work), the seconds are dropped and a
+// negative length shows as 0:00.
+std::wstring HoursMinutesText(long long seconds);
 // "00:12:00  left": the count and the language's label for it.
 std::wstring TimeLeftText(int seconds, const std::wstring& label);
 // "Postpone 5 minutes (1 left)": the item's caption, and the language's count

@@ -25,8 +25,8 @@ TEST_F(MainFormTest, MenuItemsFollowTheirActions) {
     for (MenuItem* item : form->PopupMenu.Items()) captions.push_back(item->Caption());
     EXPECT_EQ(captions,
               (std::vector<std::wstring>{L"Postpone 5 minutes", L"Skip the next short break",
-                                         L"Pause", L"Resume", L"-", L"Help", L"About", L"-",
-                                         L"Option", L"Update", L"-", L"Exit"}));
+                                         L"Pause", L"Resume", L"-", L"Statistics", L"Help",
+                                         L"About", L"-", L"Option", L"Update", L"-", L"Exit"}));
     EXPECT_EQ(form->PopupMenu.DefaultItem(), &form->PopupReset);
     // A double click runs the default item: the options dialog.
     int opened = 0;
@@ -169,8 +169,8 @@ std::vector<std::wstring> ShownMenu(TMainForm& form) {
 TEST_F(MainFormTest, PostponeIsOfferedInTheWarningMinutesTwicePerPeriod) {
     WriteSettings("WorkPeriod=3\r\nRestPeriod=1\r\nAlertMethod=9\r\n");
     Start();
-    const std::vector<std::wstring> usual{L"Pause",  L"-",      L"Help", L"About", L"-",
-                                          L"Option", L"Update", L"-",    L"Exit"};
+    const std::vector<std::wstring> usual{L"Pause", L"-",      L"Statistics", L"Help", L"About",
+                                          L"-",     L"Option", L"Update",     L"-",    L"Exit"};
     EXPECT_EQ(ShownMenu(*form), usual);
     Tick(59);
     EXPECT_EQ(ShownMenu(*form), usual);

@@ -18,6 +18,17 @@ TEST(FormatSeconds, TwoDigitsEach) {
     EXPECT_EQ(FormatSeconds(86400), L"23:59:59");
 }
 
+TEST(HoursMinutesText, RunsPastADayAndDropsTheSeconds) {
+    const struct {
+        long long seconds;
+        const wchar_t* text;
+    } cases[] = {
+        {0, L"0:00"},    {59, L"0:00"},     {60, L"0:01"},      {3599, L"0:59"},
+        {3600, L"1:00"}, {86400, L"24:00"}, {147900, L"41:05"}, {-90, L"0:00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HoursMinutesText(c.seconds), c.text) << c.seconds;
+}
+
 TEST(TrayTexts, TimeLeftAndPostponementsLeft) {
     EXPECT_EQ(TimeLeftText(90, L" left"), L"00:01:30  left");
     const struct {
