@@ -103,17 +103,33 @@ TEST_F(MainFormTest, UpdaterStartsWithItsQuotedPath) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-TEST_F(MainFormTest, AboutOpensOnceAtATime) {
+// The menu's item opens its dialog; a second choice while it is open opens none.
+TEST_F(MainFormTest, AboutAndStatisticsOpenOnceAtATime) {
     Start();
-    int opened = 0;
-    form->ShowAboutDialog = [&] {
-        ++opened;
-        EXPECT_TRUE(form->AboutFormShowing);
-        form->ActionAbout.Execute();
+    struct Dialog {
+        const char* name;
+        std::function<void()>& slot;
+        const bool& showing;
+        MenuItem& item;
+        Action& action;
     };
-    form->ActionAbout.Execute();
-    EXPECT_EQ(opened, 1);
-    EXPECT_FALSE(form->AboutFormShowing);
+    const Dialog dialogs[] = {
+        {"About", form->ShowAboutDialog, form->AboutFormShowing, form->PopupAbout,
+         form->ActionAbout},
+        {"Statistics", form->ShowStatisticsDialog, form->StatisticsFormShowing,
+         form->PopupStatistics, form->ActionStatistics},
+    };
+    for (const auto& d : dialogs) {
+        int opened = 0;
+        d.slot = [&] {
+            ++opened;
+            EXPECT_TRUE(d.showing) << d.name;
+            d.action.Execute();
+        };
+        d.item.Click();
+        EXPECT_EQ(opened, 1) << d.name;
+        EXPECT_FALSE(d.showing) << d.name;
+    }
 }
 
 TEST_F(MainFormTest, ExitSavesTheSettingsAndRemovesTheIcon) {
