@@ -244,9 +244,12 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
             statistics.RecordProblem =
                 SystemErrorMessage(texts.Msg().StatReadFailed, ERROR_SHARING_VIOLATION);
             statistics.Today = [] { return LocalTime{2027, 12, 28, 12, 0}; };
+            // The pointer away from the chart, so only the day chosen here is pointed at.
+            SetCursorPos(0, 0);
             statistics.Create();
             statistics.Show();
             ASSERT_TRUE(test::PumpUntil([&] { return statistics.Visible(); }, 5000));
+            test::PumpFor(100);
             statistics.ChartPoint(TStatisticsForm::ShownDays - 1);
             CheckShown(statistics, name + "-statistics");
             statistics.Close();
