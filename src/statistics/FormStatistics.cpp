@@ -49,7 +49,7 @@ DWORD ReadWhole(const std::wstring& fileName, std::string& text) {
 TStatisticsForm::TStatisticsForm(const Texts& texts)
     : Form(L"StatisticsForm", FormDesc{.caption = L"Statistics",
                                        .clientWidth = 560,
-                                       .clientHeight = 444,
+                                       .clientHeight = 452,
                                        .font = {.name = L"Microsoft Sans Serif", .height = -12},
                                        .border = FormBorder::Single,
                                        .borderIcons = BorderIcon::SystemMenu,

@@ -34,18 +34,18 @@ public:
     Label LTodayWork{this, L"LTodayWork", {.left = 12, .top = 128}};
     BarChart Chart{this, L"Chart", {.left = 12, .top = 150, .width = 536, .height = 150}};
     Label LPointed{this, L"LPointed",
-                   {.left = 12, .top = 306, .width = 536, .height = 28,
+                   {.left = 12, .top = 306, .width = 536, .height = 32,
                     .flags = Flag::FixedSize | Flag::WordWrap}};
-    Label LWeek{this, L"LWeek", {.left = 12, .top = 338}};
-    Label LMonth{this, L"LMonth", {.left = 12, .top = 355}};
+    Label LWeek{this, L"LWeek", {.left = 12, .top = 342}};
+    Label LMonth{this, L"LMonth", {.left = 12, .top = 359}};
     Label LRecordProblem{this, L"LRecordProblem",
-                         {.left = 12, .top = 376, .width = 536, .height = 28,
+                         {.left = 12, .top = 380, .width = 536, .height = 32,
                           .flags = Flag::Hidden | Flag::FixedSize | Flag::WordWrap,
                           .font = {.color = clr::Red}}};
-    Button BExport{this, L"BExport", {.left = 12, .top = 410, .width = 90, .height = 25},
+    Button BExport{this, L"BExport", {.left = 12, .top = 418, .width = 90, .height = 25},
                    &ActionExport};
     Button BClose{this, L"BClose",
-                  {.left = 458, .top = 410, .width = 90, .height = 25,
+                  {.left = 458, .top = 418, .width = 90, .height = 25,
                    .flags = Flag::Default | Flag::Cancel},
                   &ActionClose};
     Action ActionExport{this, L"ActionExport", L"Export...", [this] { ActionExportExecute(); }};
