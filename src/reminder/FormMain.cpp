@@ -502,24 +502,19 @@ void TMainForm::OptionDialogClosed(const std::wstring& languageBefore) {
     }
 }
 
-void TMainForm::ActionAboutExecute() {
-    if (AboutFormShowing) {
-        Application::Instance().BringToFront();
-        return;
-    }
-    AboutFormShowing = true;
-    if (ShowAboutDialog) Application::Instance().Guard(ShowAboutDialog);
-    AboutFormShowing = false;
-}
+void TMainForm::ActionAboutExecute() { ShowOnce(AboutFormShowing, ShowAboutDialog); }
 
-void TMainForm::ActionStatisticsExecute() {
-    if (StatisticsFormShowing) {
+void TMainForm::ActionStatisticsExecute() { ShowOnce(StatisticsFormShowing, ShowStatisticsDialog); }
+
+void TMainForm::ShowOnce(bool& showing, const std::function<void()>& show) {
+    // A second choice while the dialog is open brings it forward instead.
+    if (showing) {
         Application::Instance().BringToFront();
         return;
     }
-    StatisticsFormShowing = true;
-    if (ShowStatisticsDialog) Application::Instance().Guard(ShowStatisticsDialog);
-    StatisticsFormShowing = false;
+    showing = true;
+    if (show) Application::Instance().Guard(show);
+    showing = false;
 }
 
 std::wstring TMainForm::HelpFileName() const {

@@ -196,6 +196,8 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Runs a dialog's slot unless the dialog is open already, which then comes forward.
+    void ShowOnce(bool& showing, const std::function<void()>& show);
     void StartUpdater(const std::wstring& parameters);
     RestCycle::Periods PeriodsFromSettings() const;
     MicroBreaks::Periods ShortBreaksFromSettings() const;

@@ -14,19 +14,6 @@ constexpr size_t LegendEntries = 3;
 
 RECT Box(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
 
-// Keeps an object selected for the length of a scope.
-class Selected {
-public:
-    Selected(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
-    ~Selected() { SelectObject(dc_, old_); }
-    Selected(const Selected&) = delete;
-    Selected& operator=(const Selected&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
-
 int TextWidth(HDC dc, const std::wstring& text) {
     SIZE size{};
     if (text.empty() ||
@@ -216,7 +203,7 @@ bool BarChart::HighContrast() {
 }
 
 BarChartLayout BarChart::LayoutIn(HDC dc, const RECT& client) const {
-    const Selected font(dc, FontHandle());
+    const SelectedObject font(dc, FontHandle());
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     BarChartLayout::Input input;
@@ -242,9 +229,9 @@ void BarChart::Paint(HDC target, const RECT& client) {
     UniqueHDC memory(CreateCompatibleDC(target));
     UniqueHBitmap bitmap(CreateCompatibleBitmap(target, width, height));
     HDC dc = memory && bitmap ? memory.get() : target;
-    const Selected buffer(memory.get(), bitmap.get());
+    const SelectedObject buffer(memory.get(), bitmap.get());
 
-    const bool contrast = HighContrast();
+    const bool contrast = HighContrastOn ? HighContrastOn() : HighContrast();
     const COLORREF background = GetSysColor(COLOR_WINDOW);
     const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
     const SeriesLook looks[LegendEntries] = {
@@ -256,7 +243,7 @@ void BarChart::Paint(HDC target, const RECT& client) {
     const RECT all = Box(0, 0, width, height);
     FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
     const BarChartLayout layout = LayoutIn(dc, all);
-    const Selected font(dc, FontHandle());
+    const SelectedObject font(dc, FontHandle());
     SetTextColor(dc, text);
 
     for (size_t i = 0; i < legend_.size() && i < LegendEntries; ++i) {
@@ -306,16 +293,6 @@ void BarChart::Point(int item) {
 
 LRESULT BarChart::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_PAINT: {
-            // The whole face is painted into the buffer, background with it.
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(Handle(), &ps);
-            RECT client;
-            GetClientRect(Handle(), &client);
-            Paint(dc, client);
-            EndPaint(Handle(), &ps);
-            return 0;
-        }
         case WM_MOUSEMOVE:
             Point(Layout().HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
             break;

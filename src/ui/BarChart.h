@@ -87,8 +87,11 @@ public:
     int Pointed() const { return pointed_; }
     // The layout for the window's size now.
     BarChartLayout Layout() const;
-    // Whether it draws in the high-contrast way (the system's setting when it draws).
+    // Whether the system's high-contrast setting is on.
     static bool HighContrast();
+    // Asked at each painting whether to draw the high-contrast way: the system's
+    // setting, unless a test stands in.
+    std::function<bool()> HighContrastOn = &BarChart::HighContrast;
 
     // The pointer moved onto another item, or off all of them (-1).
     std::function<void(int item)> OnPoint;
@@ -96,6 +99,8 @@ public:
 protected:
     const wchar_t* WindowClassName() const override;
     void Paint(HDC dc, const RECT& client) override;
+    // Paint fills the whole face in its buffer, background with it.
+    void PaintBackground(HDC, const RECT&) override {}
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
