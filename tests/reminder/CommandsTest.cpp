@@ -122,9 +122,9 @@ TEST_F(MainFormTest, AboutAndStatisticsOpenOnceAtATime) {
     for (const auto& d : dialogs) {
         int opened = 0;
         d.slot = [&] {
-            ++opened;
+            // Chosen again while open, once: a second dialog would count two.
+            if (++opened == 1) d.action.Execute();
             EXPECT_TRUE(d.showing) << d.name;
-            d.action.Execute();
         };
         d.item.Click();
         EXPECT_EQ(opened, 1) << d.name;
