@@ -171,18 +171,34 @@ TEST_F(StatisticsFormTest, ATornLastLineAndANewerTarvelsEventsOpenWithoutError) 
 }
 
 TEST_F(StatisticsFormTest, AMissingRecordIsAnEmptyOne) {
-    Make(true);
-    EXPECT_FALSE(test::PathExists(record));
-    EXPECT_TRUE(form.Chart.Items().empty());
-    EXPECT_EQ(form.Chart.EmptyText(), L"No rests recorded yet");
-    EXPECT_EQ(form.LTodayRests.Caption(), L"Rests: 0 of 0");
-    EXPECT_EQ(form.LTodayWork.Caption(), L"Work time: " + HoursMinutesText(0));
-    EXPECT_FALSE(form.LRecordProblem.Visible());
-    // No day to point at.
-    SendMessageW(form.Chart.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(100, 100));
-    EXPECT_EQ(form.Chart.Pointed(), -1);
-    EXPECT_EQ(form.LPointed.Caption(), L"Point at a day to see its figures");
-    form.Close();
+    // With a record the pointer finds a day; without one there is none to find.
+    for (const bool missing : {false, true}) {
+        SCOPED_TRACE(missing ? "missing" : "present");
+        test::TempDir place;
+        const std::wstring name = place / L"Tarvel - tester - history.csv";
+        if (!missing) test::WriteFileBytes(name, kRecord);
+        TStatisticsForm statistics(texts);
+        statistics.RecordFileName = name;
+        statistics.Today = [] { return kToday; };
+        statistics.Create();
+        statistics.Show();
+        ASSERT_TRUE(test::PumpUntil([&] { return statistics.Visible(); }, 5000));
+        EXPECT_EQ(statistics.Chart.Items().empty(), missing);
+        EXPECT_EQ(statistics.Chart.EmptyText(), L"No rests recorded yet");
+        EXPECT_EQ(statistics.LTodayRests.Caption(), missing ? L"Rests: 0 of 0" : L"Rests: 2 of 4");
+        EXPECT_FALSE(statistics.LRecordProblem.Visible());
+        const RECT middle = statistics.Chart.Layout().Plot();
+        SendMessageW(
+            statistics.Chart.Handle(), WM_MOUSEMOVE, 0,
+            MAKELPARAM((middle.left + middle.right) / 2, (middle.top + middle.bottom) / 2));
+        EXPECT_EQ(statistics.Chart.Pointed() < 0, missing);
+        EXPECT_EQ(statistics.LPointed.Caption() == L"Point at a day to see its figures", missing);
+        if (missing) {
+            EXPECT_FALSE(test::PathExists(name));
+            EXPECT_EQ(statistics.LTodayWork.Caption(), L"Work time: " + HoursMinutesText(0));
+        }
+        statistics.Close();
+    }
 }
 
 TEST_F(StatisticsFormTest, TheRecordIsReadWhileTarvelHoldsItForWriting) {

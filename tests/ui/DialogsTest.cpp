@@ -132,8 +132,8 @@ TEST(SaveDialogs, ProposesTheNameAddsTheExtensionAndAsksBeforeReplacing) {
         std::wstring chosen;
         bool exists;
     } cases[] = {
-        {"a new name without its extension", dir / L"new", dir / L"new.csv", false},
         {"a file that exists", dir / L"old.csv", dir / L"old.csv", true},
+        {"a new name without its extension", dir / L"new", dir / L"new.csv", false},
     };
     for (const auto& c : cases) {
         if (c.exists) test::WriteFileBytes(c.chosen, "old");
