@@ -26,7 +26,10 @@ struct MessageTable {
         NoNewVersion, CheckingNew, UpdateUpdaterFirst, RestartTarvel, Downloading, UpdateSuccess,
         UpdateFailure, Finished, NetworkError, CatalogueNotTrusted, CertificateRefused,
         CatalogueOutdated, CatalogueExpired, CatalogueFromTheFuture, CatalogueSerialAhead,
-        CatalogueUndated, NoCatalogueKey, CreateError, FolderOthersMayChange;
+        CatalogueUndated, NoCatalogueKey, CreateError, FolderOthersMayChange, StatRests,
+        StatEndedEarly, StatPostponed, StatAway, StatHeld, StatShortBreaks, StatWork, StatDay,
+        StatPointHint, StatWeek, StatMonth, StatNoRests, StatCompleted, StatCutShort,
+        StatShortBreaksDone, StatCsvFiles, StatExportName, StatExportFailed, StatReadFailed;
 };
 
 // The texts a program shows beside its forms' own components: the language in use

@@ -65,6 +65,7 @@ void TMainForm::FormCreate() {
     ShortBreakVeil.SetOwner(GetApplicationWindow());
     OptionFormShowing = false;
     AboutFormShowing = false;
+    StatisticsFormShowing = false;
     MouseHook.Activate();
     KeyboardHook.Activate();
     ActionStartUp.Execute();
@@ -549,14 +550,25 @@ void TMainForm::OptionDialogClosed(const std::wstring& languageBefore) {
     }
 }
 
-void TMainForm::ActionAboutExecute() {
-    if (AboutFormShowing) {
+void TMainForm::ActionAboutExecute() { ShowOnce(AboutFormShowing, ShowAboutDialog); }
+
+std::wstring TMainForm::RecordProblem() const {
+    const DWORD failure = Journal.Failure();
+    if (!failure) return L"";
+    return RecordWaitsText(texts_.Msg().RecordWaits, SystemErrorText(failure));
+}
+
+void TMainForm::ActionStatisticsExecute() { ShowOnce(StatisticsFormShowing, ShowStatisticsDialog); }
+
+void TMainForm::ShowOnce(bool& showing, const std::function<void()>& show) {
+    // A second choice while the dialog is open brings it forward instead.
+    if (showing) {
         Application::Instance().BringToFront();
         return;
     }
-    AboutFormShowing = true;
-    if (ShowAboutDialog) Application::Instance().Guard(ShowAboutDialog);
-    AboutFormShowing = false;
+    showing = true;
+    if (show) Application::Instance().Guard(show);
+    showing = false;
 }
 
 std::wstring TMainForm::HelpFileName() const {

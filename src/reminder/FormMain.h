@@ -71,6 +71,7 @@ public:
     Action ActionPauseUntilResumed{this, L"ActionPauseUntilResumed", L"Until I resume",
                                    [this] { StartPause(Pause::Length::UntilResumed); }};
     Action ActionResume{this, L"ActionResume", L"Resume", [this] { ActionResumeExecute(); }};
+    Action ActionStatistics{this, L"ActionStatistics", L"Statistics", [this] { ActionStatisticsExecute(); }};
     ::ImageList ImageList{this, L"ImageList", IDI_FRAME0, 8};
     // The still picture of a pause.
     ::ImageList PausedImage{this, L"PausedImage", IDI_PAUSED, 1};
@@ -93,6 +94,7 @@ public:
                                     &ActionPauseUntilResumed};
     MenuItem PopupResume{this, PopupMenu, L"PopupResume", &ActionResume};
     MenuItem N0{this, PopupMenu, L"N0", nullptr, L"-"};
+    MenuItem PopupStatistics{this, PopupMenu, L"PopupStatistics", &ActionStatistics};
     MenuItem PopupHelp{this, PopupMenu, L"PopupHelp", &ActionHelp};
     MenuItem PopupAbout{this, PopupMenu, L"PopupAbout", &ActionAbout};
     MenuItem N1{this, PopupMenu, L"N1", nullptr, L"-"};
@@ -119,11 +121,13 @@ public:
     bool ScreenSaverEnded = false;
     bool OptionFormShowing = false;
     bool AboutFormShowing = false;
+    bool StatisticsFormShowing = false;
 
     // The dialogs plug in here: each shows its dialog modally and returns when it
     // has closed. The open options dialog's preview player, if any.
     std::function<void()> ShowOptionDialog;
     std::function<void()> ShowAboutDialog;
+    std::function<void()> ShowStatisticsDialog;
     ::MediaPlayer* OptionDialogPlayer = nullptr;
     // Sleep, idle input and the shell's state; tests stand in for them before Create().
     PresenceSource Presence = PresenceSource::System();
@@ -171,6 +175,9 @@ public:
     // What follows the options dialog's closing; takes the language in use before it.
     void OptionDialogClosed(const std::wstring& languageBefore);
     void ActionAboutExecute();
+    void ActionStatisticsExecute();
+    // What the Statistics window says while lines of the record wait unwritten, or empty.
+    std::wstring RecordProblem() const;
     void ActionHelpExecute();
     void ActionExitExecute();
     void ActionUpdateExecute();
@@ -198,6 +205,8 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Runs a dialog's slot unless the dialog is open already, which then comes forward.
+    void ShowOnce(bool& showing, const std::function<void()>& show);
     void StartUpdater(const std::wstring& parameters);
     RestCycle::Periods PeriodsFromSettings() const;
     MicroBreaks::Periods ShortBreaksFromSettings() const;

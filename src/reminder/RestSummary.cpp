@@ -1,6 +1,7 @@
 #include "reminder/RestSummary.h"
 
 #include <array>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -242,4 +243,25 @@ RestSummary::Totals RestSummary::Month(const LocalTime& date) const {
     const LocalTime next = date.month == 12 ? LocalTime{date.year + 1, 1, 1, 0, 0}
                                             : LocalTime{date.year, date.month + 1, 1, 0, 0};
     return Span(first.DayNumber(), next.DayNumber() - 1);
+}
+
+std::string RestSummaryCsv(const RestSummary& summary) {
+    std::string text =
+        "date,work seconds,rests due,completed,ended early,postponed,away count,away seconds,"
+        "held seconds,short breaks completed,short breaks skipped\r\n";
+    for (const auto& [dayNumber, t] : summary.Days()) {
+        const LocalTime date = LocalTime::FromDayNumber(dayNumber, 0);
+        char iso[16];
+        std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.year, date.month, date.day);
+        text += iso;
+        for (const long long value :
+             {t.workSeconds, static_cast<long long>(t.restsDue),
+              static_cast<long long>(t.restsCompleted), static_cast<long long>(t.restsEndedEarly),
+              static_cast<long long>(t.postponed), static_cast<long long>(t.awayCount),
+              t.awaySeconds, t.heldSeconds, static_cast<long long>(t.microCompleted),
+              static_cast<long long>(t.microSkipped)})
+            text += "," + std::to_string(value);
+        text += "\r\n";
+    }
+    return text;
 }

@@ -85,3 +85,7 @@ private:
     Parsed parsed_;
     std::map<long long, Totals> days_;
 };
+
+// The sums of each day of the record as UTF-8 CSV for a spreadsheet: a header line,
+// then a line per day in date order, the date as "2027-01-04", each line ended by CRLF.
+std::string RestSummaryCsv(const RestSummary& summary);

@@ -31,6 +31,13 @@ std::wstring FormatSeconds(int seconds) {
            TwoDigits(seconds % 60);
 }
 
+std::wstring HoursMinutesText(long long seconds) {
+    if (seconds < 0) seconds = 0;
+    const long long minutes = seconds / 60;
+    return std::to_wstring(minutes / 60) + TimeSeparator() +
+           TwoDigits(static_cast<int>(minutes % 60));
+}
+
 std::wstring TimeLeftText(int seconds, const std::wstring& label) {
     return FormatSeconds(seconds) + L" " + label;
 }
@@ -54,6 +61,11 @@ std::wstring RestsTodayText(const std::wstring& text, int completed, int started
         return result + L" " + std::to_wstring(completed) + L"/" + std::to_wstring(started);
     result.replace(second, 2, std::to_wstring(started));
     return result.replace(first, 2, std::to_wstring(completed));
+}
+
+std::wstring RecordWaitsText(const std::wstring& text, std::wstring reason) {
+    while (!reason.empty() && (reason.back() == L'.' || reason.back() == L' ')) reason.pop_back();
+    return FillIn(text, reason);
 }
 
 std::wstring DayAndTimeText(const LocalTime& when) {

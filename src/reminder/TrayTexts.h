@@ -9,6 +9,10 @@
 // Whole seconds as "hh:nn:ss" with the user's time separator; a negative count
 // shows as 00:00:00, and a count is held to a day.
 std::wstring FormatSeconds(int seconds);
+// A length of time as hours and minutes, "41:05", with the user's time separator:
+// the hours run on past a day (a week's work), the seconds are dropped and a
+// negative length shows as 0:00.
+std::wstring HoursMinutesText(long long seconds);
 // "00:12:00  left": the count and the language's label for it.
 std::wstring TimeLeftText(int seconds, const std::wstring& label);
 // "Postpone 5 minutes (1 left)": the item's caption, and the language's count
@@ -20,6 +24,9 @@ std::wstring NextShortBreakText(int seconds, const std::wstring& text);
 // "Rests today: 4 of 5": the first "%d" the rests completed, the second those begun;
 // a translation that lost them shows "4/5" after its text.
 std::wstring RestsTodayText(const std::wstring& text, int completed, int started);
+// Why the record waits: the system's reason in place of "%s", its closing full stop
+// dropped, as the text goes on after it.
+std::wstring RecordWaitsText(const std::wstring& text, std::wstring reason);
 // "Mon 08:00": the short name of the day and the time without seconds, both in the
 // user's regional format (for when the working hours start or a pause ends).
 std::wstring DayAndTimeText(const LocalTime& when);

@@ -8,8 +8,11 @@
 #include "base/LazyImport.h"
 #include "foundation/Identity.h"
 #include "foundation/Messages.h"
+#include "foundation/Paths.h"
+#include "foundation/RestRecord.h"
 #include "options/FormOption.h"
 #include "reminder/FormMain.h"
+#include "statistics/FormStatistics.h"
 #include "ui/Application.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -31,6 +34,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                 ShowOptionForm(texts, mainForm.OptionDialogPlayer);
             };
             mainForm.ShowAboutDialog = [&texts] { ShowAboutForm(texts); };
+            mainForm.ShowStatisticsDialog = [&mainForm, &texts] {
+                ShowStatisticsForm(texts, mainForm.Journal.FileName(), mainForm.RecordProblem());
+            };
             mainForm.Create();
             app.Run();
         }

@@ -32,6 +32,7 @@ enum class ComponentKind {
     ProgressBar,
     Timer,
     OpenDialog,
+    SaveDialog,
     MediaPlayer,
     TrayIcon,
     KeyboardHook,

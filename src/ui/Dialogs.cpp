@@ -7,10 +7,10 @@
 #include "base/LazyImport.h"
 #include "ui/Form.h"
 
-OpenDialog::OpenDialog(Form* owner, std::wstring name)
-    : Component(owner, std::move(name), ComponentKind::OpenDialog), form_(owner) {}
+FileDialog::FileDialog(Form* owner, std::wstring name, ComponentKind kind)
+    : Component(owner, std::move(name), kind), form_(owner) {}
 
-std::wstring OpenDialog::SystemFilter(const std::wstring& filter) {
+std::wstring FileDialog::SystemFilter(const std::wstring& filter) {
     std::wstring result = filter;
     for (auto& c : result)
         if (c == L'|') c = L'\0';
@@ -19,7 +19,7 @@ std::wstring OpenDialog::SystemFilter(const std::wstring& filter) {
     return result;
 }
 
-bool OpenDialog::Execute() {
+bool FileDialog::Run(const char* function, DWORD flags, const wchar_t* defaultExtension) {
     std::wstring filter = SystemFilter(filter_);
     // Room for a long path; a multi-selection is not asked for.
     std::vector<wchar_t> file(32768, L'\0');
@@ -33,12 +33,27 @@ bool OpenDialog::Execute() {
     ofn.nMaxFile = static_cast<DWORD>(file.size());
     ofn.lpstrTitle = title_.empty() ? nullptr : title_.c_str();
     ofn.lpstrInitialDir = initialDir_.empty() ? nullptr : initialDir_.c_str();
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                OFN_ENABLESIZING | OFN_NOCHANGEDIR;
-    // comdlg32 is loaded when the first dialog opens, not at every start.
-    static const LazyImport<decltype(::GetOpenFileNameW)> open{L"comdlg32.dll", "GetOpenFileNameW"};
-    if (!open || !open.get()(&ofn)) return false;
+    ofn.lpstrDefExt = defaultExtension;
+    ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING |
+                OFN_NOCHANGEDIR | flags;
+    // comdlg32 is loaded when the first dialog opens, not at every start; both
+    // functions take the same record.
+    const LazyImport<decltype(::GetOpenFileNameW)> run{L"comdlg32.dll", function};
+    if (!run || !run.get()(&ofn)) return false;
     fileName_ = file.data();
     filterIndex_ = static_cast<int>(ofn.nFilterIndex);
     return true;
+}
+
+OpenDialog::OpenDialog(Form* owner, std::wstring name)
+    : FileDialog(owner, std::move(name), ComponentKind::OpenDialog) {}
+
+bool OpenDialog::Execute() { return Run("GetOpenFileNameW", OFN_FILEMUSTEXIST, nullptr); }
+
+SaveDialog::SaveDialog(Form* owner, std::wstring name)
+    : FileDialog(owner, std::move(name), ComponentKind::SaveDialog) {}
+
+bool SaveDialog::Execute() {
+    return Run("GetSaveFileNameW", OFN_OVERWRITEPROMPT,
+               defaultExtension_.empty() ? nullptr : defaultExtension_.c_str());
 }

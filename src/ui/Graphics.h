@@ -57,3 +57,16 @@ struct FontSpec {
     bool OwnFace() const { return !name.empty() || height != 0; }
     Font Over(const Font& parent) const;
 };
+
+// A GDI object selected into a device context until the scope ends.
+class SelectedObject {
+public:
+    SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
+    ~SelectedObject() { SelectObject(dc_, old_); }
+    SelectedObject(const SelectedObject&) = delete;
+    SelectedObject& operator=(const SelectedObject&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};

@@ -20,7 +20,7 @@ protected:
     bool OwnWindowClass() const override { return true; }
     virtual void Paint(HDC dc, const RECT& client) = 0;
     // The parent's background under the control (for transparent ones), or our colour.
-    void PaintBackground(HDC dc, const RECT& client);
+    virtual void PaintBackground(HDC dc, const RECT& client);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:

@@ -7,6 +7,7 @@
 #include "base/Handles.h"
 #include "base/LazyImport.h"
 #include "base/Window.h"
+#include "ui/Graphics.h"
 
 namespace {
 
@@ -52,19 +53,6 @@ UniqueHFont VeilFont(int height96, UINT dpi) {
                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
                                    DEFAULT_PITCH | FF_SWISS, L"Segoe UI"));
 }
-
-// A font selected into a device context until the scope ends.
-class SelectedFont {
-public:
-    SelectedFont(HDC dc, HFONT font) : dc_(dc), old_(SelectObject(dc, font)) {}
-    ~SelectedFont() { SelectObject(dc_, old_); }
-    SelectedFont(const SelectedFont&) = delete;
-    SelectedFont& operator=(const SelectedFont&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
 
 // BeginPaint's state, given back with EndPaint.
 class PaintScope {
@@ -164,11 +152,11 @@ private:
         RECT seconds = title;
         const UINT format = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
         {
-            SelectedFont font(dc, titleFont_.get());
+            SelectedObject font(dc, titleFont_.get());
             DrawTextW(dc, veil_.title_.c_str(), -1, &title, format | DT_CALCRECT);
         }
         {
-            SelectedFont font(dc, secondsFont_.get());
+            SelectedObject font(dc, secondsFont_.get());
             DrawTextW(dc, veil_.seconds_.c_str(), -1, &seconds, format | DT_CALCRECT);
         }
         const int gap = MulDiv(kGap, static_cast<int>(dpi_), 96);
@@ -180,11 +168,11 @@ private:
         seconds = {client.left + margin, title.bottom + gap, client.right - margin,
                    title.bottom + gap + secondsHeight};
         {
-            SelectedFont font(dc, titleFont_.get());
+            SelectedObject font(dc, titleFont_.get());
             DrawTextW(dc, veil_.title_.c_str(), -1, &title, format);
         }
         {
-            SelectedFont font(dc, secondsFont_.get());
+            SelectedObject font(dc, secondsFont_.get());
             DrawTextW(dc, veil_.seconds_.c_str(), -1, &seconds, format);
         }
     }
@@ -235,7 +223,7 @@ int Veil::TitleFontHeight(size_t window) const {
     if (window >= panes_.size()) return 0;
     UniqueScreenDC screen(GetDC(nullptr));
     if (!screen) return 0;
-    SelectedFont font(screen.get(), panes_[window]->TitleFont());
+    SelectedObject font(screen.get(), panes_[window]->TitleFont());
     TEXTMETRICW metrics{};
     return GetTextMetricsW(screen.get(), &metrics) ? metrics.tmHeight : 0;
 }

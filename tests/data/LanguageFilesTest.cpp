@@ -17,6 +17,7 @@
 #include "foundation/Paths.h"
 #include "options/FormOption.h"
 #include "reminder/FormMain.h"
+#include "statistics/FormStatistics.h"
 #include "tests/support/TestSupport.h"
 #include "ui/Action.h"
 #include "ui/Localize.h"
@@ -208,8 +209,9 @@ TEST_F(ShippedLanguages, KeysNameTheFormsAndCoverEveryShownText) {
     std::unique_ptr<TOptionForm> optionForm = std::make_unique<TOptionForm>(texts_);
     std::unique_ptr<TUpdateForm> updateForm = std::make_unique<TUpdateForm>(texts_);
     std::unique_ptr<TAboutForm> aboutForm = std::make_unique<TAboutForm>(texts_);
+    std::unique_ptr<TStatisticsForm> statisticsForm = std::make_unique<TStatisticsForm>(texts_);
     const SectionRules sections[] = {RulesOf(*mainForm), RulesOf(*optionForm), RulesOf(*updateForm),
-                                     RulesOf(*aboutForm)};
+                                     RulesOf(*aboutForm), RulesOf(*statisticsForm)};
     for (const auto& name : languages_) {
         LanguageFile file(name);
         for (const auto& rules : sections)
@@ -258,9 +260,11 @@ TEST_F(ShippedLanguages, TheTemplateRepeatsTheBuiltInTexts) {
     std::unique_ptr<TMainForm> mainForm = std::make_unique<TMainForm>(texts_);
     std::unique_ptr<TOptionForm> optionForm = std::make_unique<TOptionForm>(texts_);
     std::unique_ptr<TUpdateForm> updateForm = std::make_unique<TUpdateForm>(texts_);
+    std::unique_ptr<TStatisticsForm> statisticsForm = std::make_unique<TStatisticsForm>(texts_);
     for (const Form* form :
          {static_cast<const Form*>(mainForm.get()), static_cast<const Form*>(optionForm.get()),
-          static_cast<const Form*>(updateForm.get())}) {
+          static_cast<const Form*>(updateForm.get()),
+          static_cast<const Form*>(statisticsForm.get())}) {
         EXPECT_EQ(file.ReadText(form->Name(), form->Name() + L".Caption", L""), form->Caption());
         for (const Component* c : form->Components()) {
             std::wstring builtIn;

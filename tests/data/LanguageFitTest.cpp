@@ -20,12 +20,14 @@
 #include <vector>
 
 #include "about/FormAbout.h"
+#include "base/Errors.h"
 #include "base/Handles.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Messages.h"
 #include "foundation/Paths.h"
 #include "options/FormOption.h"
 #include "reminder/FormMain.h"
+#include "statistics/FormStatistics.h"
 #include "tests/support/AppFolderTest.h"
 #include "tests/support/Fit.h"
 #include "tests/support/TestSupport.h"
@@ -192,6 +194,18 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
     // savers have.
     test::WriteFileBytes(dir / L"Tarvel.scr", "MZ");
     test::WriteFileBytes(dir / L"PhotoScreensaver.scr", "MZ");
+    // The Statistics window's record: a day of many rests, short breaks and long work.
+    const std::wstring record = dir / L"history.csv";
+    std::string lines = "time,event,seconds,detail\r\n";
+    for (int hour = 0; hour < 24; ++hour) {
+        const std::string at =
+            "2027-12-28T" + std::string(hour < 10 ? "0" : "") + std::to_string(hour) + ":";
+        lines += at + "00:00+01:00,work-start,,\r\n";
+        for (const char* event : {"rest-start", "rest-complete", "rest-start", "rest-early",
+                                  "postpone", "away", "held", "micro-complete", "micro-skip"})
+            lines += at + "59:00+01:00," + event + ",3000,\r\n";
+    }
+    test::WriteFileBytes(record, lines);
     const std::vector<std::wstring> languages = ShippedLanguages();
     ASSERT_EQ(languages.size(), 7u) << "run through ctest";
     const char* pages[] = {"general",  "music",        "screen-saver",
@@ -221,6 +235,24 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
             ASSERT_TRUE(test::PumpUntil([&] { return about.Visible(); }, 5000));
             CheckShown(about, name + "-about");
             about.Close();
+        }
+        {
+            // Two-digit figures on every line, the day under the pointer in figures, and
+            // the record's problem with the longest system text it meets.
+            TStatisticsForm statistics(texts);
+            statistics.RecordFileName = record;
+            statistics.RecordProblem =
+                SystemErrorMessage(texts.Msg().StatReadFailed, ERROR_SHARING_VIOLATION);
+            statistics.Today = [] { return LocalTime{2027, 12, 28, 12, 0}; };
+            // The pointer away from the chart, so only the day chosen here is pointed at.
+            SetCursorPos(0, 0);
+            statistics.Create();
+            statistics.Show();
+            ASSERT_TRUE(test::PumpUntil([&] { return statistics.Visible(); }, 5000));
+            test::PumpFor(100);
+            statistics.ChartPoint(TStatisticsForm::ShownDays - 1);
+            CheckShown(statistics, name + "-statistics");
+            statistics.Close();
         }
         {
             TUpdateForm update(texts);

@@ -112,17 +112,17 @@ protected:
             if (IsWindowVisible(w)) shown.push_back(w);
         return shown;
     }
-    // The menu's rows: Pause, -, Help, About, -, Option, Update, -, Exit.
+    // The menu's rows: Pause, -, Statistics, Help, About, -, Option, Update, -, Exit.
     void ChooseMenuItem(size_t row) const {
         HWND menu = test::OpenTrayMenu(tarvel.id);
         ASSERT_NE(menu, nullptr) << "a right click on the icon opens no menu";
-        const POINT at = test::MenuRowCentre(menu, "i-ii-ii-i", row);
+        const POINT at = test::MenuRowCentre(menu, "i-iii-ii-i", row);
         Xdo("mousemove " + At(at.x, at.y));
         Sleep(300);
         Xdo("click 1");
     }
-    void ChooseHelp() const { ChooseMenuItem(2); }
-    void ChooseAbout() const { ChooseMenuItem(3); }
+    void ChooseHelp() const { ChooseMenuItem(3); }
+    void ChooseAbout() const { ChooseMenuItem(4); }
     void Hover(const POINT& p) const {
         Xdo("mousemove " + At(p.x, p.y));
         Xdo("mousemove " + At(p.x + 1, p.y));

@@ -140,10 +140,10 @@ TEST_F(QuietTimesOnDesktop, APauseFromTheMenuSurvivesARestartAndResumeBeginsAFre
     ASSERT_TRUE(TrayChangesWithin(4000)) << "the icon does not animate";
     const std::string moving = test::TrayPicture();
 
-    // Pause, a separator, Help, About, a separator, Option, Update, a separator, Exit.
+    // Pause, a separator, Statistics, Help, About, a separator, Option, Update, a separator, Exit.
     HWND menu = test::OpenTrayMenu(tarvel.id);
     ASSERT_NE(menu, nullptr) << "a right click on the icon opens no menu";
-    Click(test::MenuRowCentre(menu, "i-ii-ii-i", 0));
+    Click(test::MenuRowCentre(menu, "i-iii-ii-i", 0));
     ASSERT_TRUE(test::WaitUntil([&] { return Menus().size() == 2; }, 5000)) << "no submenu";
     HWND submenu = Menus()[0] == menu ? Menus()[1] : Menus()[0];
     Sleep(300);
@@ -167,7 +167,7 @@ TEST_F(QuietTimesOnDesktop, APauseFromTheMenuSurvivesARestartAndResumeBeginsAFre
     // Exit from the menu's last row; the pause stays in the settings file.
     menu = test::OpenTrayMenu(tarvel.id);
     ASSERT_NE(menu, nullptr);
-    Click(test::MenuRowCentre(menu, "i-ii-ii-i", 8));
+    Click(test::MenuRowCentre(menu, "i-iii-ii-i", 9));
     ASSERT_TRUE(test::WaitUntil([&] { return !tarvel.Running(); }, 15000)) << "Exit did not end it";
     const std::string file = test::ReadFileBytes(SettingsPath());
     EXPECT_NE(file.find("[Pause]"), std::string::npos) << file;
@@ -184,7 +184,7 @@ TEST_F(QuietTimesOnDesktop, APauseFromTheMenuSurvivesARestartAndResumeBeginsAFre
     ASSERT_NE(menu, nullptr);
     Sleep(300);
     test::Screenshot("tray-menu-resume");
-    Click(test::MenuRowCentre(menu, "i-ii-ii-i", 0));
+    Click(test::MenuRowCentre(menu, "i-iii-ii-i", 0));
     ASSERT_TRUE(MenusClosed());
     EXPECT_TRUE(BalloonSays(L"The pause is over")) << "no balloon";
     EXPECT_TRUE(TrayChangesWithin(4000)) << "the icon stands still after Resume";
@@ -212,7 +212,7 @@ TEST_F(QuietTimesOnDesktop, AnEarlierReleasesSettingsGetTheDefaults) {
     ASSERT_EQ(before.find("WorkHours="), std::string::npos) << before;
     HWND menu = test::OpenTrayMenu(tarvel.id);
     ASSERT_NE(menu, nullptr);
-    Click(test::MenuRowCentre(menu, "i-ii-ii-i", 8));  // Exit
+    Click(test::MenuRowCentre(menu, "i-iii-ii-i", 9));  // Exit
     ASSERT_TRUE(test::WaitUntil([&] { return !tarvel.Running(); }, 15000)) << "Exit did not end it";
     const std::string file = test::ReadFileBytes(SettingsPath());
     for (const char* line :

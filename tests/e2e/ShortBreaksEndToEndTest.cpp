@@ -307,8 +307,9 @@ TEST_F(ShortBreaksOnDesktop, ANewInstallationOffersTheSkipAndItPutsTheNextOffAnI
     ASSERT_NE(menu, nullptr) << "a right click on the icon opens no menu";
     Sleep(300);
     test::Screenshot("short-break-menu-new-installation");
-    // Skip, Pause, a separator, Help, About, a separator, Option, Update, a separator, Exit.
-    const POINT skip = test::MenuRowCentre(menu, "ii-ii-ii-i", 0);
+    // Skip, Pause, a separator, Statistics, Help, About, a separator, Option, Update, a
+    // separator, Exit.
+    const POINT skip = test::MenuRowCentre(menu, "ii-iii-ii-i", 0);
     Xdo("mousemove " + std::to_string(skip.x) + " " + std::to_string(skip.y));
     Sleep(300);
     Xdo("click 1");

@@ -1192,8 +1192,8 @@ TEST_F(TarvelStartsUpdater, TrayMenuUpdateOpensTheUpdatersWindow) {
     ASSERT_TRUE(test::WaitUntil([&] { return test::TrayPicture() != emptyTray; }, 10000));
     HWND menu = test::OpenTrayMenu(tarvel.id);
     ASSERT_NE(menu, nullptr) << "a right click on the icon opens no menu";
-    // Pause, a separator, Help, About, a separator, Option, Update, a separator, Exit.
-    const POINT update = test::MenuRowCentre(menu, "i-ii-ii-i", 6);
+    // Pause, a separator, Statistics, Help, About, a separator, Option, Update, a separator, Exit.
+    const POINT update = test::MenuRowCentre(menu, "i-iii-ii-i", 7);
     test::Xdo("mousemove " + std::to_string(update.x) + " " + std::to_string(update.y));
     Sleep(300);
     test::Screenshot("tray-menu-update");

@@ -25,8 +25,8 @@ TEST_F(MainFormTest, MenuItemsFollowTheirActions) {
     for (MenuItem* item : form->PopupMenu.Items()) captions.push_back(item->Caption());
     EXPECT_EQ(captions,
               (std::vector<std::wstring>{L"Postpone 5 minutes", L"Skip the next short break",
-                                         L"Pause", L"Resume", L"-", L"Help", L"About", L"-",
-                                         L"Option", L"Update", L"-", L"Exit"}));
+                                         L"Pause", L"Resume", L"-", L"Statistics", L"Help",
+                                         L"About", L"-", L"Option", L"Update", L"-", L"Exit"}));
     EXPECT_EQ(form->PopupMenu.DefaultItem(), &form->PopupReset);
     // A double click runs the default item: the options dialog.
     int opened = 0;
@@ -103,17 +103,33 @@ TEST_F(MainFormTest, UpdaterStartsWithItsQuotedPath) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-TEST_F(MainFormTest, AboutOpensOnceAtATime) {
+// The menu's item opens its dialog; a second choice while it is open opens none.
+TEST_F(MainFormTest, AboutAndStatisticsOpenOnceAtATime) {
     Start();
-    int opened = 0;
-    form->ShowAboutDialog = [&] {
-        ++opened;
-        EXPECT_TRUE(form->AboutFormShowing);
-        form->ActionAbout.Execute();
+    struct Dialog {
+        const char* name;
+        std::function<void()>& slot;
+        const bool& showing;
+        MenuItem& item;
+        Action& action;
     };
-    form->ActionAbout.Execute();
-    EXPECT_EQ(opened, 1);
-    EXPECT_FALSE(form->AboutFormShowing);
+    const Dialog dialogs[] = {
+        {"About", form->ShowAboutDialog, form->AboutFormShowing, form->PopupAbout,
+         form->ActionAbout},
+        {"Statistics", form->ShowStatisticsDialog, form->StatisticsFormShowing,
+         form->PopupStatistics, form->ActionStatistics},
+    };
+    for (const auto& d : dialogs) {
+        int opened = 0;
+        d.slot = [&] {
+            // Chosen again while open, once: a second dialog would count two.
+            if (++opened == 1) d.action.Execute();
+            EXPECT_TRUE(d.showing) << d.name;
+        };
+        d.item.Click();
+        EXPECT_EQ(opened, 1) << d.name;
+        EXPECT_FALSE(d.showing) << d.name;
+    }
 }
 
 TEST_F(MainFormTest, ExitSavesTheSettingsAndRemovesTheIcon) {
@@ -169,8 +185,8 @@ std::vector<std::wstring> ShownMenu(TMainForm& form) {
 TEST_F(MainFormTest, PostponeIsOfferedInTheWarningMinutesTwicePerPeriod) {
     WriteSettings("WorkPeriod=3\r\nRestPeriod=1\r\nAlertMethod=9\r\n");
     Start();
-    const std::vector<std::wstring> usual{L"Pause",  L"-",      L"Help", L"About", L"-",
-                                          L"Option", L"Update", L"-",    L"Exit"};
+    const std::vector<std::wstring> usual{L"Pause", L"-",      L"Statistics", L"Help", L"About",
+                                          L"-",     L"Option", L"Update",     L"-",    L"Exit"};
     EXPECT_EQ(ShownMenu(*form), usual);
     Tick(59);
     EXPECT_EQ(ShownMenu(*form), usual);

@@ -153,9 +153,9 @@ TEST_F(QuietTimesTest, APauseHoldsEverythingUntilItsEndAndThenBeginsAFreshPeriod
     ASSERT_EQ(form->Cycle.WorkLeft(), 240);     // it counts before the pause
     ASSERT_TRUE(form->ShortBreakVeil.Shown());  // and the short breaks come
     const int frames = form->TrayIcon.IconCount();
-    EXPECT_EQ(Offered(),
-              (std::set<std::wstring>{L"PopupSkipShortBreak", L"PopupPause", L"PopupHelp",
-                                      L"PopupAbout", L"PopupReset", L"PopupUpdate", L"PopupExit"}));
+    EXPECT_EQ(Offered(), (std::set<std::wstring>{L"PopupSkipShortBreak", L"PopupPause",
+                                                 L"PopupStatistics", L"PopupHelp", L"PopupAbout",
+                                                 L"PopupReset", L"PopupUpdate", L"PopupExit"}));
     form->PopupPauseHalfHour.Click();
     EXPECT_FALSE(Counting());
     EXPECT_FALSE(form->ShortBreakVeil.Shown());  // the veil that showed goes
@@ -164,8 +164,9 @@ TEST_F(QuietTimesTest, APauseHoldsEverythingUntilItsEndAndThenBeginsAFreshPeriod
     EXPECT_FALSE(form->TrayIcon.CycleIcons());
     EXPECT_EQ(form->TrayIcon.IconCount(), 1);  // the paused picture alone
     EXPECT_EQ(Hint(), Until(Msg().PausedUntil, {2027, 1, 4, 10, 31}));
-    EXPECT_EQ(Offered(), (std::set<std::wstring>{L"PopupResume", L"PopupHelp", L"PopupAbout",
-                                                 L"PopupReset", L"PopupUpdate", L"PopupExit"}));
+    EXPECT_EQ(Offered(),
+              (std::set<std::wstring>{L"PopupResume", L"PopupStatistics", L"PopupHelp",
+                                      L"PopupAbout", L"PopupReset", L"PopupUpdate", L"PopupExit"}));
     Tick(30 * 60 - 1);
     EXPECT_EQ(form->Cycle.WorkLeft(), 240);
     EXPECT_FALSE(form->ShortBreakVeil.Shown());

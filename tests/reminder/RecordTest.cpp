@@ -176,10 +176,16 @@ TEST_F(RecordTest, ARecordHeldByAnotherProgramLosesNothing) {
     EXPECT_TRUE(form->RestTimer.Enabled()) << "the rest came on time";
     EXPECT_EQ(form->Journal.Waiting(), 3u);
     EXPECT_EQ(form->Journal.Failure(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    // What the Statistics window says meanwhile.
+    EXPECT_EQ(
+        form->RecordProblem().rfind(L"The record of rests cannot be written at the moment (", 0),
+        0u)
+        << test::Narrow(form->RecordProblem());
     held.reset();
     Tick(61);
     EXPECT_EQ(form->Journal.Waiting(), 0u);
     EXPECT_EQ(form->Journal.Failure(), 0u);
+    EXPECT_EQ(form->RecordProblem(), L"");
     EXPECT_EQ(Events(), (Lines{"work-start,180,", "warning,120,", "warning,60,", "rest-start,60,",
                                "rest-complete,60,"}));
 }

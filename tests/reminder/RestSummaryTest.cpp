@@ -280,4 +280,35 @@ TEST(RestSummary, SumsALongRecordWithShortBreaks) {
     EXPECT_EQ(summary.Month(Date(2028, 2, 1)), Totals{});
 }
 
+TEST(RestSummaryCsv, OneLineADayInDateOrderUnderTheHeader) {
+    const struct {
+        const char* name;
+        std::string record;
+        std::string csv;
+    } cases[] = {
+        {"no record", "", ""},
+        {"two days in date order, a torn and an unknown line passed over",
+         std::string(kHeader) + "2027-01-04T10:04:00+01:00,away,600,idle\n"
+                                "2027-01-04T10:05:00+01:00,held,90,\n"
+                                "2027-01-04T10:06:00+01:00,postpone,,\n"
+                                "2027-01-04T10:07:00+01:00,micro-complete,,\n"
+                                "2027-01-04T10:08:00+01:00,rest-early,45,\n"
+                                "2027-01-05T09:00:00+01:00,work-start,,\n"
+                                "2027-01-05T09:50:00+01:00,rest-start,,\n"
+                                "2027-01-05T10:00:00+01:00,rest-complete,,\n"
+                                "2027-01-05T10:01:00+01:00,micro-skip,,\n"
+                                "2027-01-05T10:02:00+01:00,beam-up,,from a newer Tarvel\n"
+                                "2027-01-05T11:00:00+01:00,rest-sta",
+         "2027-01-04,0,0,0,1,1,1,600,90,1,0\r\n"
+         "2027-01-05,3000,1,1,0,0,0,0,0,0,1\r\n"},
+    };
+    const std::string header =
+        "date,work seconds,rests due,completed,ended early,postponed,away count,away seconds,"
+        "held seconds,short breaks completed,short breaks skipped\r\n";
+    for (const auto& c : cases) {
+        const RestSummary summary(c.record);
+        EXPECT_EQ(RestSummaryCsv(summary), header + c.csv) << c.name;
+    }
+}
+
 }  // namespace

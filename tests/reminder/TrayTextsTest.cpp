@@ -18,6 +18,17 @@ TEST(FormatSeconds, TwoDigitsEach) {
     EXPECT_EQ(FormatSeconds(86400), L"23:59:59");
 }
 
+TEST(HoursMinutesText, RunsPastADayAndDropsTheSeconds) {
+    const struct {
+        long long seconds;
+        const wchar_t* text;
+    } cases[] = {
+        {0, L"0:00"},    {59, L"0:00"},     {60, L"0:01"},      {3599, L"0:59"},
+        {3600, L"1:00"}, {86400, L"24:00"}, {147900, L"41:05"}, {-90, L"0:00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HoursMinutesText(c.seconds), c.text) << c.seconds;
+}
+
 TEST(TrayTexts, TimeLeftAndPostponementsLeft) {
     EXPECT_EQ(TimeLeftText(90, L" left"), L"00:01:30  left");
     const struct {
@@ -65,6 +76,13 @@ TEST(TrayTexts, RestsToday) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(RestsTodayText(c.text, c.completed, c.started), c.shown) << c.text;
+}
+
+TEST(TrayTexts, RecordWaits) {
+    EXPECT_EQ(RecordWaitsText(L"Cannot be written (%s). They wait.", L"Sharing violation. "),
+              L"Cannot be written (Sharing violation). They wait.");
+    EXPECT_EQ(RecordWaitsText(L"Cannot be written:", L"Disk full."),
+              L"Cannot be written: Disk full");
 }
 
 // The locale's own answers, asked another way than the text asks them: the short day

@@ -19,6 +19,7 @@ public:
     // One component a line, as in the component table.
     // clang-format off
     OpenDialog Dialog{this, L"OpenDialog"};
+    SaveDialog Save{this, L"SaveDialog"};
     // clang-format on
 };
 
@@ -88,6 +89,65 @@ TEST(OpenDialogs, ReturnsTheChosenPathOrNothingOnCancel) {
     EXPECT_TRUE(g_picker.seen);
     EXPECT_FALSE(chosen);
     EXPECT_TRUE(SameText(form.Dialog.FileName(), rain));
+}
+
+// What the save dialog proposed, and the box that asks before a file is replaced.
+struct Saver {
+    std::wstring typed;
+    bool seen = false;
+    std::wstring proposed;
+    int replaceAsked = 0;
+} g_saver;
+
+void CALLBACK SaveFile(HWND, UINT, UINT_PTR, DWORD) {
+    for (HWND dialog : test::FindTopWindows(L"#32770", L"", GetCurrentProcessId())) {
+        if (!IsWindowVisible(dialog)) continue;
+        if (!GetDlgItem(dialog, cmb1)) {
+            // Not the file dialog: the question whether to replace the file.
+            ++g_saver.replaceAsked;
+            PostMessageW(dialog, WM_COMMAND, IDYES, 0);
+            continue;
+        }
+        if (g_saver.seen) continue;
+        g_saver.seen = true;
+        wchar_t text[MAX_PATH] = L"";
+        GetDlgItemTextW(dialog, cmb13, text, MAX_PATH);
+        if (!text[0]) GetDlgItemTextW(dialog, edt1, text, MAX_PATH);
+        g_saver.proposed = text;
+        SetDlgItemTextW(dialog, cmb13, g_saver.typed.c_str());
+        SetDlgItemTextW(dialog, edt1, g_saver.typed.c_str());
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }
+}
+
+TEST(SaveDialogs, ProposesTheNameAddsTheExtensionAndAsksBeforeReplacing) {
+    test::TempDir dir;
+    MusicForm form;
+    form.Show();
+    form.Save.SetFilter(L"CSV files (*.csv)|*.csv");
+    form.Save.SetDefaultExtension(L"csv");
+    const struct {
+        const char* name;
+        std::wstring typed;
+        std::wstring chosen;
+        bool exists;
+    } cases[] = {
+        {"a file that exists", dir / L"old.csv", dir / L"old.csv", true},
+        {"a new name without its extension", dir / L"new", dir / L"new.csv", false},
+    };
+    for (const auto& c : cases) {
+        if (c.exists) test::WriteFileBytes(c.chosen, "old");
+        form.Save.SetFileName(L"Proposed.csv");
+        g_saver = Saver{c.typed};
+        const UINT_PTR timer = SetTimer(nullptr, 0, 200, SaveFile);
+        const bool chosen = form.Save.Execute();
+        KillTimer(nullptr, timer);
+        ASSERT_TRUE(g_saver.seen) << c.name;
+        EXPECT_EQ(g_saver.proposed, L"Proposed.csv") << c.name;
+        EXPECT_TRUE(chosen) << c.name;
+        EXPECT_TRUE(SameText(form.Save.FileName(), c.chosen)) << c.name;
+        EXPECT_EQ(g_saver.replaceAsked, c.exists ? 1 : 0) << c.name;
+    }
 }
 
 }  // namespace
