@@ -21,23 +21,30 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
 
 }  // namespace
 
-std::optional<std::string> RestRecord::Read(const std::wstring& fileName) {
+std::optional<std::string> RestRecord::Read(const std::wstring& fileName, DWORD* error) {
+    const auto failed = [error](DWORD code) -> std::optional<std::string> {
+        if (error) *error = code ? code : ERROR_READ_FAULT;
+        return std::nullopt;
+    };
+    if (error) *error = ERROR_SUCCESS;
     UniqueFile file(CreateFileW(fileName.c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
-        if (GetLastError() == ERROR_FILE_NOT_FOUND) return std::string();
-        return std::nullopt;
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return std::string();
+        return failed(code);
     }
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 256ll * 1024 * 1024)
-        return std::nullopt;
+    if (!GetFileSizeEx(file.get(), &size)) return failed(GetLastError());
+    if (size.QuadPart > 256ll * 1024 * 1024) return failed(ERROR_FILE_TOO_LARGE);
     std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
     DWORD read = 0;
     if (!bytes.empty() &&
-        (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-         read != bytes.size()))
-        return std::nullopt;
+        !ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
+        return failed(GetLastError());
+    // Cut short by someone else meanwhile: what was there is the record.
+    bytes.resize(read);
     return bytes;
 }
 

@@ -35,9 +35,9 @@ public:
     DWORD Failure() const { return failure_; }
 
     // The whole record, shared so that Tarvel goes on appending meanwhile; a missing
-    // record reads as empty, one that cannot be read (or is beyond 256 MB) as none.
-    // Throws only for memory.
-    static std::optional<std::string> Read(const std::wstring& fileName);
+    // record reads as empty, one that cannot be read (or is beyond 256 MB) as none,
+    // with the system's error in *error when asked. Throws only for memory.
+    static std::optional<std::string> Read(const std::wstring& fileName, DWORD* error = nullptr);
     // One line of the record: time, event, seconds (empty when none) and detail, the
     // detail quoted (its quotes doubled) when it holds a comma, a quote or a line break.
     static std::string Line(std::string_view time, std::string_view event,

@@ -7,6 +7,8 @@
 #include "base/Errors.h"
 #include "base/Handles.h"
 #include "foundation/LanguageFile.h"
+#include "foundation/RestRecord.h"
+#include "reminder/Pause.h"
 #include "reminder/TrayTexts.h"
 #include "statistics/StatisticsTexts.h"
 #include "ui/Localize.h"
@@ -14,35 +16,6 @@
 namespace {
 
 std::wstring Count(long long n) { return std::to_wstring(n); }
-
-LocalTime SystemToday() {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    return LocalTime::FromSystemTime(now);
-}
-
-// The whole record; a missing one is an empty record. Tarvel appends to it while the
-// window is open, so it is read shared for writing and deleting too. The system's
-// error when it cannot be read.
-DWORD ReadWhole(const std::wstring& fileName, std::string& text) {
-    text.clear();
-    if (fileName.empty()) return ERROR_SUCCESS;
-    UniqueFile file(CreateFileW(fileName.c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ERROR_SUCCESS
-                                                                              : error;
-    }
-    char buffer[65536];
-    for (;;) {
-        DWORD read = 0;
-        if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) return GetLastError();
-        if (read == 0) return ERROR_SUCCESS;
-        text.append(buffer, read);
-    }
-}
 
 }  // namespace
 
@@ -65,16 +38,18 @@ void TStatisticsForm::FormCreate() {
 }
 
 void TStatisticsForm::ReadRecord() {
-    std::string text;
-    const DWORD error = ReadWhole(RecordFileName, text);
-    readProblem_ = error ? SystemErrorMessage(texts_.Msg().StatReadFailed, error) : L"";
+    // Read shared: Tarvel appends while the window is open.
+    DWORD error = ERROR_SUCCESS;
+    const std::optional<std::string> text =
+        RecordFileName.empty() ? std::string() : RestRecord::Read(RecordFileName, &error);
+    readProblem_ = text ? L"" : SystemErrorMessage(texts_.Msg().StatReadFailed, error);
     // A torn last line and events of a newer Tarvel are the summary's to pass over.
-    summary_.emplace(error ? std::string_view() : std::string_view(text));
+    summary_.emplace(text ? std::string_view(*text) : std::string_view());
 }
 
 void TStatisticsForm::Fill() {
     const MessageTable& m = texts_.Msg();
-    const LocalTime today = Today ? Today() : SystemToday();
+    const LocalTime today = Today ? Today() : SystemLocalNow();
     const RestSummary::Totals t = summary_->Day(today);
     LTodayRests.SetCaption(FillPlaces(m.StatRests, {Count(t.restsCompleted), Count(t.restsDue)}));
     LTodayEndedEarly.SetCaption(FillPlaces(m.StatEndedEarly, {Count(t.restsEndedEarly)}));

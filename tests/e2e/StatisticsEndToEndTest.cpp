@@ -105,14 +105,16 @@ protected:
 TEST_F(StatisticsOnDesktop, ShowsTheRecordInEnglishAndGermanAndThePointedDaysFigures) {
     const struct {
         const char* language;
+        const char* shot;  // the screenshots' name
         const wchar_t* caption;
         const wchar_t* today;  // the figures line of today's rests
         const wchar_t* hint;
         const wchar_t* pointed;  // a part of the pointed day's figures
     } cases[] = {
-        {"English - 1033", L"Statistics", L"Rests: 2 of 3", L"Point at a day to see its figures",
+        {"English - 1033", "statistics-en", L"Statistics", L"Rests: 2 of 3",
+         L"Point at a day to see its figures",
          L": rests 2 of 3, ended early 1, postponed 0, short breaks 1"},
-        {"German - 1031", L"Statistik", L"Pausen: 2 von 3",
+        {"German - 1031", "statistics-de", L"Statistik", L"Pausen: 2 von 3",
          L"Zeigen Sie auf einen Tag, um seine Zahlen zu sehen",
          L": Pausen 2 von 3, vorzeitig beendet 1, verschoben 0, Kurzpausen 1"},
     };
@@ -131,7 +133,7 @@ TEST_F(StatisticsOnDesktop, ShowsTheRecordInEnglishAndGermanAndThePointedDaysFig
         ASSERT_NE(chart, nullptr);
         const RECT area = WindowRectOf(window);
         test::PumpFor(300);
-        test::Screenshot("statistics-" + std::string(c.language).substr(0, 6), &area);
+        test::Screenshot(c.shot, &area);
 
         // Today is the chart's last day, at its right end.
         const RECT bars = WindowRectOf(chart);
@@ -141,7 +143,7 @@ TEST_F(StatisticsOnDesktop, ShowsTheRecordInEnglishAndGermanAndThePointedDaysFig
         EXPECT_TRUE(test::WaitUntil(
             [&] { return WindowTextOf(pointed).find(c.pointed) != std::wstring::npos; }, 5000))
             << Narrow(WindowTextOf(pointed));
-        test::Screenshot("statistics-" + std::string(c.language).substr(0, 6) + "-pointed", &area);
+        test::Screenshot(std::string(c.shot) + "-pointed", &area);
 
         PostMessageW(window, WM_CLOSE, 0, 0);
         ASSERT_TRUE(test::WaitUntil([&] { return !IsWindowVisible(window); }, 10000));
