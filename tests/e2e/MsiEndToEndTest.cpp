@@ -24,12 +24,6 @@ constexpr wchar_t kMachineRunName[] = L"Tarvel";
 // What msiexec returns when a launch condition refuses the package.
 constexpr DWORD kInstallFailure = ERROR_INSTALL_FAILURE;
 
-std::wstring ShellFolder(int csidl) {
-    wchar_t path[MAX_PATH] = L"";
-    SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
-    return path;
-}
-
 // The test is a 64-bit program: its default view is the native one, which the
 // 64-bit twin programs read and the 64-bit package writes.
 bool HasValue(HKEY root, const wchar_t* key, const wchar_t* name) {
@@ -72,18 +66,6 @@ std::wstring ProductVersion(const std::wstring& product) {
     return text;
 }
 
-// What a run of the programs leaves in the staged folder does not ship.
-bool MadeByARun(const std::wstring& name) {
-    const auto endsWith = [&](const std::wstring& tail) {
-        return name.size() >= tail.size() &&
-               name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
-    };
-    return (name.rfind(L"Tarvel - ", 0) == 0 &&
-            (endsWith(L".ini") || endsWith(L" - history.csv"))) ||
-           name == L"Tarvel.ini" || name == L"Update.ini" || name == L"Update.ini.sig" ||
-           name == L"Update.bat" || name == L"Updater.exe.old" || endsWith(L".tmp");
-}
-
 class MsiOnFreshMachine : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -97,12 +79,12 @@ protected:
         wchar_t system[MAX_PATH] = L"";
         GetSystemDirectoryW(system, MAX_PATH);
         msiexec = std::wstring(system) + L"\\msiexec.exe";
-        installDir = ShellFolder(CSIDL_PROGRAM_FILES) + L"\\Tarvel\\";
+        installDir = test::ShellFolder(CSIDL_PROGRAM_FILES) + L"\\Tarvel\\";
         // ProgramMenuFolder: with ALLUSERS=1 Windows resolves it to the all-users
         // Start menu; Wine 8's msi keeps the user's (its log says ProgramMenuFolder =
         // C:\users\<user>\AppData\Roaming\...). msi_data_tests checks the table.
-        shortcuts = {ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Tarvel.lnk",
-                     ShellFolder(CSIDL_PROGRAMS) + L"\\Tarvel.lnk"};
+        shortcuts = {test::ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Tarvel.lnk",
+                     test::ShellFolder(CSIDL_PROGRAMS) + L"\\Tarvel.lnk"};
     }
 
     // msiexec with the given arguments, silently; its exit code.
@@ -129,7 +111,7 @@ protected:
     }
     void ExpectTheShippedFiles(const std::map<std::wstring, std::string>& replaced = {}) const {
         std::map<std::wstring, std::string> shipped = test::FilesBelow(test::DistDir());
-        std::erase_if(shipped, [](const auto& file) { return MadeByARun(file.first); });
+        std::erase_if(shipped, [](const auto& file) { return test::MadeByARun(file.first); });
         ASSERT_FALSE(shipped.empty());
         for (const auto& [name, bytes] : replaced) shipped[name] = bytes;
         const std::map<std::wstring, std::string> installed = test::FilesBelow(installDir);
@@ -200,8 +182,8 @@ TEST_F(MsiOnFreshMachine, InstallsUpgradesRefusesAnOlderOneAndRemovesWithoutTheU
 
     // What users and Tarvel wrote: settings and records in the profile and, as a
     // portable Tarvel keeps them, in the installation folder.
-    const std::wstring profileFolder = ShellFolder(CSIDL_APPDATA) + L"\\Tarvel\\";
-    const std::wstring localFolder = ShellFolder(CSIDL_LOCAL_APPDATA) + L"\\Tarvel\\";
+    const std::wstring profileFolder = test::ShellFolder(CSIDL_APPDATA) + L"\\Tarvel\\";
+    const std::wstring localFolder = test::ShellFolder(CSIDL_LOCAL_APPDATA) + L"\\Tarvel\\";
     const std::wstring settingsName = test::UserSettingsFile(installDir).substr(installDir.size());
     const std::wstring recordName =
         RecordFileNameFor(test::UserSettingsFile(installDir)).substr(installDir.size());
