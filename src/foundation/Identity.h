@@ -1,6 +1,6 @@
 // The names by which other processes find the programs: installed Updaters,
 // setup programs and the tests look for these exact values, so they never change.
-// scripts/package turns this file into the installer's defines (cmake/IdentityNsh.cmake):
+// scripts/package turns this file into the installers' defines (cmake/IdentityNsh.cmake):
 // keep one "inline constexpr wchar_t Name[] = L"value";" a line.
 #pragma once
 
@@ -20,4 +20,7 @@ inline constexpr wchar_t MainFormCaption[] = L"Tarvel 3";
 inline constexpr wchar_t HotKeyAtom[] = L"TarvelHotKey";
 // The product's name in the version resources and the setup program.
 inline constexpr wchar_t ProductName[] = L"Tarvel 3";
+// The machine-wide package's upgrade code: the same for every version, so that a
+// newer package finds and replaces the one installed.
+inline constexpr wchar_t MsiUpgradeCode[] = L"{6F179ADD-A213-489E-9C34-53764A603711}";
 }  // namespace identity

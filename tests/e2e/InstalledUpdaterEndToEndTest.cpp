@@ -30,18 +30,12 @@ const test::UpdateSite site("update-installed-e2e", UPDATE_PORT);
 
 const auto* const webServer = ::testing::AddGlobalTestEnvironment(new test::ServedSite(site));
 
-std::wstring ShellFolder(int csidl) {
-    wchar_t path[MAX_PATH] = L"";
-    SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
-    return path;
-}
-
 class InstalledUpdater : public ::testing::Test {
 protected:
     void SetUp() override {
         setup = test::UnixToWindowsPath(test::EnvVar(L"TARVEL_SETUP"));
         ASSERT_TRUE(test::PathExists(setup)) << Narrow(setup);
-        installDir = ShellFolder(CSIDL_LOCAL_APPDATA) + L"\\Programs\\Tarvel\\";
+        installDir = test::ShellFolder(CSIDL_LOCAL_APPDATA) + L"\\Programs\\Tarvel\\";
     }
     void TearDown() override {
         for (DWORD pid : test::ProcessesNamed(L"Updater.exe")) test::KillProcess(pid);

@@ -17,12 +17,6 @@ namespace {
 constexpr wchar_t kUninstallKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tarvel";
 
-std::wstring ShellFolder(int csidl) {
-    wchar_t path[MAX_PATH] = L"";
-    SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
-    return path;
-}
-
 bool HasValue(HKEY root, const wchar_t* key, const wchar_t* name) {
     return RegGetValueW(root, key, name, RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
@@ -41,25 +35,13 @@ std::wstring StringValue(HKEY root, const wchar_t* key, const wchar_t* name) {
     return text;
 }
 
-// What a run of the programs leaves in the staged folder does not ship.
-bool MadeByARun(const std::wstring& name) {
-    const auto endsWith = [&](const std::wstring& tail) {
-        return name.size() >= tail.size() &&
-               name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
-    };
-    return (name.rfind(L"Tarvel - ", 0) == 0 &&
-            (endsWith(L".ini") || endsWith(L" - history.csv"))) ||
-           name == L"Tarvel.ini" || name == L"Update.ini" || name == L"Update.ini.sig" ||
-           name == L"Update.bat" || name == L"Updater.exe.old" || endsWith(L".tmp");
-}
-
 class InstallerOnFreshMachine : public ::testing::Test {
 protected:
     void SetUp() override {
         setup = test::UnixToWindowsPath(test::EnvVar(L"TARVEL_SETUP"));
         ASSERT_TRUE(test::PathExists(setup)) << test::Narrow(setup);
-        installDir = ShellFolder(CSIDL_LOCAL_APPDATA) + L"\\Programs\\Tarvel\\";
-        shortcut = ShellFolder(CSIDL_PROGRAMS) + L"\\Tarvel.lnk";
+        installDir = test::ShellFolder(CSIDL_LOCAL_APPDATA) + L"\\Programs\\Tarvel\\";
+        shortcut = test::ShellFolder(CSIDL_PROGRAMS) + L"\\Tarvel.lnk";
     }
     void TearDown() override { tarvel.Kill(); }
 
@@ -97,7 +79,7 @@ protected:
     }
     void ExpectTheShippedFiles() const {
         std::map<std::wstring, std::string> shipped = test::FilesBelow(test::DistDir());
-        std::erase_if(shipped, [](const auto& file) { return MadeByARun(file.first); });
+        std::erase_if(shipped, [](const auto& file) { return test::MadeByARun(file.first); });
         ASSERT_FALSE(shipped.empty());
         const std::map<std::wstring, std::string> installed = test::FilesBelow(installDir);
         for (const auto& [name, bytes] : shipped) {

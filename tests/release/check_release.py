@@ -175,7 +175,8 @@ def check_trial_release(root, version, work, marks, seams):
     site = os.path.join(out, "Tarvel3")
     setup = os.path.join(site, "Tarvel-%s-setup.exe" % version)
     zip_path = os.path.join(site, "Tarvel-%s-portable.zip" % version)
-    for path in (setup, zip_path, zip_path + ".sha256", os.path.join(site, "index.htm"),
+    msi = os.path.join(site, "Tarvel-%s.msi" % version)
+    for path in (setup, msi, zip_path, zip_path + ".sha256", os.path.join(site, "index.htm"),
                  os.path.join(site, "Update.ini"), os.path.join(site, "Update.ini.sig")):
         check(os.path.isfile(path), "%s is missing" % os.path.relpath(path, out))
     if failures:
@@ -247,6 +248,25 @@ def check_trial_release(root, version, work, marks, seams):
     verify = verify_signature(signing, setup)
     check(verify.returncode == 0, "the setup program has no valid signature:\n%s" % verify.stdout[-600:])
     check(STAMPED in verify.stdout, "the setup program has no valid time stamp:\n%s" % verify.stdout[-600:])
+
+    # The MSI package: signed and stamped like the setup program, for 32-bit Windows
+    # (its tables: check_msi.py), and the administrative templates beside it when
+    # the tree has them.
+    verify = verify_signature(signing, msi)
+    check(verify.returncode == 0, "the MSI package has no valid signature:\n%s" % verify.stdout[-600:])
+    check(STAMPED in verify.stdout, "the MSI package has no valid time stamp:\n%s" % verify.stdout[-600:])
+    tables = subprocess.run([sys.executable, os.path.join(root, "tests", "release", "check_msi.py"), msi,
+                             os.path.join(root, "src", "foundation", "Identity.h"), version, "x86"],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    check(tables.returncode == 0, "the MSI package's tables:\n%s" % tables.stdout[-600:])
+    policies = os.path.join(root, "policies")
+    if os.path.isdir(policies):
+        for folder, _, names in os.walk(policies):
+            for name in names:
+                shipped = os.path.join(site, "policies", os.path.relpath(os.path.join(folder, name), policies))
+                check(os.path.isfile(shipped) and open(shipped, "rb").read() ==
+                      open(os.path.join(folder, name), "rb").read(),
+                      "%s is not beside the MSI package" % os.path.relpath(shipped, out))
 
     digest = hashlib.sha256(open(zip_path, "rb").read()).hexdigest()
     check(open(zip_path + ".sha256").read().split() == [digest, os.path.basename(zip_path)],

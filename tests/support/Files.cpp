@@ -3,6 +3,7 @@
 
 #include <aclapi.h>
 #include <sddl.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <cstdio>
@@ -212,6 +213,23 @@ std::wstring FolderSecurity(const std::wstring& folder) {
         return L"";
     const UniqueLocal heldText(text);
     return text;
+}
+
+bool MadeByARun(const std::wstring& name) {
+    const auto endsWith = [&](const std::wstring& tail) {
+        return name.size() >= tail.size() &&
+               name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    return (name.rfind(L"Tarvel - ", 0) == 0 &&
+            (endsWith(L".ini") || endsWith(L" - history.csv"))) ||
+           name == L"Tarvel.ini" || name == L"Update.ini" || name == L"Update.ini.sig" ||
+           name == L"Update.bat" || name == L"Updater.exe.old" || endsWith(L".tmp");
+}
+
+std::wstring ShellFolder(int csidl) {
+    wchar_t path[MAX_PATH] = L"";
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return L"";
+    return path;
 }
 
 }  // namespace test

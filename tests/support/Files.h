@@ -46,6 +46,11 @@ std::wstring EnvVar(const wchar_t* name);
 std::wstring UnixToWindowsPath(const std::wstring& unixPath);
 // The staged installation folder of this build (dist/x64).
 std::wstring DistDir();
+// What a run of the programs leaves in an installation folder and no package ships:
+// settings, the record of rests, the Updater's working files (by relative path).
+bool MadeByARun(const std::wstring& name);
+// A shell folder's path (CSIDL_...), "" when it has none.
+std::wstring ShellFolder(int csidl);
 // A copy of the staged installation folder in a temporary folder.
 void CopyInstallation(const TempDir& dir);
 // Deletes the files of the copy's Music folder, so a test sees only the pieces it adds.

@@ -1,0 +1,232 @@
+// The 64-bit twin of the MSI package on a machine where Tarvel was never
+// installed (a fresh Wine prefix): silent installs for the whole machine through
+// msiexec, the logon entry only when asked, an upgrade in place, an older package
+// refused, and a removal that leaves the users' files.
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, whose types they use.
+#include <msi.h>
+#include <shlobj.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/Identity.h"
+#include "foundation/LogonEntry.h"
+#include "foundation/RestRecord.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr wchar_t kMarkerKey[] = L"Software\\Tarvel";
+constexpr wchar_t kMachineRunName[] = L"Tarvel";
+// What msiexec returns when a launch condition refuses the package.
+constexpr DWORD kInstallFailure = ERROR_INSTALL_FAILURE;
+
+// The test is a 64-bit program: its default view is the native one, which the
+// 64-bit twin programs read and the 64-bit package writes.
+bool HasValue(HKEY root, const wchar_t* key, const wchar_t* name) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+    const bool found =
+        RegQueryValueExW(opened, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(opened);
+    return found;
+}
+
+std::wstring StringValue(HKEY root, const wchar_t* key, const wchar_t* name) {
+    wchar_t text[512] = L"";
+    DWORD size = sizeof text;
+    RegGetValueW(root, key, name, RRF_RT_REG_SZ, nullptr, text, &size);
+    return text;
+}
+
+DWORD DwordValue(HKEY root, const wchar_t* key, const wchar_t* name) {
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    RegGetValueW(root, key, name, RRF_RT_REG_DWORD, nullptr, &value, &size);
+    return value;
+}
+
+// The products installed under the package's upgrade code.
+std::vector<std::wstring> RelatedProducts() {
+    std::vector<std::wstring> products;
+    wchar_t code[39] = L"";
+    for (DWORD i = 0;
+         MsiEnumRelatedProductsW(identity::MsiUpgradeCode, 0, i, code) == ERROR_SUCCESS; ++i)
+        products.push_back(code);
+    return products;
+}
+
+std::wstring ProductVersion(const std::wstring& product) {
+    wchar_t text[64] = L"";
+    DWORD size = 64;
+    MsiGetProductInfoW(product.c_str(), INSTALLPROPERTY_VERSIONSTRING, text, &size);
+    return text;
+}
+
+class MsiOnFreshMachine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (auto [variable, path] :
+             {std::pair{L"TARVEL_MSI", &msi}, std::pair{L"TARVEL_MSI_NEXT", &nextMsi},
+              std::pair{L"TARVEL_MSI_OLDER", &olderMsi},
+              std::pair{L"TARVEL_MSI_NEXT_TARVEL", &nextTarvel}}) {
+            *path = test::UnixToWindowsPath(test::EnvVar(variable));
+            ASSERT_TRUE(test::PathExists(*path)) << test::Narrow(*path);
+        }
+        wchar_t system[MAX_PATH] = L"";
+        GetSystemDirectoryW(system, MAX_PATH);
+        msiexec = std::wstring(system) + L"\\msiexec.exe";
+        installDir = test::ShellFolder(CSIDL_PROGRAM_FILES) + L"\\Tarvel\\";
+        // ProgramMenuFolder: with ALLUSERS=1 Windows resolves it to the all-users
+        // Start menu; Wine 8's msi keeps the user's (its log says ProgramMenuFolder =
+        // C:\users\<user>\AppData\Roaming\...). msi_data_tests checks the table.
+        shortcuts = {test::ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\Tarvel.lnk",
+                     test::ShellFolder(CSIDL_PROGRAMS) + L"\\Tarvel.lnk"};
+    }
+
+    // msiexec with the given arguments, silently; its exit code.
+    DWORD Msiexec(const std::wstring& arguments) const {
+        const test::Process run = test::StartProcess(msiexec, arguments + L" /qn");
+        if (!run.handle) {
+            ADD_FAILURE() << "msiexec does not start";
+            return ~0u;
+        }
+        if (!run.WaitForExit(180000)) {
+            ADD_FAILURE() << "msiexec does not end";
+            return ~0u;
+        }
+        return run.ExitCode();
+    }
+    void Install(const std::wstring& package, const std::wstring& properties = L"") const {
+        EXPECT_EQ(
+            Msiexec(L"/i \"" + package + L"\"" + (properties.empty() ? L"" : L" " + properties)),
+            0u)
+            << test::Narrow(package) << " " << test::Narrow(properties);
+    }
+    void Remove(const std::wstring& package) const {
+        EXPECT_EQ(Msiexec(L"/x \"" + package + L"\""), 0u) << test::Narrow(package);
+    }
+    void ExpectTheShippedFiles(const std::map<std::wstring, std::string>& replaced = {}) const {
+        std::map<std::wstring, std::string> shipped = test::FilesBelow(test::DistDir());
+        std::erase_if(shipped, [](const auto& file) { return test::MadeByARun(file.first); });
+        ASSERT_FALSE(shipped.empty());
+        for (const auto& [name, bytes] : replaced) shipped[name] = bytes;
+        const std::map<std::wstring, std::string> installed = test::FilesBelow(installDir);
+        for (const auto& [name, bytes] : shipped) {
+            const auto found = installed.find(name);
+            if (found == installed.end())
+                ADD_FAILURE() << test::Narrow(name) << " is not installed";
+            else if (found->second != bytes)
+                ADD_FAILURE() << test::Narrow(name) << " is not installed as it shipped";
+        }
+    }
+    bool HasRunValue() const { return HasValue(HKEY_LOCAL_MACHINE, RunKeyPath, kMachineRunName); }
+
+    int Shortcuts() const {
+        return static_cast<int>(test::PathExists(shortcuts[0])) +
+               static_cast<int>(test::PathExists(shortcuts[1]));
+    }
+
+    std::wstring msi, nextMsi, olderMsi, nextTarvel, msiexec, installDir;
+    std::vector<std::wstring> shortcuts;
+};
+
+// Asked for, the logon entry names the installed Tarvel for every user; not asked
+// for, there is none, and the removal takes it away again.
+TEST_F(MsiOnFreshMachine, WritesTheMachineLogonEntryOnlyWhenAsked) {
+    ASSERT_FALSE(test::PathExists(installDir)) << "not a fresh machine";
+    struct Case {
+        const char* name;
+        const wchar_t* properties;
+        bool logonEntry;
+    };
+    const Case cases[] = {
+        {"AUTOSTART=1", L"AUTOSTART=1", true},
+        {"no property", L"", false},
+        {"AUTOSTART=0", L"AUTOSTART=0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(HasRunValue());
+        ASSERT_NO_FATAL_FAILURE(Install(msi, c.properties));
+        ASSERT_TRUE(test::PathExists(installDir + L"Tarvel.exe"));
+        EXPECT_EQ(HasRunValue(), c.logonEntry);
+        if (c.logonEntry) {
+            EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, RunKeyPath, kMachineRunName),
+                      L"\"" + installDir + L"Tarvel.exe\"");
+        }
+        // The per-user entry is Tarvel's own, never the package's.
+        EXPECT_FALSE(HasValue(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe"));
+        ASSERT_NO_FATAL_FAILURE(Remove(msi));
+        EXPECT_FALSE(HasRunValue()) << "the removal leaves the logon entry";
+        EXPECT_FALSE(test::PathExists(installDir + L"Tarvel.exe"));
+    }
+}
+
+TEST_F(MsiOnFreshMachine, InstallsUpgradesRefusesAnOlderOneAndRemovesWithoutTheUsersFiles) {
+    ASSERT_FALSE(test::PathExists(installDir)) << "not a fresh machine";
+    ASSERT_FALSE(HasValue(HKEY_LOCAL_MACHINE, kMarkerKey, L"MachineWide"));
+    ASSERT_TRUE(RelatedProducts().empty());
+
+    ASSERT_NO_FATAL_FAILURE(Install(msi));
+    ExpectTheShippedFiles();
+    EXPECT_EQ(DwordValue(HKEY_LOCAL_MACHINE, kMarkerKey, L"MachineWide"), 1u);
+    EXPECT_EQ(Shortcuts(), 1) << "no Start-menu entry";
+    EXPECT_FALSE(HasRunValue());
+    std::vector<std::wstring> products = RelatedProducts();
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_EQ(ProductVersion(products[0]), L"" TARVEL_VERSION);
+
+    // What users and Tarvel wrote: settings and records in the profile and, as a
+    // portable Tarvel keeps them, in the installation folder.
+    const std::wstring profileFolder = test::ShellFolder(CSIDL_APPDATA) + L"\\Tarvel\\";
+    const std::wstring localFolder = test::ShellFolder(CSIDL_LOCAL_APPDATA) + L"\\Tarvel\\";
+    const std::wstring settingsName = test::UserSettingsFile(installDir).substr(installDir.size());
+    const std::wstring recordName =
+        RecordFileNameFor(test::UserSettingsFile(installDir)).substr(installDir.size());
+    const std::map<std::wstring, std::string> usersFiles = {
+        {profileFolder + settingsName, "[Settings]\r\nWorkPeriod=42\r\n"},
+        {localFolder + recordName, "time,event,seconds,detail\r\n"},
+        {installDir + settingsName, "[Settings]\r\nWorkPeriod=43\r\n"},
+        {installDir + recordName, "time,event,seconds,detail\r\n"},
+    };
+    test::CreateFolders(profileFolder);
+    test::CreateFolders(localFolder);
+    for (const auto& [path, bytes] : usersFiles) test::WriteFileBytes(path, bytes);
+    for (const auto& [path, bytes] : usersFiles) ASSERT_EQ(test::ReadFileBytes(path), bytes);
+
+    // A package whose version differs in the fourth part only replaces this one in
+    // place: one product, the new version, its files.
+    ASSERT_NO_FATAL_FAILURE(Install(nextMsi, L"AUTOSTART=1"));
+    products = RelatedProducts();
+    ASSERT_EQ(products.size(), 1u) << "the older product is still registered";
+    EXPECT_EQ(ProductVersion(products[0]), L"" TARVEL_NEXT_VERSION);
+    const std::string nextBytes = test::ReadFileBytes(nextTarvel);
+    ASSERT_NE(nextBytes, test::ReadFileBytes(test::DistDir() + L"\\Tarvel.exe"));
+    ExpectTheShippedFiles({{L"Tarvel.exe", nextBytes}});
+    EXPECT_TRUE(HasRunValue());
+
+    // An older package over the newer one is refused and changes nothing.
+    EXPECT_EQ(Msiexec(L"/i \"" + olderMsi + L"\""), kInstallFailure);
+    products = RelatedProducts();
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_EQ(ProductVersion(products[0]), L"" TARVEL_NEXT_VERSION);
+    EXPECT_EQ(test::ReadFileBytes(installDir + L"Tarvel.exe"), nextBytes);
+
+    for (const auto& [path, bytes] : usersFiles) EXPECT_EQ(test::ReadFileBytes(path), bytes);
+    ASSERT_NO_FATAL_FAILURE(Remove(nextMsi));
+    EXPECT_TRUE(RelatedProducts().empty());
+    for (const wchar_t* program : {L"Tarvel.exe", L"Updater.exe", L"Tarvel.scr"})
+        EXPECT_FALSE(test::PathExists(installDir + program)) << test::Narrow(program);
+    EXPECT_FALSE(test::PathExists(installDir + L"Language")) << "an installed folder is left";
+    EXPECT_FALSE(HasValue(HKEY_LOCAL_MACHINE, kMarkerKey, L"MachineWide"));
+    EXPECT_EQ(Shortcuts(), 0) << "the Start-menu entry is left";
+    EXPECT_FALSE(HasRunValue());
+    for (const auto& [path, bytes] : usersFiles)
+        EXPECT_EQ(test::ReadFileBytes(path), bytes) << test::Narrow(path) << " was touched";
+}
+
+}  // namespace
