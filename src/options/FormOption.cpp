@@ -13,7 +13,7 @@
 TOptionForm::TOptionForm(Texts& texts)
     : Form(L"OptionForm", FormDesc{.caption = L"Option",
                                    .clientWidth = 392,
-                                   .clientHeight = 447,
+                                   .clientHeight = 420,
                                    .font = {.name = L"Microsoft Sans Serif", .height = -12},
                                    .border = FormBorder::Single,
                                    .borderIcons = BorderIcon::SystemMenu,
@@ -56,7 +56,7 @@ void TOptionForm::FillPages(TTarvelSettings s) {
     General.CBInterrupt.SetChecked(s.CanInterrupt);
     General.CBAwayAsRest.SetChecked(s.AwayCountsAsRest);
     General.CBHoldForPresentations.SetChecked(s.HoldForPresentations);
-    General.CBKeepRecord.SetChecked(s.KeepRecord);
+    WorkingDay.CBKeepRecord.SetChecked(s.KeepRecord);
     General.SetAlertMethod(s.AlertMethod);
 
     ShortBreaks.SetBreaksOn(s.MicroBreaks);
@@ -103,7 +103,7 @@ TTarvelSettings TOptionForm::PagesSettings() const {
     s.CanInterrupt = General.CBInterrupt.Checked();
     s.AwayCountsAsRest = General.CBAwayAsRest.Checked();
     s.HoldForPresentations = General.CBHoldForPresentations.Checked();
-    s.KeepRecord = General.CBKeepRecord.Checked();
+    s.KeepRecord = WorkingDay.CBKeepRecord.Checked();
     s.AlertMethod = General.AlertMethod();
     s.MicroBreaks = ShortBreaks.CBMicroBreaks.Checked();
     s.MicroInterval = ShortBreaks.SEMicroInterval.Clamp(ShortBreaks.SEMicroInterval.Value());

@@ -1,5 +1,5 @@
 // The General page of the options dialog: the two periods, the alert method and
-// the switches.
+// the five switches.
 #pragma once
 
 #include "options/OptionPage.h"
@@ -54,9 +54,6 @@ public:
                                     {.parent = sheet_, .left = 16, .top = 328, .width = 360, .height = 17,
                                      .text = L"Wait for presentations and full-screen programs.",
                                      .tabOrder = 11}};
-    CheckBox CBKeepRecord{form_, L"CBKeepRecord",
-                          {.parent = sheet_, .left = 16, .top = 355, .width = 360, .height = 17,
-                           .text = L"Keep a record of rests.", .tabOrder = 12}};
     // clang-format on
 
     // Each field after its prefix, each suffix after its field (LayOutFieldLine).

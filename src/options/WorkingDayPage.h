@@ -1,5 +1,5 @@
-// The Working hours page of the options dialog: whether a call holds the rest, and
-// the days and hours the reminder works in. The days and the hours are greyed
+// The Working hours page of the options dialog: whether a call holds the rest, the
+// days and hours the reminder works in, and whether it keeps a record of the rests. The days and the hours are greyed
 // while the working hours are off; one day at least stays checked.
 #pragma once
 
@@ -57,6 +57,11 @@ public:
                                   L"before the start runs past midnight; equal times mean all day. The "
                                   L"tray menu's Pause stops the reminder for a while.",
                           .flags = Flag::WordWrap}};
+    // The record of the day's rests, below what the day holds.
+    CheckBox CBKeepRecord{form_, L"CBKeepRecord",
+                          {.parent = sheet_, .left = 16, .top = 250, .width = 352, .height = 17,
+                           .text = L"Keep a record of rests.", .flags = Flag::Checked,
+                           .tabOrder = 11}};
     // clang-format on
 
     // Monday first, as the bits of the days' setting (Monday 1, ... Sunday 64).

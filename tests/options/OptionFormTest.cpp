@@ -570,9 +570,9 @@ TEST_F(OptionFormTest, OpeningAgainShowsWhatOkSaved) {
         f.General.CBInterrupt.SetChecked(true);
         EXPECT_TRUE(f.General.CBAwayAsRest.Checked());
         EXPECT_TRUE(f.General.CBHoldForPresentations.Checked());
-        EXPECT_TRUE(f.General.CBKeepRecord.Checked());
+        EXPECT_TRUE(f.WorkingDay.CBKeepRecord.Checked());
         f.General.CBAwayAsRest.SetChecked(false);
-        f.General.CBKeepRecord.SetChecked(false);
+        f.WorkingDay.CBKeepRecord.SetChecked(false);
         f.ActionOKExecute();
     }
     EXPECT_EQ(Saved(L"AwayCountsAsRest"), L"0");
@@ -584,7 +584,7 @@ TEST_F(OptionFormTest, OpeningAgainShowsWhatOkSaved) {
     EXPECT_TRUE(again.General.CBInterrupt.Checked());
     EXPECT_FALSE(again.General.CBAwayAsRest.Checked());
     EXPECT_TRUE(again.General.CBHoldForPresentations.Checked());
-    EXPECT_FALSE(again.General.CBKeepRecord.Checked());
+    EXPECT_FALSE(again.WorkingDay.CBKeepRecord.Checked());
 }
 
 // OK writes a setting back as it was read, and Default gives its default: the
@@ -1408,7 +1408,7 @@ TEST_F(OptionPagesFitTest, SixPagesTakeAtMostTwoRowsInEveryShippedLanguage) {
                   << " row(s), "
                   << "items " << itemsWidth << " px, captions " << textWidth << " px, client "
                   << f.ClientWidth() << "x" << f.ClientHeight() << "\n";
-        EXPECT_EQ(f.ClientHeight(), 447 + f.PageControl.ExtraRowsHeight());
+        EXPECT_EQ(f.ClientHeight(), 420 + f.PageControl.ExtraRowsHeight());
         EXPECT_EQ(f.PageControl.ExtraRowsHeight() > 0, rows > 1);
         if (language.name.rfind(L"Longwinded", 0) == 0)
             wrapped = rows > 1;
@@ -1501,7 +1501,7 @@ TEST_F(OptionFormTest, TheNewSwitchesFitTheirBoxesInEveryShippedLanguage) {
         texts.Switch(file.substr(0, file.size() - 4));
         TOptionForm& f = Open();
         for (CheckBox* box : {&f.General.CBAwayAsRest, &f.General.CBHoldForPresentations,
-                              &f.General.CBKeepRecord,
+                              &f.WorkingDay.CBKeepRecord,
                               &f.ShortBreaks.CBMicroBreaks, &f.ShortBreaks.CBMicroSound,
                               &f.WorkingDay.CBHoldForMeetings, &f.WorkingDay.CBWorkHours}) {
             HWND window = box->Handle();
