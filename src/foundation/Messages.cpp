@@ -111,6 +111,9 @@ const MessageEntry kMessages[] = {
      L"installed into it. Reinstall Tarvel into a folder only you and the administrators may "
      L"change.",
      &MessageTable::FolderOthersMayChange},
+    // An installation for the whole machine: its administrators bring the new versions.
+    {L"MsgUpdatesManaged", L"Your organisation manages the updates of Tarvel.",
+     &MessageTable::UpdatesManaged},
 };
 
 }  // namespace

@@ -26,7 +26,8 @@ struct MessageTable {
         NoNewVersion, CheckingNew, UpdateUpdaterFirst, RestartTarvel, Downloading, UpdateSuccess,
         UpdateFailure, Finished, NetworkError, CatalogueNotTrusted, CertificateRefused,
         CatalogueOutdated, CatalogueExpired, CatalogueFromTheFuture, CatalogueSerialAhead,
-        CatalogueUndated, NoCatalogueKey, CreateError, FolderOthersMayChange;
+        CatalogueUndated, NoCatalogueKey, CreateError, FolderOthersMayChange,
+        UpdatesManaged;
 };
 
 // The texts a program shows beside its forms' own components: the language in use
