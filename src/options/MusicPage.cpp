@@ -127,7 +127,9 @@ void MusicPage::ActionAddMusicExecute() {
                     MB_OK | MB_ICONERROR);
         return;
     }
-    ForceDirectories(GetUserMusicDir());
+    // The user's own folder comes with the first piece added; the installation's is
+    // the installation's to make.
+    if (IsMachineWideInstallation()) ForceDirectories(GetUserMusicDir());
     WritePlaylist(playlist, chosen);
     RefillMusicList();
     LBMusic.SetItemIndex(LBMusic.IndexOf(name));
