@@ -2,7 +2,6 @@
 
 #include <shlobj.h>
 
-#include "base/Handles.h"
 #include "base/LazyImport.h"
 #include "foundation/RestRecord.h"
 #include "foundation/WindowsVersion.h"
@@ -15,6 +14,8 @@ std::wstring SystemFolder(Fn fn) {
     if (n == 0 || n >= 256) return L"";
     return std::wstring(buffer, n);
 }
+
+std::wstring MachineWideOr(const std::wstring& userDir, const std::wstring& installationDir);
 
 std::wstring WithBackslash(std::wstring path) {
     if (path.empty() || path.back() != L'\\') path += L'\\';
@@ -81,20 +82,16 @@ std::wstring SettingsFileNameFor(const std::wstring& appDir, bool haveUser,
 std::wstring GetSettingsFileName() {
     std::wstring user;
     bool ok = GetLoginUserName(user);
-    return SettingsFileNameFor(IsMachineWideInstallation() ? GetRoamingUserDir() : GetAppDir(), ok,
-                               user);
+    return SettingsFileNameFor(MachineWideOr(GetRoamingUserDir(), GetAppDir()), ok, user);
 }
 
 std::wstring GetRecordFileName() {
     const std::wstring beside = RecordFileNameFor(GetSettingsFileName());
-    if (!IsMachineWideInstallation()) return beside;
-    return GetLocalUserDir() + ExtractFileName(beside);
+    return MachineWideOr(GetLocalUserDir(), ExtractFilePath(beside)) + ExtractFileName(beside);
 }
 
 namespace {
 std::optional<bool> machineWideOverride;
-
-
 std::wstring roamingOverride;
 std::wstring localOverride;
 
@@ -119,6 +116,14 @@ bool ReadMachineWideMarker() {
     return status == ERROR_SUCCESS && value == 1;
 }
 
+namespace {
+std::wstring MachineWideOr(const std::wstring& userDir, const std::wstring& installationDir) {
+    // Without a folder of the user's nothing goes to a path relative to wherever the
+    // program happens to run: the installation's folder then, whose refusal is reported.
+    return IsMachineWideInstallation() && !userDir.empty() ? userDir : installationDir;
+}
+}  // namespace
+
 bool IsMachineWideInstallation() {
     if (machineWideOverride) return *machineWideOverride;
     static const bool marker = ReadMachineWideMarker();
@@ -141,7 +146,8 @@ std::wstring GetLocalUserDir() {
 }
 
 std::wstring GetUserMusicDir() {
-    return IsMachineWideInstallation() ? GetRoamingUserDir() + L"Music\\" : GetMusicDir();
+    const std::wstring roaming = GetRoamingUserDir();
+    return MachineWideOr(roaming.empty() ? roaming : roaming + L"Music\\", GetMusicDir());
 }
 
 StringList GetMusicDirs() {

@@ -105,4 +105,21 @@ TEST_F(MachineWideProgram, KeepsTheUsersFilesInTheUsersFoldersAndWritesNoLogonEn
     EXPECT_EQ(RunValue(), L"<none>");
 }
 
+// A desk with both installations: whichever starts second ends at once, since both
+// hold the same single-instance mutex whatever their folder.
+TEST_F(MachineWideProgram, APerUserCopyElsewhereDoesNotRunBesideIt) {
+    test::TempDir perUser;
+    test::CopyInstallation(perUser);
+    ASSERT_NO_FATAL_FAILURE(WriteMarker());
+    tarvel = test::StartProcess(dir / L"Tarvel.exe");
+    ASSERT_TRUE(tarvel.handle);
+    ASSERT_NE(test::WaitForTarvelWindow(tarvel.id), nullptr);
+    test::Process other = test::StartProcess(perUser / L"Tarvel.exe");
+    ASSERT_TRUE(other.handle);
+    EXPECT_TRUE(other.WaitForExit(15000));
+    EXPECT_EQ(other.ExitCode(), 0u);
+    other.Kill();
+    EXPECT_TRUE(tarvel.Running());
+}
+
 }  // namespace
