@@ -6,6 +6,7 @@
 #include "foundation/LanguageFile.h"
 #include "foundation/Locations.h"
 #include "foundation/Messages.h"
+#include "foundation/Paths.h"
 #include "ui/Localize.h"
 
 namespace {
@@ -27,7 +28,7 @@ const wchar_t* const Thanks[] = {
 TAboutForm::TAboutForm(const Texts& texts)
     : Form(L"AboutForm", FormDesc{.caption = L"About Tarvel 3",
                                   .clientWidth = 352,
-                                  .clientHeight = 276,
+                                  .clientHeight = 324,
                                   .font = {.name = L"Microsoft Sans Serif", .height = -12},
                                   .border = FormBorder::Single,
                                   .borderIcons = BorderIcon::SystemMenu,
@@ -43,6 +44,7 @@ TAboutForm::TAboutForm(const Texts& texts)
 void TAboutForm::FormCreate() {
     ApplyLanguage(*this, LanguageFile(texts_.Language()));
     LVersion.SetCaption(LVersion.Caption() + VersionInfo.FileVersion());
+    MSettingsFile.SetText(GetSettingsFileName());
 }
 
 void TAboutForm::LWebSiteClick() { Open(HomePageUrl); }

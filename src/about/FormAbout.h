@@ -1,5 +1,6 @@
 // The About dialog: title, the running program's version, the home-page link, the
-// picture that starts a mail to the author, and the acknowledgements.
+// picture that starts a mail to the author, where the settings file is, and the
+// acknowledgements.
 #pragma once
 
 #include <functional>
@@ -44,9 +45,17 @@ public:
                     .text = L"Visit Tarvel homepage.",
                     .flags = Flag::FixedSize | Flag::HandCursor | Flag::ShowHint,
                     .alignment = TextAlign::Center, .font = {.underline = true, .color = clr::Blue}}};
-    Panel PanelBottom{this, L"PanelBottom", {.height = 120, .flags = Flag::NoBevel, .align = Align::Bottom}};
+    Panel PanelBottom{this, L"PanelBottom", {.height = 168, .flags = Flag::NoBevel, .align = Align::Bottom}};
+    Label LSettingsFile{this, L"LSettingsFile",
+                        {.parent = &PanelBottom, .left = 16, .top = 5, .width = 320, .height = 15,
+                         .text = L"Settings file:", .flags = Flag::FixedSize | Flag::Transparent}};
+    // The path, wrapped where it must, to be read or copied whole.
+    Memo MSettingsFile{this, L"MSettingsFile",
+                       {.parent = &PanelBottom, .left = 16, .top = 21, .width = 320, .height = 30,
+                        .flags = Flag::ReadOnly | Flag::NoBorder | Flag::WordWrap | Flag::NoTabStop,
+                        .color = clr::BtnFace}};
     Memo MThanks{this, L"MThanks",
-                 {.parent = &PanelBottom, .left = 16, .top = 5, .width = 320, .height = 110,
+                 {.parent = &PanelBottom, .left = 16, .top = 53, .width = 320, .height = 110,
                   .flags = Flag::ReadOnly | Flag::NoBorder | Flag::VScroll | Flag::WordWrap |
                            Flag::NoTabStop,
                   .color = clr::BtnFace}};

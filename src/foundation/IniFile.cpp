@@ -7,6 +7,7 @@
 #include "base/Errors.h"
 #include "base/Numbers.h"
 #include "foundation/Dates.h"
+#include "foundation/FileSystem.h"
 
 std::wstring IniFile::ReadString(const std::wstring& section, const std::wstring& key,
                                  const std::wstring& def) const {
@@ -58,6 +59,8 @@ std::vector<std::wstring> IniFile::ReadSectionKeys(const std::wstring& section) 
 
 void IniFile::WriteString(const std::wstring& section, const std::wstring& key,
                           const std::wstring& value) const {
+    // A file in the user's own folders is made with its folder when first written.
+    ForceDirectories(ExtractFilePath(fileName_));
     ThrowLastErrorIf(
         !WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), fileName_.c_str()),
         L"Unable to write to " + fileName_);

@@ -135,6 +135,9 @@ const MessageEntry kMessages[] = {
     {L"MsgStatExportFailed", L"The statistics could not be saved to %1",
      &MessageTable::StatExportFailed},
     {L"MsgStatReadFailed", L"The record of rests could not be read", &MessageTable::StatReadFailed},
+    // An installation for the whole machine: its administrators bring the new versions.
+    {L"MsgUpdatesManaged", L"Your organisation manages the updates of Tarvel.",
+     &MessageTable::UpdatesManaged},
 };
 
 }  // namespace

@@ -29,7 +29,8 @@ struct MessageTable {
         CatalogueUndated, NoCatalogueKey, CreateError, FolderOthersMayChange, StatRests,
         StatEndedEarly, StatPostponed, StatAway, StatHeld, StatShortBreaks, StatWork, StatDay,
         StatPointHint, StatWeek, StatMonth, StatNoRests, StatCompleted, StatCutShort,
-        StatShortBreaksDone, StatCsvFiles, StatExportName, StatExportFailed, StatReadFailed;
+        StatShortBreaksDone, StatCsvFiles, StatExportName, StatExportFailed, StatReadFailed,
+        UpdatesManaged;
 };
 
 // The texts a program shows beside its forms' own components: the language in use

@@ -1,5 +1,9 @@
 #include "foundation/Paths.h"
 
+#include <shlobj.h>
+
+#include "base/LazyImport.h"
+#include "foundation/RestRecord.h"
 #include "foundation/WindowsVersion.h"
 
 namespace {
@@ -10,6 +14,8 @@ std::wstring SystemFolder(Fn fn) {
     if (n == 0 || n >= 256) return L"";
     return std::wstring(buffer, n);
 }
+
+std::wstring MachineWideOr(const std::wstring& userDir, const std::wstring& installationDir);
 
 std::wstring WithBackslash(std::wstring path) {
     if (path.empty() || path.back() != L'\\') path += L'\\';
@@ -76,7 +82,97 @@ std::wstring SettingsFileNameFor(const std::wstring& appDir, bool haveUser,
 std::wstring GetSettingsFileName() {
     std::wstring user;
     bool ok = GetLoginUserName(user);
-    return SettingsFileNameFor(GetAppDir(), ok, user);
+    return SettingsFileNameFor(MachineWideOr(GetRoamingUserDir(), GetAppDir()), ok, user);
+}
+
+std::wstring GetRecordFileName() {
+    const std::wstring beside = RecordFileNameFor(GetSettingsFileName());
+    return MachineWideOr(GetLocalUserDir(), ExtractFilePath(beside)) + ExtractFileName(beside);
+}
+
+namespace {
+std::optional<bool> machineWideOverride;
+std::wstring roamingOverride;
+std::wstring localOverride;
+
+std::wstring KnownFolder(const KNOWNFOLDERID& id) {
+    // The memory the shell hands back belongs to the COM allocator; ole32 is loaded
+    // only for the few programs that ask.
+    static const LazyImport<decltype(::CoTaskMemFree)> release{L"ole32.dll", "CoTaskMemFree"};
+    PWSTR path = nullptr;
+    const HRESULT hr = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path);
+    std::wstring result = SUCCEEDED(hr) && path ? std::wstring(path) : std::wstring();
+    if (path && release) release.get()(path);
+    return result.empty() ? result : WithBackslash(result) + L"Tarvel\\";
+}
+}  // namespace
+
+bool ReadMachineWideMarker() {
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    // The program's own registry view: the package writes the view its programs read.
+    const LSTATUS status = RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Tarvel", L"MachineWide",
+                                        RRF_RT_REG_DWORD, nullptr, &value, &size);
+    return status == ERROR_SUCCESS && value == 1;
+}
+
+namespace {
+std::wstring MachineWideOr(const std::wstring& userDir, const std::wstring& installationDir) {
+    // Without a folder of the user's nothing goes to a path relative to wherever the
+    // program happens to run: the installation's folder then, whose refusal is reported.
+    return IsMachineWideInstallation() && !userDir.empty() ? userDir : installationDir;
+}
+}  // namespace
+
+bool IsMachineWideInstallation() {
+    if (machineWideOverride) return *machineWideOverride;
+    static const bool marker = ReadMachineWideMarker();
+    return marker;
+}
+
+void SetMachineWideOverride(std::optional<bool> machineWide) { machineWideOverride = machineWide; }
+
+void SetUserDirsOverride(const std::wstring& roaming, const std::wstring& local) {
+    roamingOverride = roaming;
+    localOverride = local;
+}
+
+std::wstring GetRoamingUserDir() {
+    return roamingOverride.empty() ? KnownFolder(FOLDERID_RoamingAppData) : roamingOverride;
+}
+
+std::wstring GetLocalUserDir() {
+    return localOverride.empty() ? KnownFolder(FOLDERID_LocalAppData) : localOverride;
+}
+
+std::wstring GetUserMusicDir() {
+    const std::wstring roaming = GetRoamingUserDir();
+    return MachineWideOr(roaming.empty() ? roaming : roaming + L"Music\\", GetMusicDir());
+}
+
+StringList GetMusicDirs() {
+    StringList dirs{GetMusicDir()};
+    const std::wstring user = GetUserMusicDir();
+    if (!SameText(user, dirs.front())) dirs.push_back(user);
+    return dirs;
+}
+
+StringList ListMusic() {
+    StringList names;
+    for (const std::wstring& dir : GetMusicDirs()) {
+        StringList files;
+        ListFiles(dir, files, L"*.*");
+        for (const std::wstring& file : files)
+            if (!HoldsName(names, file)) names.push_back(file);
+    }
+    return names;
+}
+
+std::wstring FindMusic(const std::wstring& name) {
+    if (name.empty()) return L"";
+    for (const std::wstring& dir : GetMusicDirs())
+        if (FileExists(dir + name)) return dir + name;
+    return L"";
 }
 
 StringList ListLanguages() {

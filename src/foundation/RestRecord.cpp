@@ -6,6 +6,7 @@
 #include "base/Handles.h"
 #include "base/Text.h"
 #include "foundation/Dates.h"
+#include "foundation/FileSystem.h"
 
 namespace {
 
@@ -74,6 +75,8 @@ bool RestRecord::Append(std::string line) noexcept {
         }
         std::string lines;
         for (const std::string& waiting : waiting_) lines += waiting;
+        // A record in the user's own folders is made with its folder.
+        ForceDirectories(ExtractFilePath(fileName_));
         if (!Write(lines)) return false;
         waiting_.clear();
         return true;

@@ -32,7 +32,7 @@ void TOptionForm::FormCreate() {
     // the texts have widened the dialog as far as they need, which may save a row.
     FitToTexts(*this);
     SetClientSize(ClientWidth(), ClientHeight() + PageControl.ExtraRowsHeight());
-    if (DirectoryExists(GetMusicDir())) Music.RefillMusicList();
+    Music.RefillMusicList();
     ScreenSaver.FillScreenSavers();
     Music.MusicInfoList = LoadMusicInfo(texts_.Language());
     PageControl.SetActivePage(&General.Sheet);
@@ -51,7 +51,11 @@ void TOptionForm::FillPages(TTarvelSettings s) {
     filled_ = s;
     General.SERestPeriod.SetValue(s.RestPeriod);
     General.SEWorkPeriod.SetValue(s.WorkPeriod);
-    General.CBAutoRun.SetChecked(s.AutoRun);
+    // The machine's package decides whether an installation for every user starts
+    // at logon: the box shows that and is no user's to change.
+    const bool machineWide = IsMachineWideInstallation();
+    General.CBAutoRun.SetChecked(machineWide ? MachineStartsAtLogon() : s.AutoRun);
+    General.CBAutoRun.SetEnabled(!machineWide);
     General.CBAutoUpdate.SetChecked(s.AutoUpdate);
     General.CBInterrupt.SetChecked(s.CanInterrupt);
     General.CBAwayAsRest.SetChecked(s.AwayCountsAsRest);
@@ -98,7 +102,7 @@ TTarvelSettings TOptionForm::PagesSettings() const {
     // before the field lost the focus.
     s.RestPeriod = General.SERestPeriod.Clamp(General.SERestPeriod.Value());
     s.WorkPeriod = General.SEWorkPeriod.Clamp(General.SEWorkPeriod.Value());
-    s.AutoRun = General.CBAutoRun.Checked();
+    if (!IsMachineWideInstallation()) s.AutoRun = General.CBAutoRun.Checked();
     s.AutoUpdate = General.CBAutoUpdate.Checked();
     s.CanInterrupt = General.CBInterrupt.Checked();
     s.AwayCountsAsRest = General.CBAwayAsRest.Checked();

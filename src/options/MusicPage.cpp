@@ -54,9 +54,7 @@ MusicPage::MusicPage(Form& form, PageControl& pages, const wchar_t* sheetName,
 
 void MusicPage::RefillMusicList() {
     LBMusic.Clear();
-    StringList files;
-    ListFiles(GetMusicDir(), files, L"*.*");
-    for (const auto& file : files) LBMusic.AddItem(file);
+    for (const auto& file : ListMusic()) LBMusic.AddItem(file);
 }
 
 std::wstring MusicPage::MusicInfoFor(const StringList& infoList, const std::wstring& entry) {
@@ -71,8 +69,8 @@ std::wstring MusicPage::MusicInfoFor(const StringList& infoList, const std::wstr
 void MusicPage::ActionSelectMusicExecute() {
     if (LBMusic.ItemIndex() < 0) return;
     const std::wstring entry = LBMusic.SelectedText();
-    const std::wstring path = GetMusicDir() + entry;
-    if (!FileExists(path)) return;
+    const std::wstring path = FindMusic(entry);
+    if (path.empty()) return;
     if (!MusicInfoList.empty()) MMusicInfo.SetText(MusicInfoFor(MusicInfoList, entry));
     ProcessMessages();
     // The dialog may have been closed meanwhile: open nothing it would leave behind.
@@ -122,12 +120,16 @@ void MusicPage::ActionAddMusicExecute() {
     if (!OpenDialog.Execute()) return;
     const std::wstring chosen = OpenDialog.FileName();
     const std::wstring name = WithExtension(ExtractFileName(chosen), L".m3u");
-    const std::wstring playlist = GetMusicDir() + name;
-    if (FileExists(playlist)) {
+    // Added music goes to the user's own folder, the only one the user may write.
+    const std::wstring playlist = GetUserMusicDir() + name;
+    if (!FindMusic(name).empty()) {
         MessageBoxW(form_->Handle(), texts_.Msg().MusicExists.c_str(), texts_.Msg().Error.c_str(),
                     MB_OK | MB_ICONERROR);
         return;
     }
+    // The user's own folder comes with the first piece added; the installation's is
+    // the installation's to make.
+    if (IsMachineWideInstallation()) ForceDirectories(GetUserMusicDir());
     WritePlaylist(playlist, chosen);
     RefillMusicList();
     LBMusic.SetItemIndex(LBMusic.IndexOf(name));
@@ -141,8 +143,10 @@ void MusicPage::ActionDeleteMusicExecute() {
         return;
     MediaPlayer.Close();
     // As before, a file that stays is only seen in the refilled list.
-    TraceLastErrorIf(!DeleteFileW((GetMusicDir() + LBMusic.SelectedText()).c_str()),
-                     L"music deletion");
+    // The user's own copy goes first; the installation's may be no user's to delete.
+    const std::wstring own = GetUserMusicDir() + LBMusic.SelectedText();
+    const std::wstring path = FileExists(own) ? own : FindMusic(LBMusic.SelectedText());
+    TraceLastErrorIf(!DeleteFileW(path.c_str()), L"music deletion");
     RefillMusicList();
     TTarvelSettings settings;
     LoadSettings(settings);

@@ -5,7 +5,7 @@
 #include "foundation/Shell.h"
 
 AlertChoice::Disk AlertChoice::Disk::System() {
-    return {.musicFolder = GetMusicDir,
+    return {.musicFolders = GetMusicDirs,
             .screenSaverFolder = GetScreenSaverDir,
             .fileExists = FileExists,
             .folderExists = DirectoryExists,
@@ -34,17 +34,29 @@ AlertChoice::Steps AlertChoice::StepsFor(int alertMethod) {
 
 AlertChoice::Music AlertChoice::ChooseMusic(const TTarvelSettings& settings) const {
     if (settings.PlayMethod == PlayMethods::Random) return RandomMusic();
-    const std::wstring selected = disk_.musicFolder() + settings.MusicFile;
-    if (disk_.fileExists(selected)) return {.file = selected};
+    if (!settings.MusicFile.empty())
+        for (const std::wstring& folder : disk_.musicFolders()) {
+            const std::wstring selected = folder + settings.MusicFile;
+            if (disk_.fileExists(selected)) return {.file = selected};
+        }
     return RandomMusic();
 }
 
 AlertChoice::Music AlertChoice::RandomMusic() const {
-    const std::wstring folder = disk_.musicFolder();
-    if (!disk_.folderExists(folder)) return {.file = L"", .folderMissing = true};
-    const StringList files = disk_.filesIn(folder);
-    if (files.empty()) return {};
-    return {.file = folder + files[pick_(files.size())]};
+    bool anyFolder = false;
+    StringList names, paths;
+    for (const std::wstring& folder : disk_.musicFolders()) {
+        if (!disk_.folderExists(folder)) continue;
+        anyFolder = true;
+        for (const std::wstring& file : disk_.filesIn(folder)) {
+            if (HoldsName(names, file)) continue;
+            names.push_back(file);
+            paths.push_back(folder + file);
+        }
+    }
+    if (!anyFolder) return {.file = L"", .folderMissing = true};
+    if (paths.empty()) return {};
+    return {.file = paths[pick_(paths.size())]};
 }
 
 std::wstring AlertChoice::ChooseScreenSaver(const TTarvelSettings& settings) const {

@@ -15,7 +15,7 @@ class AlertChoice {
 public:
     // What the choice looks at on disk, asked only when the answer needs it.
     struct Disk {
-        std::function<std::wstring()> musicFolder;        // with its backslash
+        std::function<StringList()> musicFolders;         // each with its backslash
         std::function<std::wstring()> screenSaverFolder;  // with its backslash
         std::function<bool(const std::wstring& path)> fileExists;
         std::function<bool(const std::wstring& path)> folderExists;
@@ -38,14 +38,15 @@ public:
 
     struct Music {
         std::wstring file;           // empty: nothing to play
-        bool folderMissing = false;  // the random pick found no music folder
+        bool folderMissing = false;  // the random pick found no music folder at all
     };
 
     AlertChoice() : AlertChoice(Disk::System(), SystemPick()) {}
     AlertChoice(Disk disk, Pick pick) : disk_(std::move(disk)), pick_(std::move(pick)) {}
 
     static Steps StepsFor(int alertMethod);
-    // The selected piece when it is there, otherwise one of the music folder's.
+    // The selected piece from the first music folder that holds it, otherwise one of
+    // all the folders' pieces (a name in two folders counts once, the first's).
     Music ChooseMusic(const TTarvelSettings& settings) const;
     // The selected screen saver when it is there (a bare name lives in the
     // screen-saver folder), otherwise one of all listed; empty when there is none.

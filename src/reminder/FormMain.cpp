@@ -74,7 +74,9 @@ void TMainForm::FormCreate() {
     UpdateQuiet();
     MediaPlayer.SetNotify(true);
     // The automatic check follows the user's "Check for update automatically." too.
+    // An installation for the whole machine is updated by its administrators.
     TimerCheck.SetEnabled(
+        !IsMachineWideInstallation() &&
         AutomaticCheckDue(settings_.AutoUpdate, NowAsDateTime(), settings_.LastUpdate));
     // Counting starts now: ticks that fell due while a start-up box was open are dropped.
     WorkTimer.SetEnabled(true);
@@ -600,6 +602,11 @@ void TMainForm::StartUpdater(const std::wstring& parameters) {
 }
 
 void TMainForm::ActionUpdateExecute() {
+    if (IsMachineWideInstallation()) {
+        MessageBoxW(GetApplicationWindow(), texts_.Msg().UpdatesManaged.c_str(),
+                    texts_.Msg().TarvelTitle.c_str(), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     if (FileExists(GetAppDir() + UpdaterFileName)) {
         StartUpdater(L"");
         return;

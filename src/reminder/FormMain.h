@@ -151,7 +151,7 @@ public:
     // The record of rests beside the settings file, and the time its lines carry; tests
     // stand in for the clock before Create().
     std::function<std::string()> RecordTime = IsoLocalTimeNow;
-    RestJournal Journal{RecordFileNameFor(GetSettingsFileName()), [this] { return RecordTime(); }};
+    RestJournal Journal{GetRecordFileName(), [this] { return RecordTime(); }};
 
     // ---- Events -----------------------------------------------------------------------
     void FormCreate() override;

@@ -8,8 +8,7 @@
 #include "base/LazyImport.h"
 #include "foundation/Identity.h"
 #include "foundation/Messages.h"
-#include "foundation/Paths.h"
-#include "foundation/RestRecord.h"
+#include "foundation/PerUserCopy.h"
 #include "options/FormOption.h"
 #include "reminder/FormMain.h"
 #include "statistics/FormStatistics.h"
@@ -20,6 +19,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     KeepDllSearchInSystemFolder();
     UniqueHandle mutex(CreateMutexW(nullptr, TRUE, identity::TarvelMutex));
     if (GetLastError() == ERROR_ALREADY_EXISTS) return 0;
+
+    // Before the settings are read: a machine-wide Tarvel takes over a per-user one.
+    AdoptPerUserCopy(PerUserInstallationDir(HKEY_CURRENT_USER, PerUserUninstallKey));
 
     Application& app = Application::Instance();
     // A program whose windows cannot be made says why in the error box and ends.

@@ -113,6 +113,11 @@ void TUpdateForm::FormCreate() {
             .ReadString(SectionSettings, L"Language", GetDefaultLanguage());
     ApplyLanguage(*this, LanguageFile(language));
     texts_.Switch(language);
+    if (IsMachineWideInstallation()) {
+        ActionCheckNew.SetEnabled(false);
+        ActionUpdate.SetEnabled(false);
+        SetStatus(texts_.Msg().UpdatesManaged);
+    }
 }
 
 void TUpdateForm::FormShow() {
@@ -255,6 +260,16 @@ void TUpdateForm::IdHTTPWork(uint64_t workCount) {
 
 void TUpdateForm::ActionCheckNewExecute() {
     if (running_) return;
+    // The machine's administrators bring the new versions of an installation for
+    // every user: nothing is fetched, nothing offered.
+    if (IsMachineWideInstallation()) {
+        CLBUpdateList.Clear();
+        entries_.clear();
+        checkedCount_ = 0;
+        ActionUpdate.SetEnabled(false);
+        SetStatus(texts_.Msg().UpdatesManaged);
+        return;
+    }
     downloading_ = false;
     CatalogueCheck check([this](const std::wstring& url, HANDLE file,
                                 uint64_t maxBytes) { return IdHTTP.Get(url, file, maxBytes); },
@@ -314,7 +329,7 @@ void TUpdateForm::AddEntry(const UpdateEntry& entry) {
 // ---- Update -----------------------------------------------------------------------------
 
 void TUpdateForm::ActionUpdateExecute() {
-    if (running_) return;
+    if (running_ || IsMachineWideInstallation()) return;
     // What it installs runs from the installation folder: never into one that
     // another user could change under it.
     if (OthersMayChangeFolder(GetAppDir())) {

@@ -13,7 +13,10 @@
 #include "base/Text.h"
 #include "foundation/Locations.h"
 #include "foundation/Messages.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Paths.h"
 #include "tests/support/AppFolderTest.h"
+#include "tests/support/MachineWide.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -56,7 +59,7 @@ TEST_F(AboutFormTest, ComponentsSitWhereTheTableSays) {
     EXPECT_EQ(form.Name(), L"AboutForm");
     EXPECT_EQ(form.Caption(), L"About Tarvel 3");
     EXPECT_EQ(form.ClientWidth(), 352);
-    EXPECT_EQ(form.ClientHeight(), 276);
+    EXPECT_EQ(form.ClientHeight(), 324);
     EXPECT_EQ(form.GetFont().name, L"Microsoft Sans Serif");
     EXPECT_EQ(form.GetFont().height, -12);
     const LONG style = GetWindowLongW(form.Handle(), GWL_STYLE);
@@ -80,8 +83,10 @@ TEST_F(AboutFormTest, ComponentsSitWhereTheTableSays) {
         {L"LCopyright", L"PanelRight", 11, 82, 180, 15, L"Copyright (C)"},
         {L"IVorda", L"PanelRight", 26, 100, 150, 30, L""},
         {L"LWebSite", L"PanelRight", 11, 132, 180, 15, L"Visit Tarvel homepage."},
-        {L"PanelBottom", L"", 0, 156, 352, 120, L""},
-        {L"MThanks", L"PanelBottom", 16, 5, 320, 110, nullptr},
+        {L"PanelBottom", L"", 0, 156, 352, 168, L""},
+        {L"LSettingsFile", L"PanelBottom", 16, 5, 320, 15, L"Settings file:"},
+        {L"MSettingsFile", L"PanelBottom", 16, 21, 320, 30, nullptr},
+        {L"MThanks", L"PanelBottom", 16, 53, 320, 110, nullptr},
     };
     ASSERT_EQ(form.Controls().size(), std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -116,6 +121,25 @@ TEST_F(AboutFormTest, ComponentsSitWhereTheTableSays) {
     EXPECT_TRUE(link.underline);
     EXPECT_EQ(link.color, clr::Blue);
     EXPECT_EQ(link.name, L"Microsoft Sans Serif");
+}
+
+// Where the settings file is, whichever kind of installation: the path whole, to be
+// read or copied, in a text the Tab key skips.
+TEST_F(AboutFormTest, TellsWhereTheSettingsFileIs) {
+    const std::wstring besideThePrograms = GetSettingsFileName();
+    EXPECT_EQ(besideThePrograms.rfind(dir.Path(), 0), 0u);
+    {
+        TAboutForm perUser{texts};
+        perUser.Create();
+        EXPECT_EQ(perUser.MSettingsFile.Text(), besideThePrograms);
+        EXPECT_TRUE(perUser.MSettingsFile.ReadOnly());
+        EXPECT_FALSE(perUser.MSettingsFile.TabStop());
+        EXPECT_EQ(WindowText(perUser.MSettingsFile.Handle()), besideThePrograms);
+    }
+    const test::MachineWideScope scope;
+    Make();
+    EXPECT_EQ(form.MSettingsFile.Text(), scope.Roaming() + ExtractFileName(besideThePrograms));
+    EXPECT_EQ(WindowText(form.MSettingsFile.Handle()), form.MSettingsFile.Text());
 }
 
 TEST_F(AboutFormTest, ThanksAreAReadOnlyTextTheTabKeySkips) {

@@ -305,7 +305,7 @@ TEST_F(LanguageFitTest, DISABLED_TheUpdaterStatusTextsFitTheirPart) {
              {m.NoCatalogueKey, m.CheckingNew, m.CatalogueNotTrusted, m.CatalogueOutdated,
               m.CatalogueExpired, m.CatalogueFromTheFuture, m.CatalogueSerialAhead,
               m.CatalogueUndated, m.Finished, m.NoNewVersion, m.CertificateRefused, m.NetworkError,
-              m.Downloading + L"Chinese (Simplified) - 2052.ini..."}) {
+              m.UpdatesManaged, m.Downloading + L"Chinese (Simplified) - 2052.ini..."}) {
             update.StatusBar.SetPanelText(0, status);
             for (const auto& fault : test::TextFaults(update.Handle(), NamesOf(update), &measured))
                 ADD_FAILURE() << name << "-updater: " << fault;
@@ -472,6 +472,7 @@ TEST_F(LanguageFitTest, TheMessageBoxesStayOnTheScreenWithTheirTextsWhole) {
             {m.UpdateUpdaterFirst, m.UpdaterTitle, MB_OK | MB_ICONINFORMATION},
             {m.RestartTarvel, m.UpdaterTitle, MB_OK | MB_ICONINFORMATION},
             {m.FolderOthersMayChange, m.UpdaterTitle, MB_OK | MB_ICONERROR},
+            {m.UpdatesManaged, m.TarvelTitle, MB_OK | MB_ICONINFORMATION},
         };
         for (const auto& box : boxes) {
             MessageBoxW(nullptr, box.text.c_str(), box.caption.c_str(), box.flags);

@@ -15,9 +15,15 @@
 #include "foundation/Settings.h"
 #include "foundation/Shell.h"
 #include "tests/support/AppFolderTest.h"
+#include "tests/support/MachineWide.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
+
+std::wstring CharUpperCopy(std::wstring text) {
+    CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
 
 class SettingsFile : public test::AppFolderTest {
 protected:
@@ -381,6 +387,68 @@ TEST_F(SettingsFile, RunValueFollowsAutoRunAndTheSettingsFileAlone) {
     EXPECT_FALSE(RunValue(data));
     WriteRunValue(false);  // deleting a missing value is no error
     EXPECT_FALSE(RunValue(data));
+}
+
+// An installation for the whole machine starts through the machine's Run key: the
+// user's own value is never written, and one that starts this program goes.
+TEST_F(SettingsFile, MachineWideWritesNoRunValueAndRemovesOurs) {
+    std::wstring data;
+    WriteRunValue(true);  // per user, as before: the value is written
+    ASSERT_TRUE(RunValue(data));
+    const test::MachineWideScope scope;
+    WriteRunValue(true);
+    EXPECT_FALSE(RunValue(data)) << "the value that starts this program stays";
+    WriteRunValue(true);
+    EXPECT_FALSE(RunValue(data));
+    // Another program of the same file name keeps its value.
+    struct Case {
+        const char* name;
+        std::wstring data;
+        bool removed;
+    };
+    const std::wstring exe = GetExeFileName();
+    const Case cases[] = {
+        {"quoted, with an argument", L"\"" + exe + L"\" /minimized", true},
+        {"unquoted, other letter case", CharUpperCopy(exe), true},
+        {"another folder's program", L"\"C:\\Other\\" + RunValueName() + L"\"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, RunKeyPath, RunValueName().c_str(), REG_SZ,
+                                  c.data.c_str(),
+                                  static_cast<DWORD>((c.data.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+        WriteRunValue(false);
+        EXPECT_EQ(!RunValue(data), c.removed);
+        if (!c.removed) {
+            EXPECT_EQ(data, c.data);
+        }
+    }
+}
+
+// The options show the machine's Run key for an installation for every user.
+TEST_F(SettingsFile, MachineStartsAtLogonReadsTheMachinesRunKey) {
+    struct RemoveAfter {
+        ~RemoveAfter() {
+            RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, RunKeyPath, RunValueName().c_str());
+        }
+    } removeAfter;
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, RunKeyPath, RunValueName().c_str());
+    EXPECT_FALSE(MachineStartsAtLogon());
+    const std::wstring exe = GetExeFileName();
+    for (const auto& [data, starts] :
+         {std::pair{L"\"" + exe + L"\"", true},
+          std::pair{L"\"C:\\Other\\" + RunValueName() + L"\"", false}}) {
+        ASSERT_EQ(
+            RegSetKeyValueW(HKEY_LOCAL_MACHINE, RunKeyPath, RunValueName().c_str(), REG_SZ,
+                            data.c_str(), static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+        EXPECT_EQ(MachineStartsAtLogon(), starts) << data;
+    }
+    // The user's key is no machine's.
+    WriteRunValue(true);
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, RunKeyPath, RunValueName().c_str());
+    EXPECT_FALSE(MachineStartsAtLogon());
 }
 
 TEST_F(SettingsFile, UnwritableFileReportsItsPath) {

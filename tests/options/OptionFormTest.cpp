@@ -32,8 +32,10 @@
 #include "options/OptionPage.h"
 #include "options/SSThread.h"
 #include "options/WorkingDayPage.h"
+#include "foundation/LogonEntry.h"
 #include "tests/support/AppFolderTest.h"
 #include "tests/support/Fit.h"
+#include "tests/support/MachineWide.h"
 #include "tests/support/TestSupport.h"
 #include "ui/Application.h"
 
@@ -873,6 +875,83 @@ TEST_F(OptionFormTest, AddIntoAMissingMusicFolderReportsTheError) {
     EXPECT_NE(driver.Boxes()[0].text.find(L"Song.m3u"), std::wstring::npos)
         << Narrow(driver.Boxes()[0].text);
     EXPECT_EQ(f.Music.LBMusic.Count(), 0);
+}
+
+// An installation for the whole machine: the list holds the installation's music and
+// the user's own, and what the user adds or deletes is in the user's folder alone.
+TEST_F(OptionFormTest, MachineWideMusicIsBothFoldersAndAddsToTheUsers) {
+    const test::MachineWideScope scope;
+    const std::wstring userMusic = scope.Roaming() + L"Music\\";
+    test::CreateFolders(dir / L"Other\\");
+    const std::wstring rain = AddWave(dir / L"Other\\Rain.wav");
+    AddWave(dir / L"Music\\Canon.wav");
+    test::WriteFileBytes(dir / L"Music\\Sea.m3u",
+                         Narrow(AddWave(dir / L"Other\\Sea.wav")) + "\r\n");
+    {
+        TOptionForm& f = Open();
+        EXPECT_EQ(f.Music.LBMusic.Items(), (StringList{L"Canon.wav", L"Sea.m3u"}));
+        DialogDriver driver;
+        driver.ChooseFile(rain);
+        f.Music.ActionAddMusicExecute();
+        EXPECT_TRUE(driver.Boxes().empty());
+        EXPECT_EQ(f.Music.LBMusic.SelectedText(), L"Rain.m3u");
+        EXPECT_TRUE(SameText(f.Music.MediaPlayer.Player().OpenedFile(), rain));
+    }
+    EXPECT_EQ(test::ReadFileBytes(userMusic + L"Rain.m3u"), Narrow(rain) + "\r\n");
+    EXPECT_FALSE(test::PathExists(dir / L"Music\\Rain.m3u"));
+    form.reset();
+    TOptionForm& f = Open();
+    EXPECT_EQ(f.Music.LBMusic.Items(), (StringList{L"Canon.wav", L"Rain.m3u", L"Sea.m3u"}));
+    // The installation's name blocks an added piece of the same name.
+    {
+        DialogDriver driver;
+        driver.ChooseFile(dir / L"Other\\Sea.wav");
+        f.Music.ActionAddMusicExecute();
+        ASSERT_EQ(driver.Boxes().size(), 1u);
+        EXPECT_EQ(driver.Boxes()[0].text, texts.Msg().MusicExists);
+    }
+    EXPECT_FALSE(test::PathExists(userMusic + L"Sea.m3u"));
+    f.Music.LBMusic.SetItemIndex(f.Music.LBMusic.IndexOf(L"Rain.m3u"));
+    {
+        DialogDriver driver(IDYES);
+        f.Music.ActionDeleteMusicExecute();
+    }
+    EXPECT_FALSE(test::PathExists(userMusic + L"Rain.m3u"));
+    EXPECT_TRUE(test::PathExists(dir / L"Music\\Canon.wav"));
+    EXPECT_EQ(f.Music.LBMusic.Items(), (StringList{L"Canon.wav", L"Sea.m3u"}));
+}
+
+// The machine's package decides whether an installation for every user starts at
+// logon: the box shows the machine's Run key, cannot be changed, and OK keeps the
+// user's own setting as it was.
+TEST_F(OptionFormTest, MachineWideAutoStartShowsTheMachinesEntry) {
+    const std::wstring name = ExtractFileName(GetExeFileName());
+    struct RemoveAfter {
+        std::wstring name;
+        ~RemoveAfter() { RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, RunKeyPath, name.c_str()); }
+    } removeAfter{name};
+    WriteSettings("AutoRun=0\r\n");
+    EXPECT_TRUE(Open().General.CBAutoRun.Enabled()) << "per user, the box is the user's";
+    form.reset();
+    const test::MachineWideScope scope;
+    test::CreateFolders(scope.Roaming());
+    const std::wstring data = L"\"" + GetExeFileName() + L"\"";
+    for (const bool machineStarts : {false, true}) {
+        SCOPED_TRACE(machineStarts ? "the machine starts it" : "nothing starts it");
+        if (machineStarts) {
+            ASSERT_EQ(
+                RegSetKeyValueW(HKEY_LOCAL_MACHINE, RunKeyPath, name.c_str(), REG_SZ, data.c_str(),
+                                static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))),
+                ERROR_SUCCESS);
+        }
+        WriteSettings(machineStarts ? "AutoRun=0\r\n" : "AutoRun=1\r\n");
+        TOptionForm& f = Open();
+        EXPECT_FALSE(f.General.CBAutoRun.Enabled());
+        EXPECT_EQ(f.General.CBAutoRun.Checked(), machineStarts);
+        f.ActionOK.Execute();
+        EXPECT_EQ(Saved(L"AutoRun"), machineStarts ? L"0" : L"1");
+        form.reset();
+    }
 }
 
 // The playlist is 8-bit text: a path the code page cannot hold goes in as its

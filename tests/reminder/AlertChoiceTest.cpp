@@ -11,27 +11,30 @@
 namespace {
 
 const std::wstring MusicDir = L"M:\\Tarvel\\Music\\";
+const std::wstring UserMusicDir = L"U:\\Roaming\\Tarvel\\Music\\";
 const std::wstring SaverDir = L"C:\\Windows\\System32\\";
 
 // The disk as a table answers it, and every count the random pick was asked for.
 struct FakeDisk {
     std::set<std::wstring> files;
     std::set<std::wstring> folders;
-    StringList music;   // the music folder's names
-    StringList savers;  // every screen saver listed, as paths
+    StringList musicFolders{MusicDir};
+    StringList music;      // the music folder's names
+    StringList userMusic;  // the user's music folder's names
+    StringList savers;     // every screen saver listed, as paths
     size_t pickAnswer = 0;
     std::vector<size_t> picksAsked;
 
     AlertChoice Choice() {
         AlertChoice::Disk disk{
-            .musicFolder = [] { return MusicDir; },
+            .musicFolders = [this] { return musicFolders; },
             .screenSaverFolder = [] { return SaverDir; },
             .fileExists = [this](const std::wstring& path) { return files.count(path) > 0; },
             .folderExists = [this](const std::wstring& path) { return folders.count(path) > 0; },
             .filesIn =
                 [this](const std::wstring& folder) {
-                    EXPECT_EQ(folder, MusicDir);
-                    return music;
+                    EXPECT_TRUE(folder == MusicDir || folder == UserMusicDir) << folder;
+                    return folder == MusicDir ? music : userMusic;
                 },
             .screenSavers = [this] { return savers; }};
         return AlertChoice(disk, [this](size_t count) {
@@ -118,6 +121,54 @@ TEST(AlertChoice, MusicIsTheSelectedPieceOrARandomOne) {
         EXPECT_EQ(music.folderMissing, c.folderMissing) << c.name;
         EXPECT_EQ(disk.picksAsked, c.picked ? std::vector<size_t>{3} : std::vector<size_t>{})
             << c.name;
+    }
+}
+
+// An installation for the whole machine has two music folders: the installation's
+// and the user's own, where added music goes.
+TEST(AlertChoice, MusicComesFromEveryMusicFolder) {
+    const struct {
+        const char* name;
+        int playMethod;
+        const wchar_t* musicFile;
+        std::set<std::wstring> files;
+        std::set<std::wstring> folders;
+        size_t pick;
+        std::wstring file;
+        bool folderMissing;
+        std::vector<size_t> picksAsked;
+        // clang-format off
+    } cases[] = {
+        {"selected in the user's folder", PlayMethods::Selected, L"mine.m3u",
+         {UserMusicDir + L"mine.m3u"}, {MusicDir, UserMusicDir}, 0, UserMusicDir + L"mine.m3u",
+         false, {}},
+        {"selected in both: the installation's", PlayMethods::Selected, L"a.wav",
+         {MusicDir + L"a.wav", UserMusicDir + L"a.wav"}, {MusicDir, UserMusicDir}, 0,
+         MusicDir + L"a.wav", false, {}},
+        // The user's a.wav is the installation's name again: three pieces, not four.
+        {"random reaches the user's pieces", PlayMethods::Random, L"", {}, {MusicDir, UserMusicDir},
+         2, UserMusicDir + L"mine.m3u", false, {3}},
+        {"random, only the user's folder", PlayMethods::Random, L"", {}, {UserMusicDir}, 1,
+         UserMusicDir + L"mine.m3u", false, {2}},
+        {"random, neither folder", PlayMethods::Random, L"", {}, {}, 0, L"", true, {}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        FakeDisk disk;
+        disk.musicFolders = {MusicDir, UserMusicDir};
+        disk.music = {L"a.wav", L"b.wav"};
+        disk.userMusic = {L"a.wav", L"mine.m3u"};
+        disk.files = c.files;
+        disk.folders = c.folders;
+        disk.pickAnswer = c.pick;
+        TTarvelSettings settings;
+        settings.PlayMethod = c.playMethod;
+        settings.MusicFile = c.musicFile;
+
+        const AlertChoice::Music music = disk.Choice().ChooseMusic(settings);
+        EXPECT_EQ(music.file, c.file) << c.name;
+        EXPECT_EQ(music.folderMissing, c.folderMissing) << c.name;
+        EXPECT_EQ(disk.picksAsked, c.picksAsked) << c.name;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Paths.h"
 #include "tests/reminder/MainFormFixture.h"
+#include "tests/support/MachineWide.h"
 
 namespace {
 
@@ -101,6 +102,33 @@ TEST_F(MainFormTest, UpdaterStartsWithItsQuotedPath) {
               std::string::npos)
         << args;
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The machine's administrators update an installation for every user: neither the
+// automatic check nor the menu starts the Updater, and the menu says why.
+TEST_F(MainFormTest, MachineWideLeavesTheUpdatesToTheOrganisation) {
+    CopyFileW((ExtractFilePath(GetExeFileName()) + L"ArgsRecorder.exe").c_str(),
+              (dir / L"Updater.exe").c_str(), FALSE);
+    Start();
+    EXPECT_TRUE(form->TimerCheck.Enabled()) << "per user, the check is due: no LastUpdate yet";
+    form->ActionUpdate.Execute();
+    ASSERT_TRUE(test::WaitUntil([&] { return test::PathExists(dir / L"args.txt"); }, 10000));
+    form.reset();
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return DeleteFileW((dir / L"args.txt").c_str()) != 0; }, 5000));
+    const test::MachineWideScope scope;
+    Start();
+    EXPECT_FALSE(form->TimerCheck.Enabled());
+    form->ActionUpdate.Execute();
+    ASSERT_TRUE(test::WaitUntil([&] { return !boxes.Boxes().empty(); }, 5000));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, L"Your organisation manages the updates of Tarvel.");
+    EXPECT_EQ(boxes.Boxes()[0].caption, L"Tarvel");
+    EXPECT_EQ(boxes.Boxes()[0].icon, test::BoxIcon::Information);
+    EXPECT_EQ(boxes.Boxes()[0].buttons, test::OkButton);
+    // Per user it had written its arguments by now.
+    test::PumpFor(2000);
+    EXPECT_FALSE(test::PathExists(dir / L"args.txt")) << "the Updater was started";
 }
 
 // The menu's item opens its dialog; a second choice while it is open opens none.

@@ -56,7 +56,7 @@ void MainFormTest::TearDown() {
 }
 
 std::string MainFormTest::Record() const {
-    return test::ReadFileBytes(RecordFileNameFor(GetSettingsFileName()));
+    return test::ReadFileBytes(GetRecordFileName());
 }
 
 void MainFormTest::WriteSettings(const std::string& lines) {
@@ -103,7 +103,7 @@ void MainFormTest::StartAfresh(const std::string& settings) {
     form.reset();
     now = kStartClock;
     ProgramState::Current().RecordPause({});
-    DeleteFileW(RecordFileNameFor(GetSettingsFileName()).c_str());
+    DeleteFileW(GetRecordFileName().c_str());
     WriteSettings(settings);
     Start();
 }

@@ -41,7 +41,7 @@ protected:
         form->TrayIconMouseMove();
         return form->TrayIcon.Hint();
     }
-    std::wstring RecordFile() const { return RecordFileNameFor(GetSettingsFileName()); }
+    std::wstring RecordFile() const { return GetRecordFileName(); }
 };
 
 using Lines = std::vector<std::string>;

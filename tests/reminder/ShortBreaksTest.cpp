@@ -289,7 +289,7 @@ TEST_F(ShortBreaksTest, TurnedOffNothingChanges) {
         form.reset();
         shellAsked = 0;
         // A fresh installation each: no rests of the day before in the hint.
-        DeleteFileW(RecordFileNameFor(GetSettingsFileName()).c_str());
+        DeleteFileW(GetRecordFileName().c_str());
         StartWith(std::string("WorkPeriod=5\r\nRestPeriod=1\r\nAlertMethod=9\r\nMicroInterval=1\r\n"
                               "MicroLength=10\r\n") +
                   on);

@@ -14,6 +14,7 @@
 #include "foundation/Paths.h"
 #include "foundation/Settings.h"
 #include "foundation/Shell.h"
+#include "tests/support/MachineWide.h"
 #include "tests/support/TestSupport.h"
 #include "tests/updater/UpdaterFixture.h"
 
@@ -378,6 +379,40 @@ TEST_F(UpdateFormTest, ABuildWithoutACatalogueKeyFetchesNothingAndSaysWhy) {
     Check();
     EXPECT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
     EXPECT_NE(server().RequestLog().find("/Tarvel3/Update.ini"), std::string::npos);
+}
+
+// The machine's administrators bring the new versions of an installation for every
+// user: the Updater says so, fetches nothing and installs nothing, even when asked.
+TEST_F(UpdateFormTest, MachineWideOffersNothingAndFetchesNothing) {
+    const std::string published = PublishFile(L"Music/A.mid", "a");
+    PublishCatalogue("[Music]\r\nA.mid=1\r\n[A.mid]\r\nSHA256=" + published + "\r\n");
+    Check();  // per user: fetched and offered
+    ASSERT_EQ(Entries(), std::vector<std::wstring>{L"[M]A.mid"});
+    const test::MachineWideScope scope;
+    form = std::make_unique<TUpdateForm>(texts);
+    form->SetServerUrls(server().Origin() + L"/Tarvel3/", server().Origin() + L"/Tarvel3/Update/");
+    form->CatalogueBasis = CatalogueBasis();
+    form->Create();
+    EXPECT_EQ(Status(), texts.Msg().UpdatesManaged);
+    EXPECT_FALSE(form->ActionCheckNew.Enabled());
+    EXPECT_FALSE(form->ActionUpdate.Enabled());
+    const std::string requests = server().RequestLog();
+    form->ActionCheckNewExecute();
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_EQ(Status(), texts.Msg().UpdatesManaged);
+    Offer(L"[M]A.mid");
+    test::BoxWatcher boxes;
+    Update();
+    EXPECT_FALSE(test::PathExists(dir / L"Music\\A.mid"));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(server().RequestLog(), requests);
+    // A silent run ends unseen.
+    form->CLBUpdateList.Clear();
+    form->SetSilentRun(true);
+    form->TimerCheckTimer();
+    EXPECT_TRUE(form->Closed());
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(server().RequestLog(), requests);
 }
 
 TEST_F(UpdateFormTest, ACatalogueOverItsSizeLimitIsRefused) {
