@@ -78,6 +78,8 @@ public:
     void PageControlChange();
     // Sets every control from the record (starts nothing: no music, no preview).
     void FillPages(TTarvelSettings settings);
+    // Disables each control of a key the record says a policy fixed.
+    void ShowFixed(const TTarvelSettings& settings);
     // The record from the controls, written to the settings file.
     void SavePages();
     // The record SavePages writes: the one last filled in, with what the pages show.

@@ -22,5 +22,5 @@ void ShortBreaksPage::EnableBreakLines() {
     Control* lines[] = {&LMicroIntervalPrefix, &SEMicroInterval, &LMicroIntervalSuffix,
                         &LMicroLengthPrefix,   &SEMicroLength,   &LMicroLengthSuffix,
                         &CBMicroSound};
-    for (Control* control : lines) control->SetEnabled(on);
+    for (Control* control : lines) control->SetEnabled(on && !IsFixed(*control));
 }

@@ -50,4 +50,5 @@ public:
 
 private:
     void EnableBreakLines();
+    void FixedChanged() override { EnableBreakLines(); }
 };

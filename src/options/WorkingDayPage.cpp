@@ -31,9 +31,9 @@ int WorkingDayPage::DaysChecked() const {
 
 void WorkingDayPage::EnableHoursLines() {
     const bool on = CBWorkHours.Checked();
-    for (CheckBox* day : Days) day->SetEnabled(on);
+    for (CheckBox* day : Days) day->SetEnabled(on && !IsFixed(*day));
     Control* lines[] = {&LWorkStart, &TEWorkStart, &LWorkEnd, &TEWorkEnd};
-    for (Control* control : lines) control->SetEnabled(on);
+    for (Control* control : lines) control->SetEnabled(on && !IsFixed(*control));
 }
 
 void WorkingDayPage::DayClicked(CheckBox& day) {

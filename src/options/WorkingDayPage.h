@@ -73,5 +73,6 @@ public:
 
 private:
     void EnableHoursLines();
+    void FixedChanged() override { EnableHoursLines(); }
     void DayClicked(CheckBox& day);
 };

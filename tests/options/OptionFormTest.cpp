@@ -34,6 +34,7 @@
 #include "options/WorkingDayPage.h"
 #include "tests/support/AppFolderTest.h"
 #include "tests/support/Fit.h"
+#include "tests/support/Registry.h"
 #include "tests/support/TestSupport.h"
 #include "ui/Application.h"
 
@@ -178,6 +179,78 @@ protected:
 };
 
 // ---- Settings into the controls and back ---------------------------------------------
+
+// An administrator's policy (under a key of the test's own) fixes what the dialog
+// shows: the key's control is disabled, no switch frees it, Default leaves it, and
+// OK keeps the user's own value in the file.
+TEST_F(OptionFormTest, APolicyFixesItsControlsAgainstSwitchesDefaultAndOk) {
+    const test::TestKey machine{HKEY_CURRENT_USER, test::UniqueTestKeyPath()};
+    SetPolicyKeys(PolicyKeys{HKEY_CURRENT_USER, machine.Path(), HKEY_CURRENT_USER,
+                             machine.Path() + L"\\None"});
+    struct Reset {
+        ~Reset() { SetPolicyKeys(std::nullopt); }
+    } reset;
+    WriteSettings(
+        "WorkPeriod=50\r\nRestPeriod=20\r\nMicroBreaks=1\r\nMicroInterval=45\r\n"
+        "MicroLength=90\r\nWorkHours=1\r\nWorkDays=31\r\n");
+    const auto enabled = [](const Control& c) {
+        EXPECT_EQ(c.Enabled(), IsWindowEnabled(c.Handle()) != FALSE);
+        return c.Enabled();
+    };
+    {
+        // Without the policy each control is the user's.
+        TOptionForm& f = Open();
+        EXPECT_TRUE(enabled(f.General.SEWorkPeriod));
+        EXPECT_TRUE(enabled(f.ShortBreaks.SEMicroInterval));
+        EXPECT_TRUE(enabled(*f.WorkingDay.Days[0]));
+        form.reset();
+    }
+    const auto put = [&](const wchar_t* name, DWORD value) {
+        std::vector<BYTE> bytes(sizeof value);
+        std::memcpy(bytes.data(), &value, sizeof value);
+        test::WriteRegistryValue(machine.get(), L"", name, REG_DWORD, bytes);
+    };
+    put(L"WorkPeriod", 7);
+    put(L"MicroInterval", 30);
+    put(L"WorkDays", 127);
+    TOptionForm& f = Open();
+    EXPECT_EQ(f.General.SEWorkPeriod.Value(), 7);
+    EXPECT_FALSE(enabled(f.General.SEWorkPeriod));
+    EXPECT_TRUE(enabled(f.General.SERestPeriod));
+    EXPECT_FALSE(enabled(f.ShortBreaks.SEMicroInterval));
+    EXPECT_TRUE(enabled(f.ShortBreaks.SEMicroLength));
+    for (const CheckBox* day : f.WorkingDay.Days) EXPECT_FALSE(enabled(*day));
+    EXPECT_TRUE(enabled(f.WorkingDay.TEWorkStart));
+    // The switches free their lines, but not the fixed ones.
+    ShortBreaksPage& breaks = f.ShortBreaks;
+    SendMessageW(breaks.CBMicroBreaks.Handle(), BM_CLICK, 0, 0);
+    EXPECT_FALSE(enabled(breaks.SEMicroLength));
+    SendMessageW(breaks.CBMicroBreaks.Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(enabled(breaks.SEMicroLength));
+    EXPECT_FALSE(enabled(breaks.SEMicroInterval));
+    SendMessageW(f.WorkingDay.CBWorkHours.Handle(), BM_CLICK, 0, 0);
+    SendMessageW(f.WorkingDay.CBWorkHours.Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(enabled(f.WorkingDay.TEWorkStart));
+    EXPECT_FALSE(enabled(*f.WorkingDay.Days[6]));
+    {
+        DialogDriver yes(IDYES);
+        f.ActionRestoreDefaultExecute();
+        ASSERT_EQ(yes.Boxes().size(), 1u);
+    }
+    // Default gives the free controls their defaults and leaves the fixed ones.
+    EXPECT_EQ(f.General.SERestPeriod.Value(), 10);
+    EXPECT_EQ(f.ShortBreaks.SEMicroLength.Value(), 20);
+    EXPECT_EQ(f.General.SEWorkPeriod.Value(), 7);
+    EXPECT_FALSE(enabled(f.General.SEWorkPeriod));
+    EXPECT_EQ(f.ShortBreaks.SEMicroInterval.Value(), 30);
+    EXPECT_FALSE(enabled(f.ShortBreaks.SEMicroInterval));
+    EXPECT_EQ(f.WorkingDay.DaysChecked(), 127);
+    f.ActionOKExecute();
+    EXPECT_EQ(Saved(L"WorkPeriod"), L"50");
+    EXPECT_EQ(Saved(L"MicroInterval"), L"45");
+    EXPECT_EQ(Saved(L"WorkDays"), L"31");
+    EXPECT_EQ(Saved(L"RestPeriod"), L"10");
+}
 
 // Tarvel's own screen saver lies in the installation folder, where a per-user setup
 // puts it: it is listed beside the system's, once per name, and the setting keeps
@@ -1500,10 +1573,10 @@ TEST_F(OptionFormTest, TheNewSwitchesFitTheirBoxesInEveryShippedLanguage) {
         ASSERT_TRUE(CopyFileW((shipped + file).c_str(), (GetLanguageDir() + file).c_str(), FALSE));
         texts.Switch(file.substr(0, file.size() - 4));
         TOptionForm& f = Open();
-        for (CheckBox* box : {&f.General.CBAwayAsRest, &f.General.CBHoldForPresentations,
-                              &f.General.CBKeepRecord,
-                              &f.ShortBreaks.CBMicroBreaks, &f.ShortBreaks.CBMicroSound,
-                              &f.WorkingDay.CBHoldForMeetings, &f.WorkingDay.CBWorkHours}) {
+        for (CheckBox* box :
+             {&f.General.CBAwayAsRest, &f.General.CBHoldForPresentations, &f.General.CBKeepRecord,
+              &f.ShortBreaks.CBMicroBreaks, &f.ShortBreaks.CBMicroSound,
+              &f.WorkingDay.CBHoldForMeetings, &f.WorkingDay.CBWorkHours}) {
             HWND window = box->Handle();
             ASSERT_NE(window, nullptr);
             HDC dc = GetDC(window);
