@@ -4,6 +4,7 @@ void OptionPage::SetFixed(std::vector<Control*> controls) {
     for (Control* control : fixed_) control->SetEnabled(true);
     fixed_ = std::move(controls);
     for (Control* control : fixed_) control->SetEnabled(false);
+    if (policyNote_) policyNote_->SetVisible(!fixed_.empty());
     FixedChanged();
 }
 

@@ -16,6 +16,7 @@ public:
 
     // The controls of keys an administrator's policy fixed: disabled, and no switch
     // on the page enables them again. Replaces the ones given before.
+    // The page's note says who set them; it shows only while there are some.
     void SetFixed(std::vector<Control*> controls);
     bool IsFixed(const Control& control) const {
         return std::find(fixed_.begin(), fixed_.end(), &control) != fixed_.end();
@@ -29,6 +30,8 @@ protected:
 
     Form* form_;
     TabSheet* sheet_;
+    // The page's own label for SetFixed's note, set by the page.
+    Label* policyNote_ = nullptr;
 
 private:
     // What SetFixed disabled, so that the next call can give it back.

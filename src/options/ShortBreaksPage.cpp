@@ -3,6 +3,7 @@
 ShortBreaksPage::ShortBreaksPage(Form& form, PageControl& pages, const wchar_t* sheetName,
                                  const wchar_t* caption)
     : OptionPage(form, pages, sheetName, caption) {
+    policyNote_ = &LBreaksPolicy;
     CBMicroBreaks.OnClick = [this] { EnableBreakLines(); };
 }
 

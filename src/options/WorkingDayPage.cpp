@@ -3,6 +3,7 @@
 WorkingDayPage::WorkingDayPage(Form& form, PageControl& pages, const wchar_t* sheetName,
                                const wchar_t* caption)
     : OptionPage(form, pages, sheetName, caption) {
+    policyNote_ = &LHoursPolicy;
     CBWorkHours.OnClick = [this] { EnableHoursLines(); };
     for (CheckBox* day : Days) day->OnClick = [this, day] { DayClicked(*day); };
 }

@@ -57,6 +57,8 @@ public:
                                   L"before the start runs past midnight; equal times mean all day. The "
                                   L"tray menu's Pause stops the reminder for a while.",
                           .flags = Flag::WordWrap}};
+    Label LHoursPolicy{form_, L"LHoursPolicy",
+                       {.parent = sheet_, .left = 16, .top = 300, .text = L"Greyed settings are set by your organisation.", .flags = Flag::Hidden}};
     // clang-format on
 
     // Monday first, as the bits of the days' setting (Monday 1, ... Sunday 64).

@@ -203,6 +203,7 @@ TEST_F(OptionFormTest, APolicyFixesItsControlsAgainstSwitchesDefaultAndOk) {
         EXPECT_TRUE(enabled(f.General.SEWorkPeriod));
         EXPECT_TRUE(enabled(f.ShortBreaks.SEMicroInterval));
         EXPECT_TRUE(enabled(*f.WorkingDay.Days[0]));
+        EXPECT_FALSE(GetWindowLongW(f.General.LGeneralPolicy.Handle(), GWL_STYLE) & WS_VISIBLE);
         form.reset();
     }
     const auto put = [&](const wchar_t* name, DWORD value) {
@@ -221,6 +222,22 @@ TEST_F(OptionFormTest, APolicyFixesItsControlsAgainstSwitchesDefaultAndOk) {
     EXPECT_TRUE(enabled(f.ShortBreaks.SEMicroLength));
     for (const CheckBox* day : f.WorkingDay.Days) EXPECT_FALSE(enabled(*day));
     EXPECT_TRUE(enabled(f.WorkingDay.TEWorkStart));
+    // A page with a fixed control says who fixed it; the Language page has none.
+    const auto noteShown = [&](const Label& note) {
+        EXPECT_EQ(note.Caption(), L"Greyed settings are set by your organisation.");
+        const bool shown = (GetWindowLongW(note.Handle(), GWL_STYLE) & WS_VISIBLE) != 0;
+        EXPECT_EQ(note.Visible(), shown);
+        return shown;
+    };
+    PageControl& pages = f.PageControl;
+    pages.SetActivePage(&f.General.Sheet);
+    EXPECT_TRUE(noteShown(f.General.LGeneralPolicy));
+    pages.SetActivePage(&f.ShortBreaks.Sheet);
+    EXPECT_TRUE(noteShown(f.ShortBreaks.LBreaksPolicy));
+    pages.SetActivePage(&f.WorkingDay.Sheet);
+    EXPECT_TRUE(noteShown(f.WorkingDay.LHoursPolicy));
+    pages.SetActivePage(&f.Language.Sheet);
+    EXPECT_FALSE(noteShown(f.Language.LLanguagePolicy));
     // The switches free their lines, but not the fixed ones.
     ShortBreaksPage& breaks = f.ShortBreaks;
     SendMessageW(breaks.CBMicroBreaks.Handle(), BM_CLICK, 0, 0);
