@@ -24,10 +24,12 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Messages.h"
 #include "foundation/Paths.h"
+#include "foundation/Settings.h"
 #include "options/FormOption.h"
 #include "reminder/FormMain.h"
 #include "tests/support/AppFolderTest.h"
 #include "tests/support/Fit.h"
+#include "tests/support/Registry.h"
 #include "tests/support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/Menu.h"
@@ -196,7 +198,23 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
     ASSERT_EQ(languages.size(), 7u) << "run through ctest";
     const char* pages[] = {"general",  "music",        "screen-saver",
                            "language", "short-breaks", "working-day"};
+    // A policy fixes a setting on every page that has any: each shows its note too.
+    const test::TestKey policy{HKEY_CURRENT_USER, test::UniqueTestKeyPath()};
+    SetPolicyKeys(
+        PolicyKeys{HKEY_CURRENT_USER, policy.Path(), HKEY_CURRENT_USER, policy.Path() + L"\\None"});
+    struct Reset {
+        ~Reset() { SetPolicyKeys(std::nullopt); }
+    } reset;
+    for (const wchar_t* key : {L"WorkPeriod", L"MicroInterval", L"WorkDays"}) {
+        const DWORD one = 1;
+        test::WriteRegistryValue(policy.get(), L"", key, REG_DWORD,
+                                 {reinterpret_cast<const BYTE*>(&one),
+                                  reinterpret_cast<const BYTE*>(&one) + sizeof one});
+    }
     for (const auto& language : languages) {
+        const BYTE* text = reinterpret_cast<const BYTE*>(language.c_str());
+        test::WriteRegistryValue(policy.get(), L"", L"Language", REG_SZ,
+                                 {text, text + (language.size() + 1) * sizeof(wchar_t)});
         const std::string name = Narrow(language.substr(0, language.find(L" - ")));
         test::WriteFileBytes(
             GetSettingsFileName(),
