@@ -259,6 +259,8 @@ PolicyKeys SystemPolicyKeys() {
 
 void SetPolicyKeys(std::optional<PolicyKeys> keys) { policyKeysOverride = std::move(keys); }
 
+PolicyKeys CurrentPolicyKeys() { return policyKeysOverride.value_or(SystemPolicyKeys()); }
+
 void ApplyPolicyRows(std::span<const SettingRow> rows, const PolicyKeys& keys, TTarvelSettings& s) {
     s.PolicyFixed.clear();
     const UniqueHKey machine = OpenPolicyKey(keys.machineRoot, keys.machinePath);
@@ -286,7 +288,7 @@ void LoadSettings(TTarvelSettings& s) {
     const IniFile file(GetSettingsFileName());
     s.LastUpdate = file.ReadDateTime(SectionUpdate, L"LastUpdate", 0);
     LoadSettingRows(kTable, file, s);
-    ApplyPolicyRows(kTable, policyKeysOverride.value_or(SystemPolicyKeys()), s);
+    ApplyPolicyRows(kTable, CurrentPolicyKeys(), s);
 }
 
 void SetDefaultSettings(TTarvelSettings& s) { SetDefaultRows(kTable, s); }

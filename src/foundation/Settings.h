@@ -144,6 +144,8 @@ struct PolicyKeys {
 PolicyKeys SystemPolicyKeys();
 // Tests read keys of their own; nullopt restores the system's.
 void SetPolicyKeys(std::optional<PolicyKeys> keys);
+// The keys LoadSettings reads: the tests' or the system's.
+PolicyKeys CurrentPolicyKeys();
 // Overrides each fixable row's value a policy gives and records it in PolicyFixed
 // (cleared first). A value of the wrong type, outside the row's range or a text the
 // row does not accept is ignored with one debugger line. Never throws but for memory.

@@ -14,6 +14,7 @@
 #include "foundation/Paths.h"
 #include "foundation/Settings.h"
 #include "foundation/Shell.h"
+#include "tests/support/Registry.h"
 #include "tests/support/TestSupport.h"
 #include "tests/updater/UpdaterFixture.h"
 
@@ -84,6 +85,30 @@ TEST_F(UpdateFormTest, AnInteractiveWindowStartsEmptyWithUpdateDisabled) {
     EXPECT_FALSE(form->ButtonUpdate.Enabled());
     EXPECT_EQ(form->Caption(), L"Updat Tarvel");
     EXPECT_TRUE(server().RequestLog().empty());
+}
+
+// The Updater speaks Tarvel's language, also the one an administrator's policy sets.
+TEST_F(UpdateFormTest, TheWindowSpeaksTheLanguageAPolicySets) {
+    WriteLanguage(L"Policy - 1", "[UpdateForm]\r\nActionCheckNew.Caption=Set by policy\r\n");
+    WriteFileBytes(GetSettingsFileName(), "[Settings]\r\nLanguage=English - 1033\r\n");
+    const test::TestKey policy{HKEY_CURRENT_USER, test::UniqueTestKeyPath()};
+    SetPolicyKeys(
+        PolicyKeys{HKEY_CURRENT_USER, policy.Path(), HKEY_CURRENT_USER, policy.Path() + L"\\None"});
+    struct Reset {
+        ~Reset() { SetPolicyKeys(std::nullopt); }
+    } reset;
+    const auto caption = [&] {
+        Texts own;
+        TUpdateForm window(own);
+        window.Create();
+        return window.ButtonCheck.Caption();
+    };
+    EXPECT_NE(caption(), L"Set by policy");
+    const std::wstring name = L"Policy - 1";
+    const BYTE* text = reinterpret_cast<const BYTE*>(name.c_str());
+    test::WriteRegistryValue(policy.get(), L"", L"Language", REG_SZ,
+                             {text, text + (name.size() + 1) * sizeof(wchar_t)});
+    EXPECT_EQ(caption(), L"Set by policy");
 }
 
 TEST_F(UpdateFormTest, CheckListsEveryCategoryInOrderWithItsState) {
