@@ -205,16 +205,10 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
     struct Reset {
         ~Reset() { SetPolicyKeys(std::nullopt); }
     } reset;
-    for (const wchar_t* key : {L"WorkPeriod", L"MicroInterval", L"WorkDays"}) {
-        const DWORD one = 1;
-        test::WriteRegistryValue(policy.get(), L"", key, REG_DWORD,
-                                 {reinterpret_cast<const BYTE*>(&one),
-                                  reinterpret_cast<const BYTE*>(&one) + sizeof one});
-    }
+    for (const wchar_t* key : {L"WorkPeriod", L"MicroInterval", L"WorkDays"})
+        test::WriteRegistryValue(policy.get(), L"", key, REG_DWORD, test::DwordBytes(1));
     for (const auto& language : languages) {
-        const BYTE* text = reinterpret_cast<const BYTE*>(language.c_str());
-        test::WriteRegistryValue(policy.get(), L"", L"Language", REG_SZ,
-                                 {text, text + (language.size() + 1) * sizeof(wchar_t)});
+        test::WriteRegistryValue(policy.get(), L"", L"Language", REG_SZ, test::TextBytes(language));
         const std::string name = Narrow(language.substr(0, language.find(L" - ")));
         test::WriteFileBytes(
             GetSettingsFileName(),

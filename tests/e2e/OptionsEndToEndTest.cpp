@@ -770,6 +770,10 @@ TEST_F(OptionsOnDesktop, AMachinePolicyFixesTheWorkPeriodUntilItGoes) {
     EXPECT_EQ(WindowTextOf(fields[0]), L"1");
     EXPECT_FALSE(IsWindowEnabled(fields[0])) << "the fixed work period can be typed into";
     EXPECT_TRUE(IsWindowEnabled(fields[1])) << "the free rest period is disabled";
+    // The page says who fixed it.
+    const HWND note =
+        FindChild(dialog, L"TarvelLabel", L"Greyed settings are set by your organisation.");
+    EXPECT_TRUE(note && IsWindowVisible(note)) << "no note on the General page";
     test::Screenshot("options-policy-fixed");
     Xdo("key Escape");
     ASSERT_TRUE(Closes(dialog));

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,15 +13,8 @@
 
 namespace {
 
-std::vector<BYTE> DwordBytes(DWORD value) {
-    std::vector<BYTE> bytes(sizeof value);
-    std::memcpy(bytes.data(), &value, sizeof value);
-    return bytes;
-}
-std::vector<BYTE> TextBytes(const std::wstring& text) {
-    const BYTE* first = reinterpret_cast<const BYTE*>(text.c_str());
-    return {first, first + (text.size() + 1) * sizeof(wchar_t)};
-}
+using test::DwordBytes;
+using test::TextBytes;
 
 // A settings file in a temporary installation folder and two policy keys of the
 // test's own in place of the machine's and the user's.

@@ -207,9 +207,7 @@ TEST_F(OptionFormTest, APolicyFixesItsControlsAgainstSwitchesDefaultAndOk) {
         form.reset();
     }
     const auto put = [&](const wchar_t* name, DWORD value) {
-        std::vector<BYTE> bytes(sizeof value);
-        std::memcpy(bytes.data(), &value, sizeof value);
-        test::WriteRegistryValue(machine.get(), L"", name, REG_DWORD, bytes);
+        test::WriteRegistryValue(machine.get(), L"", name, REG_DWORD, test::DwordBytes(value));
     };
     put(L"WorkPeriod", 7);
     put(L"MicroInterval", 30);

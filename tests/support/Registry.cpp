@@ -57,6 +57,17 @@ std::vector<BYTE> QwordBytes(uint64_t value) {
     return bytes;
 }
 
+std::vector<BYTE> DwordBytes(DWORD value) {
+    std::vector<BYTE> bytes(sizeof value);
+    std::memcpy(bytes.data(), &value, sizeof value);
+    return bytes;
+}
+
+std::vector<BYTE> TextBytes(const std::wstring& text) {
+    const BYTE* first = reinterpret_cast<const BYTE*>(text.c_str());
+    return {first, first + (text.size() + 1) * sizeof(wchar_t)};
+}
+
 uint64_t FileTimeNow() {
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);

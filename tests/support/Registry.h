@@ -42,6 +42,9 @@ std::wstring UniqueTestKeyPath();
 void WriteRegistryValue(HKEY key, const std::wstring& subKey, const wchar_t* name, DWORD type,
                         const std::vector<BYTE>& bytes);
 std::vector<BYTE> QwordBytes(uint64_t value);
+std::vector<BYTE> DwordBytes(DWORD value);
+// A REG_SZ's bytes, with its terminator.
+std::vector<BYTE> TextBytes(const std::wstring& text);
 
 // Now as a FILETIME, the way the consent store keeps its times.
 uint64_t FileTimeNow();

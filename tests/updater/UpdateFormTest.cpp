@@ -105,9 +105,7 @@ TEST_F(UpdateFormTest, TheWindowSpeaksTheLanguageAPolicySets) {
     };
     EXPECT_NE(caption(), L"Set by policy");
     const std::wstring name = L"Policy - 1";
-    const BYTE* text = reinterpret_cast<const BYTE*>(name.c_str());
-    test::WriteRegistryValue(policy.get(), L"", L"Language", REG_SZ,
-                             {text, text + (name.size() + 1) * sizeof(wchar_t)});
+    test::WriteRegistryValue(policy.get(), L"", L"Language", REG_SZ, test::TextBytes(name));
     EXPECT_EQ(caption(), L"Set by policy");
 }
 
