@@ -2,12 +2,15 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
 #include "foundation/Paths.h"
 #include "foundation/Settings.h"
 #include "tests/support/AppFolderTest.h"
+#include "tests/support/DebugLines.h"
 #include "tests/support/Registry.h"
 #include "tests/support/TestSupport.h"
 
@@ -156,13 +159,28 @@ TEST_F(Policies, ABadValueIsIgnoredAndTheUsersPolicyThenHolds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // The same key takes a good value from the machine...
+        const std::string line = "ignored machine policy " + test::Narrow(c.key) + ":";
+        const auto traced = [&](const test::DebugLines& debug) {
+            return std::count_if(debug.lines.begin(), debug.lines.end(), [&](const std::string& l) {
+                return l.find(line) != std::string::npos;
+            });
+        };
+        // The same key takes a good value from the machine, with no line...
         Put(machine, c.key, c.goodType, c.good);
-        EXPECT_TRUE(Loaded().Fixed(c.key));
-        // ...but a bad one is as if there were none: the file's value holds...
+        {
+            test::DebugLines debug;
+            ASSERT_TRUE(debug.Listening());
+            EXPECT_TRUE(Loaded().Fixed(c.key));
+            EXPECT_EQ(traced(debug), 0);
+        }
+        // ...but a bad one is as if there were none, with one line: the file's value
+        // holds...
         Put(machine, c.key, c.type, c.bad);
-        const TTarvelSettings file = Loaded();
-        EXPECT_FALSE(file.Fixed(c.key));
+        {
+            test::DebugLines debug;
+            EXPECT_FALSE(Loaded().Fixed(c.key));
+            EXPECT_EQ(traced(debug), 1);
+        }
         // ...or the user's policy, when there is a good one.
         Put(user, c.key, c.goodType, c.good);
         EXPECT_TRUE(Loaded().Fixed(c.key));
