@@ -24,7 +24,6 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Messages.h"
 #include "foundation/Paths.h"
-#include "foundation/Settings.h"
 #include "options/FormOption.h"
 #include "reminder/FormMain.h"
 #include "tests/support/AppFolderTest.h"
@@ -199,12 +198,7 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
     const char* pages[] = {"general",  "music",        "screen-saver",
                            "language", "short-breaks", "working-day"};
     // A policy fixes a setting on every page that has any: each shows its note too.
-    const test::TestKey policy{HKEY_CURRENT_USER, test::UniqueTestKeyPath()};
-    SetPolicyKeys(
-        PolicyKeys{HKEY_CURRENT_USER, policy.Path(), HKEY_CURRENT_USER, policy.Path() + L"\\None"});
-    struct Reset {
-        ~Reset() { SetPolicyKeys(std::nullopt); }
-    } reset;
+    const test::TestPolicyKey policy;
     for (const wchar_t* key : {L"WorkPeriod", L"MicroInterval", L"WorkDays"})
         test::WriteRegistryValue(policy.get(), L"", key, REG_DWORD, test::DwordBytes(1));
     for (const auto& language : languages) {

@@ -184,12 +184,7 @@ protected:
 // shows: the key's control is disabled, no switch frees it, Default leaves it, and
 // OK keeps the user's own value in the file.
 TEST_F(OptionFormTest, APolicyFixesItsControlsAgainstSwitchesDefaultAndOk) {
-    const test::TestKey machine{HKEY_CURRENT_USER, test::UniqueTestKeyPath()};
-    SetPolicyKeys(PolicyKeys{HKEY_CURRENT_USER, machine.Path(), HKEY_CURRENT_USER,
-                             machine.Path() + L"\\None"});
-    struct Reset {
-        ~Reset() { SetPolicyKeys(std::nullopt); }
-    } reset;
+    const test::TestPolicyKey machine;
     WriteSettings(
         "WorkPeriod=50\r\nRestPeriod=20\r\nMicroBreaks=1\r\nMicroInterval=45\r\n"
         "MicroLength=90\r\nWorkHours=1\r\nWorkDays=31\r\n");

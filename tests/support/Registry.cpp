@@ -6,6 +6,7 @@
 
 #include "base/Errors.h"
 #include "foundation/Dates.h"
+#include "foundation/Settings.h"
 
 namespace test {
 
@@ -37,6 +38,13 @@ TestKey::~TestKey() {
     for (auto level = made_.rbegin(); level != made_.rend(); ++level)
         if (*level != path_) RegDeleteKeyW(root_, level->c_str());
 }
+
+TestPolicyKey::TestPolicyKey() : key_(HKEY_CURRENT_USER, UniqueTestKeyPath()) {
+    SetPolicyKeys(
+        PolicyKeys{HKEY_CURRENT_USER, key_.Path(), HKEY_CURRENT_USER, key_.Path() + L"\\None"});
+}
+
+TestPolicyKey::~TestPolicyKey() { SetPolicyKeys(std::nullopt); }
 
 std::wstring UniqueTestKeyPath() {
     static std::atomic<int> count{0};

@@ -34,6 +34,20 @@ private:
     std::vector<std::wstring> made_;  // the paths of the levels made, outermost first
 };
 
+// A policy key of the test's own that the settings' load reads as the machine's
+// (the user's is a key that does not exist), until the object goes.
+class TestPolicyKey {
+public:
+    TestPolicyKey();
+    ~TestPolicyKey();
+    TestPolicyKey(const TestPolicyKey&) = delete;
+    TestPolicyKey& operator=(const TestPolicyKey&) = delete;
+    HKEY get() const { return key_.get(); }
+
+private:
+    TestKey key_;
+};
+
 // A path below HKCU\Software\TarvelTests no other test run uses.
 std::wstring UniqueTestKeyPath();
 

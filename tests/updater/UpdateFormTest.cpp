@@ -91,12 +91,7 @@ TEST_F(UpdateFormTest, AnInteractiveWindowStartsEmptyWithUpdateDisabled) {
 TEST_F(UpdateFormTest, TheWindowSpeaksTheLanguageAPolicySets) {
     WriteLanguage(L"Policy - 1", "[UpdateForm]\r\nActionCheckNew.Caption=Set by policy\r\n");
     WriteFileBytes(GetSettingsFileName(), "[Settings]\r\nLanguage=English - 1033\r\n");
-    const test::TestKey policy{HKEY_CURRENT_USER, test::UniqueTestKeyPath()};
-    SetPolicyKeys(
-        PolicyKeys{HKEY_CURRENT_USER, policy.Path(), HKEY_CURRENT_USER, policy.Path() + L"\\None"});
-    struct Reset {
-        ~Reset() { SetPolicyKeys(std::nullopt); }
-    } reset;
+    const test::TestPolicyKey policy;
     const auto caption = [&] {
         Texts own;
         TUpdateForm window(own);
