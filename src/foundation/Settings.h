@@ -2,6 +2,9 @@
 // its keys that load, defaults and save all walk.
 #pragma once
 
+#include <windows.h>
+
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +21,9 @@ enum : int { Selected = 0, Random = 1 };
 namespace SSMethods {
 enum : int { Selected = 0, Random = 1 };
 }
+
+// One key's value as a row holds it.
+using SettingValue = std::variant<int, bool, std::wstring>;
 
 struct TTarvelSettings {
     int AlertMethod = 0;
@@ -44,6 +50,12 @@ struct TTarvelSettings {
     std::wstring WorkEnd;               // "HH:MM"; before the start: past midnight
     bool KeepRecord = false;            // each rest's events appended to the record file
     double LastUpdate = 0;              // days since 30 December 1899
+    // The keys an administrator's policy fixed at the last load, each with the user's
+    // own value, which a save writes in place of the policy's: it returns with the
+    // policy's end.
+    std::map<std::wstring, SettingValue> PolicyFixed;
+
+    bool Fixed(const wchar_t* key) const { return PolicyFixed.contains(key); }
 
     bool operator==(const TTarvelSettings&) const = default;
 };
@@ -54,6 +66,7 @@ inline constexpr wchar_t SectionSettings[] = L"Settings";
 inline constexpr wchar_t SectionUpdate[] = L"Update";
 
 // Fill or write the record only: neither switches the language in use (Texts::Switch).
+// A policy then overrides each key it fixes (ApplyPolicyRows).
 // A file whose [Settings] section holds no key is a new installation's (the Updater
 // may have written its own sections already): every value takes its new default.
 // Otherwise a missing or unreadable value takes the default for a file written
@@ -62,7 +75,8 @@ inline constexpr wchar_t SectionUpdate[] = L"Update";
 void LoadSettings(TTarvelSettings& settings);
 // The new installation's defaults (the options dialog's Default button).
 void SetDefaultSettings(TTarvelSettings& settings);
-// A failed write throws TarvelError; the keys before it stay written.
+// A failed write throws TarvelError; the keys before it stay written. A key a policy
+// fixed gets the user's own value.
 void SaveSettings(const TTarvelSettings& settings);
 // Tests replace (and count) the lookup of the system's screen saver that fills an
 // empty or missing value; nullptr restores GetCurrentScreenSaver.
@@ -96,11 +110,13 @@ struct TextSetting {
     std::wstring (*before)();
     // An empty value takes the default too, not only a missing one.
     bool emptyTakesDefault;
+    // What a policy may give; nullptr takes any text.
+    bool (*accepts)(const std::wstring&) = nullptr;
 };
 struct SettingRow {
     const wchar_t* key;
     std::variant<IntegerSetting, BoolSetting, TextSetting> value;
-    // An administrator's policy may fix the value (none is read yet).
+    // An administrator's policy may fix the value.
     bool policyMayFix;
 };
 std::span<const SettingRow> SettingsTable();
@@ -111,3 +127,30 @@ class IniFile;
 void LoadSettingRows(std::span<const SettingRow> rows, const IniFile& file,
                      TTarvelSettings& settings);
 void SetDefaultRows(std::span<const SettingRow> rows, TTarvelSettings& settings);
+
+// ---- Policies -----------------------------------------------------------------------
+// An administrator fixes a key by a value of its name under the machine's or the
+// user's policy key (the machine's wins): REG_DWORD for numbers and switches
+// (0 or 1), REG_SZ for texts. Read in the 64-bit view, so 32-bit programs see what
+// the 64-bit ones do.
+inline constexpr wchar_t PolicyKeyPath[] = L"Software\\Policies\\Tarvel";
+struct PolicyKeys {
+    HKEY machineRoot;
+    std::wstring machinePath;
+    HKEY userRoot;
+    std::wstring userPath;
+};
+// HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER under PolicyKeyPath.
+PolicyKeys SystemPolicyKeys();
+// Tests read keys of their own; nullopt restores the system's.
+void SetPolicyKeys(std::optional<PolicyKeys> keys);
+// The keys LoadSettings reads: the tests' or the system's.
+PolicyKeys CurrentPolicyKeys();
+// Overrides each fixable row's value a policy gives and records it in PolicyFixed
+// (cleared first). A value of the wrong type, outside the row's range or a text the
+// row does not accept is ignored with one debugger line. Never throws but for memory.
+void ApplyPolicyRows(std::span<const SettingRow> rows, const PolicyKeys& keys,
+                     TTarvelSettings& settings);
+// Puts each key fixed in `from` with its value into `to`, and the record of them
+// (the options dialog's Default leaves what a policy fixed).
+void KeepFixedRows(const TTarvelSettings& from, TTarvelSettings& to);

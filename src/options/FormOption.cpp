@@ -94,6 +94,49 @@ void TOptionForm::FillPages(TTarvelSettings s) {
     ComboBox& savers = ScreenSaver.CBScreenSaver;
     if (const int saver = savers.IndexOf(ExtractFileName(s.ScreenSaver)); saver >= 0)
         savers.SetItemIndex(saver);
+    ShowFixed(s);
+}
+
+void TOptionForm::ShowFixed(const TTarvelSettings& s) {
+    struct Fixable {
+        const wchar_t* key;
+        std::vector<Control*> controls;
+    };
+    const auto fixed = [&](std::initializer_list<Fixable> keys) {
+        std::vector<Control*> controls;
+        for (const Fixable& key : keys)
+            if (s.Fixed(key.key))
+                controls.insert(controls.end(), key.controls.begin(), key.controls.end());
+        return controls;
+    };
+    // clang-format off
+    General.SetFixed(fixed({
+        {L"WorkPeriod", {&General.SEWorkPeriod}},
+        {L"RestPeriod", {&General.SERestPeriod}},
+        {L"AlertMethod", {&General.RBAlertMethod0, &General.RBAlertMethod1,
+                          &General.RBAlertMethod2, &General.RBAlertMethod3}},
+        {L"CanInterrupt", {&General.CBInterrupt}},
+        {L"AutoRun", {&General.CBAutoRun}},
+        {L"AutoUpdate", {&General.CBAutoUpdate}},
+        {L"AwayCountsAsRest", {&General.CBAwayAsRest}},
+        {L"HoldForPresentations", {&General.CBHoldForPresentations}},
+    }));
+    ShortBreaks.SetFixed(fixed({
+        {L"MicroBreaks", {&ShortBreaks.CBMicroBreaks}},
+        {L"MicroInterval", {&ShortBreaks.SEMicroInterval}},
+        {L"MicroLength", {&ShortBreaks.SEMicroLength}},
+        {L"MicroSound", {&ShortBreaks.CBMicroSound}},
+    }));
+    WorkingDay.SetFixed(fixed({
+        {L"HoldForMeetings", {&WorkingDay.CBHoldForMeetings}},
+        {L"WorkHours", {&WorkingDay.CBWorkHours}},
+        {L"WorkDays", {std::begin(WorkingDay.Days), std::end(WorkingDay.Days)}},
+        {L"WorkStart", {&WorkingDay.TEWorkStart}},
+        {L"WorkEnd", {&WorkingDay.TEWorkEnd}},
+        {L"KeepRecord", {&WorkingDay.CBKeepRecord}},
+    }));
+    Language.SetFixed(fixed({{L"Language", {&Language.LBLanguage}}}));
+    // clang-format on
 }
 
 TTarvelSettings TOptionForm::PagesSettings() const {
@@ -146,6 +189,7 @@ void TOptionForm::ActionRestoreDefaultExecute() {
         return;
     TTarvelSettings defaults;
     SetDefaultSettings(defaults);
+    KeepFixedRows(filled_, defaults);
     // The messages follow the default language at once, even if Cancel follows.
     texts_.Switch(defaults.Language);
     FillPages(defaults);

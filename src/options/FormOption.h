@@ -18,13 +18,17 @@
 class LanguagePage : public OptionPage {
 public:
     LanguagePage(Form& form, PageControl& pages, const wchar_t* sheetName, const wchar_t* caption)
-        : OptionPage(form, pages, sheetName, caption) {}
+        : OptionPage(form, pages, sheetName, caption) {
+        policyNote_ = &LLanguagePolicy;
+    }
 
     // One component a line, as in the component table.
     // clang-format off
     ListBox LBLanguage{form_, L"LBLanguage",
                        {.parent = sheet_, .left = 16, .top = 10, .width = 352, .height = 280,
                         .flags = Flag::Sorted, .itemHeight = 16}};
+    Label LLanguagePolicy{form_, L"LLanguagePolicy",
+                          {.parent = sheet_, .left = 16, .top = 300, .text = L"Greyed settings are set by your organisation.", .flags = Flag::Hidden}};
     // clang-format on
 };
 
@@ -78,6 +82,8 @@ public:
     void PageControlChange();
     // Sets every control from the record (starts nothing: no music, no preview).
     void FillPages(TTarvelSettings settings);
+    // Disables each control of a key the record says a policy fixed.
+    void ShowFixed(const TTarvelSettings& settings);
     // The record from the controls, written to the settings file.
     void SavePages();
     // The record SavePages writes: the one last filled in, with what the pages show.

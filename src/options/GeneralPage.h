@@ -8,7 +8,9 @@
 class GeneralPage : public OptionPage {
 public:
     GeneralPage(Form& form, PageControl& pages, const wchar_t* sheetName, const wchar_t* caption)
-        : OptionPage(form, pages, sheetName, caption) {}
+        : OptionPage(form, pages, sheetName, caption) {
+        policyNote_ = &LGeneralPolicy;
+    }
 
     // One component a line, as in the component table.
     // clang-format off
@@ -39,21 +41,24 @@ public:
                                {.parent = sheet_, .left = 32, .top = 172, .width = 320, .height = 17,
                                 .text = L"Invoke screen saver.", .tabOrder = 5}};
     CheckBox CBInterrupt{form_, L"CBInterrupt",
-                         {.parent = sheet_, .left = 16, .top = 220, .width = 352, .height = 17,
+                         {.parent = sheet_, .left = 16, .top = 218, .width = 352, .height = 17,
                           .text = L"Enable pressing F4 to interrupt rest.", .tabOrder = 6}};
     CheckBox CBAutoRun{form_, L"CBAutoRun",
-                       {.parent = sheet_, .left = 16, .top = 247, .width = 352, .height = 17,
+                       {.parent = sheet_, .left = 16, .top = 243, .width = 352, .height = 17,
                         .text = L"Auto start on system boots.", .tabOrder = 7}};
     CheckBox CBAutoUpdate{form_, L"CBAutoUpdate",
-                          {.parent = sheet_, .left = 16, .top = 274, .width = 352, .height = 17,
+                          {.parent = sheet_, .left = 16, .top = 268, .width = 352, .height = 17,
                            .text = L"Check for update automatically.", .tabOrder = 9}};
     CheckBox CBAwayAsRest{form_, L"CBAwayAsRest",
-                          {.parent = sheet_, .left = 16, .top = 301, .width = 360, .height = 17,
+                          {.parent = sheet_, .left = 16, .top = 293, .width = 360, .height = 17,
                            .text = L"Count time away as a rest.", .tabOrder = 10}};
     CheckBox CBHoldForPresentations{form_, L"CBHoldForPresentations",
-                                    {.parent = sheet_, .left = 16, .top = 328, .width = 360, .height = 17,
+                                    {.parent = sheet_, .left = 16, .top = 318, .width = 360, .height = 17,
                                      .text = L"Wait for presentations and full-screen programs.",
                                      .tabOrder = 11}};
+    // The switches stand 25 apart, so that the policy's note fits under them.
+    Label LGeneralPolicy{form_, L"LGeneralPolicy",
+                         {.parent = sheet_, .left = 16, .top = 343, .text = L"Greyed settings are set by your organisation.", .flags = Flag::Hidden}};
     // clang-format on
 
     // Each field after its prefix, each suffix after its field (LayOutFieldLine).

@@ -3,6 +3,7 @@
 ShortBreaksPage::ShortBreaksPage(Form& form, PageControl& pages, const wchar_t* sheetName,
                                  const wchar_t* caption)
     : OptionPage(form, pages, sheetName, caption) {
+    policyNote_ = &LBreaksPolicy;
     CBMicroBreaks.OnClick = [this] { EnableBreakLines(); };
 }
 
@@ -22,5 +23,5 @@ void ShortBreaksPage::EnableBreakLines() {
     Control* lines[] = {&LMicroIntervalPrefix, &SEMicroInterval, &LMicroIntervalSuffix,
                         &LMicroLengthPrefix,   &SEMicroLength,   &LMicroLengthSuffix,
                         &CBMicroSound};
-    for (Control* control : lines) control->SetEnabled(on);
+    for (Control* control : lines) control->SetEnabled(on && !IsFixed(*control));
 }

@@ -41,6 +41,8 @@ public:
                               L"20\u00A0feet (6\u00A0m) away for 20 seconds. A short break dims the screen and never "
                               L"takes the keyboard: it waits while you type, and a click ends it.",
                       .flags = Flag::WordWrap}};
+    Label LBreaksPolicy{form_, L"LBreaksPolicy",
+                        {.parent = sheet_, .left = 16, .top = 300, .text = L"Greyed settings are set by your organisation.", .flags = Flag::Hidden}};
     // clang-format on
 
     // Each field after its prefix, each suffix after its field (LayOutFieldLine).
@@ -50,4 +52,5 @@ public:
 
 private:
     void EnableBreakLines();
+    void FixedChanged() override { EnableBreakLines(); }
 };

@@ -3,6 +3,7 @@
 WorkingDayPage::WorkingDayPage(Form& form, PageControl& pages, const wchar_t* sheetName,
                                const wchar_t* caption)
     : OptionPage(form, pages, sheetName, caption) {
+    policyNote_ = &LHoursPolicy;
     CBWorkHours.OnClick = [this] { EnableHoursLines(); };
     for (CheckBox* day : Days) day->OnClick = [this, day] { DayClicked(*day); };
 }
@@ -31,9 +32,9 @@ int WorkingDayPage::DaysChecked() const {
 
 void WorkingDayPage::EnableHoursLines() {
     const bool on = CBWorkHours.Checked();
-    for (CheckBox* day : Days) day->SetEnabled(on);
+    for (CheckBox* day : Days) day->SetEnabled(on && !IsFixed(*day));
     Control* lines[] = {&LWorkStart, &TEWorkStart, &LWorkEnd, &TEWorkEnd};
-    for (Control* control : lines) control->SetEnabled(on);
+    for (Control* control : lines) control->SetEnabled(on && !IsFixed(*control));
 }
 
 void WorkingDayPage::DayClicked(CheckBox& day) {

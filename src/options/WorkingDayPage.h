@@ -62,6 +62,8 @@ public:
                           {.parent = sheet_, .left = 16, .top = 250, .width = 352, .height = 17,
                            .text = L"Keep a record of rests.", .flags = Flag::Checked,
                            .tabOrder = 11}};
+    Label LHoursPolicy{form_, L"LHoursPolicy",
+                       {.parent = sheet_, .left = 16, .top = 300, .text = L"Greyed settings are set by your organisation.", .flags = Flag::Hidden}};
     // clang-format on
 
     // Monday first, as the bits of the days' setting (Monday 1, ... Sunday 64).
@@ -78,5 +80,6 @@ public:
 
 private:
     void EnableHoursLines();
+    void FixedChanged() override { EnableHoursLines(); }
     void DayClicked(CheckBox& day);
 };

@@ -114,6 +114,8 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         WMWtsSessionChange(wParam);
         return 0;
     }
+    // Group Policy announces new policies so; other windows may want the message too.
+    if (message == WM_SETTINGCHANGE && IsPolicyChange(lParam)) PolicyChanged();
     return Form::HandleMessage(message, wParam, lParam);
 }
 
@@ -534,6 +536,16 @@ void TMainForm::ActionOptionExecute() {
     if (ShowOptionDialog) Application::Instance().Guard(ShowOptionDialog);
     OptionFormShowing = false;
     OptionDialogClosed(languageBefore);
+}
+
+bool TMainForm::IsPolicyChange(LPARAM lParam) {
+    const auto* area = reinterpret_cast<const wchar_t*>(lParam);
+    return area && CompareStringOrdinal(area, -1, L"Policy", -1, TRUE) == CSTR_EQUAL;
+}
+
+void TMainForm::PolicyChanged() {
+    // A policy set or gone is taken as the options dialog's return takes new settings.
+    Application::Instance().Guard([this] { OptionDialogClosed(texts_.Language()); });
 }
 
 void TMainForm::OptionDialogClosed(const std::wstring& languageBefore) {

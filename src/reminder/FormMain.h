@@ -174,6 +174,9 @@ public:
     void ActionOptionExecute();
     // What follows the options dialog's closing; takes the language in use before it.
     void OptionDialogClosed(const std::wstring& languageBefore);
+    // WM_SETTINGCHANGE with "Policy": the settings are read again.
+    static bool IsPolicyChange(LPARAM lParam);
+    void PolicyChanged();
     void ActionAboutExecute();
     void ActionStatisticsExecute();
     // What the Statistics window says while lines of the record wait unwritten, or empty.

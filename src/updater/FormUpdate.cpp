@@ -108,11 +108,14 @@ void TUpdateForm::SetServerUrls(std::wstring siteUrl, std::wstring updateUrl) {
 }
 
 void TUpdateForm::FormCreate() {
-    const std::wstring language =
-        IniFile(GetSettingsFileName())
-            .ReadString(SectionSettings, L"Language", GetDefaultLanguage());
-    ApplyLanguage(*this, LanguageFile(language));
-    texts_.Switch(language);
+    // The language alone, as Tarvel would take it: the file's, or a policy's. The
+    // whole load would ask the shell for a missing screen saver.
+    TTarvelSettings settings;
+    settings.Language = IniFile(GetSettingsFileName())
+                            .ReadString(SectionSettings, L"Language", GetDefaultLanguage());
+    ApplyPolicyRows(SettingsTable(), CurrentPolicyKeys(), settings);
+    ApplyLanguage(*this, LanguageFile(settings.Language));
+    texts_.Switch(settings.Language);
     if (IsMachineWideInstallation()) {
         ActionCheckNew.SetEnabled(false);
         ActionUpdate.SetEnabled(false);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "tests/support/DebugLines.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -67,33 +68,7 @@ TEST(SystemErrors, ACodeWithoutTextIsNamedByItsNumber) {
     for (const auto& c : cases) EXPECT_EQ(SystemErrorText(c.code), c.text) << c.code;
 }
 
-// What OutputDebugString raised while a test listened.
-std::vector<std::string>* debugLines = nullptr;
-
-LONG CALLBACK CatchDebugString(EXCEPTION_POINTERS* info) {
-    const EXCEPTION_RECORD& r = *info->ExceptionRecord;
-    if (debugLines && r.ExceptionCode == DBG_PRINTEXCEPTION_C && r.NumberParameters >= 2)
-        debugLines->emplace_back(reinterpret_cast<const char*>(r.ExceptionInformation[1]),
-                                 static_cast<size_t>(r.ExceptionInformation[0]) - 1);
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-
-// Collects the debugger lines raised while it lives.
-class DebugLines {
-public:
-    DebugLines() : handler_(AddVectoredExceptionHandler(1, CatchDebugString)) {
-        debugLines = &lines;
-    }
-    ~DebugLines() {
-        if (handler_) RemoveVectoredExceptionHandler(handler_);
-        debugLines = nullptr;
-    }
-    bool Listening() const { return handler_ != nullptr; }
-    std::vector<std::string> lines;
-
-private:
-    void* handler_;
-};
+using test::DebugLines;
 
 // The system texts of these codes are plain ASCII, as the debugger line carries them.
 std::string Ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }

@@ -30,6 +30,7 @@
 #include "statistics/FormStatistics.h"
 #include "tests/support/AppFolderTest.h"
 #include "tests/support/Fit.h"
+#include "tests/support/Registry.h"
 #include "tests/support/TestSupport.h"
 #include "ui/Application.h"
 #include "ui/Menu.h"
@@ -210,7 +211,12 @@ TEST_F(LanguageFitTest, EveryShippedLanguageFitsEveryWindow) {
     ASSERT_EQ(languages.size(), 7u) << "run through ctest";
     const char* pages[] = {"general",  "music",        "screen-saver",
                            "language", "short-breaks", "working-day"};
+    // A policy fixes a setting on every page that has any: each shows its note too.
+    const test::TestPolicyKey policy;
+    for (const wchar_t* key : {L"WorkPeriod", L"MicroInterval", L"WorkDays"})
+        test::WriteRegistryValue(policy.get(), L"", key, REG_DWORD, test::DwordBytes(1));
     for (const auto& language : languages) {
+        test::WriteRegistryValue(policy.get(), L"", L"Language", REG_SZ, test::TextBytes(language));
         const std::string name = Narrow(language.substr(0, language.find(L" - ")));
         test::WriteFileBytes(
             GetSettingsFileName(),

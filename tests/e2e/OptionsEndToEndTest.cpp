@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/Errors.h"
+#include "base/Handles.h"
 #include "foundation/Identity.h"
 #include "foundation/Paths.h"
+#include "foundation/Settings.h"
 #include "tests/support/DesktopTest.h"
 #include "tests/support/TestSupport.h"
 
@@ -74,6 +77,50 @@ int HintSeconds(const std::wstring& hint) {
     if (swscanf(hint.c_str(), L"Tarvel - %d:%d:%d", &h, &m, &s) != 3) return -1;
     return (h * 60 + m) * 60 + s;
 }
+
+// Values the test sets under the machine's real policy key (in the 64-bit view, as
+// Tarvel reads it); each goes again at the end, and the key when the test made it.
+class MachinePolicy {
+public:
+    MachinePolicy() {
+        DWORD disposition = 0;
+        ThrowIfWin32Error(
+            RegCreateKeyExW(HKEY_LOCAL_MACHINE, PolicyKeyPath, 0, nullptr, 0,
+                            KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, key_.put(), &disposition),
+            L"Cannot create the machine's policy key");
+        made_ = disposition == REG_CREATED_NEW_KEY;
+    }
+    ~MachinePolicy() {
+        for (const std::wstring& name : names_) RegDeleteValueW(key_.get(), name.c_str());
+        key_.reset();
+        if (made_) RegDeleteKeyExW(HKEY_LOCAL_MACHINE, PolicyKeyPath, KEY_WOW64_64KEY, 0);
+    }
+    void Put(const wchar_t* name, DWORD value) { Set(name, REG_DWORD, &value, sizeof value); }
+    void Put(const wchar_t* name, const std::wstring& text) {
+        Set(name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    }
+    void Remove(const wchar_t* name) {
+        ASSERT_EQ(RegDeleteValueW(key_.get(), name), ERROR_SUCCESS) << Narrow(name);
+    }
+    // What Group Policy sends every window once it has applied the policies.
+    static void Announce() {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0,
+                            reinterpret_cast<LPARAM>(L"Policy"), SMTO_ABORTIFHUNG, 5000, &result);
+    }
+
+private:
+    void Set(const wchar_t* name, DWORD type, const void* data, DWORD size) {
+        ThrowIfWin32Error(
+            RegSetValueExW(key_.get(), name, 0, type, static_cast<const BYTE*>(data), size),
+            L"Cannot write a machine policy");
+        names_.emplace_back(name);
+    }
+
+    UniqueHKey key_;
+    bool made_ = false;
+    std::vector<std::wstring> names_;
+};
 
 class OptionsOnDesktop : public test::TarvelDesktopTest {
 protected:
@@ -698,6 +745,75 @@ TEST_F(OptionsOnDesktop, BalloonAndDialogInGermanAndJapanese) {
         ASSERT_TRUE(Closes(dialog));
         ASSERT_NO_FATAL_FAILURE(Stop());
     }
+}
+
+// A machine's policy of one minute beats the file's 50: the rest comes after a
+// minute and the dialog shows the field disabled. Once the policy goes and Group
+// Policy says so, the next work period is the user's 50 minutes again; a policy
+// announced during work (a language) is taken at once.
+TEST_F(OptionsOnDesktop, AMachinePolicyFixesTheWorkPeriodUntilItGoes) {
+    MachinePolicy policy;
+    policy.Put(L"WorkPeriod", 1);
+    ASSERT_NO_FATAL_FAILURE(Start("WorkPeriod=50\r\nRestPeriod=1\r\nAlertMethod=9\r\n"));
+    const int left = HintedSecondsLeft();
+    EXPECT_GT(left, 0) << "no time in the tray hint";
+    EXPECT_LE(left, 60) << "the file's period counts";
+
+    HWND dialog = OpenOptions();
+    ASSERT_NE(dialog, nullptr) << "the dialog did not open";
+    std::vector<HWND> fields;
+    for (const Child& c : Children(dialog))
+        if (c.visible && IsClass(c, L"Edit")) fields.push_back(c.hwnd);
+    std::sort(fields.begin(), fields.end(),
+              [](HWND a, HWND b) { return WindowRectOf(a).top < WindowRectOf(b).top; });
+    ASSERT_GE(fields.size(), 2u) << "no period fields on the General page";
+    EXPECT_EQ(WindowTextOf(fields[0]), L"1");
+    EXPECT_FALSE(IsWindowEnabled(fields[0])) << "the fixed work period can be typed into";
+    EXPECT_TRUE(IsWindowEnabled(fields[1])) << "the free rest period is disabled";
+    // The page says who fixed it.
+    const HWND note =
+        FindChild(dialog, L"TarvelLabel", L"Greyed settings are set by your organisation.");
+    EXPECT_TRUE(note && IsWindowVisible(note)) << "no note on the General page";
+    test::Screenshot("options-policy-fixed");
+    Xdo("key Escape");
+    ASSERT_TRUE(Closes(dialog));
+
+    const std::wstring rest = L"Tarvel - Have a rest!";
+    ASSERT_EQ(test::HoverTrayHint(rest, 90000), rest) << "no rest after the policy's minute";
+    const ULONGLONG rested = GetTickCount64();
+    ASSERT_TRUE(test::PointerLeavesTray());
+    ASSERT_NO_FATAL_FAILURE(policy.Remove(L"WorkPeriod"));
+    MachinePolicy::Announce();
+    // The rest of a minute runs out; the next movement starts work.
+    Sleep(static_cast<DWORD>(65000 - std::min<ULONGLONG>(65000, GetTickCount64() - rested)));
+    Xdo("mousemove 300 300");
+    int after = -1;
+    EXPECT_TRUE(test::WaitUntil([&] { return (after = HintedSecondsLeft()) > 60; }, 15000));
+    EXPECT_GT(after, 48 * 60) << "the user's 50 minutes did not come back";
+    EXPECT_LE(after, 50 * 60);
+
+    // During work a policy takes effect as it is announced: the hint speaks German.
+    const auto hint = [&] {
+        HintedSecondsLeft();
+        return test::VisibleTooltip();
+    };
+    EXPECT_NE(hint().find(L" left"), std::wstring::npos);
+    policy.Put(L"Language", L"German - 1031");
+    MachinePolicy::Announce();
+    std::wstring german;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] { return (german = hint()).find(L" verbleibend") != std::wstring::npos; }, 15000))
+        << Narrow(german);
+    ASSERT_NO_FATAL_FAILURE(policy.Remove(L"Language"));
+    MachinePolicy::Announce();
+    std::wstring english;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] { return (english = hint()).find(L" left") != std::wstring::npos; }, 15000))
+        << Narrow(english);
+    ASSERT_NO_FATAL_FAILURE(Stop());
+    // The file keeps the user's own values.
+    const std::string text = test::ReadFileBytes(SettingsPath());
+    EXPECT_NE(text.find("WorkPeriod=50\r\n"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "tests/support/AppFolderTest.h"
 #include "tests/support/Fit.h"
 #include "tests/support/MachineWide.h"
+#include "tests/support/Registry.h"
 #include "tests/support/TestSupport.h"
 #include "ui/Application.h"
 
@@ -180,6 +181,88 @@ protected:
 };
 
 // ---- Settings into the controls and back ---------------------------------------------
+
+// An administrator's policy (under a key of the test's own) fixes what the dialog
+// shows: the key's control is disabled, no switch frees it, Default leaves it, and
+// OK keeps the user's own value in the file.
+TEST_F(OptionFormTest, APolicyFixesItsControlsAgainstSwitchesDefaultAndOk) {
+    const test::TestPolicyKey machine;
+    WriteSettings(
+        "WorkPeriod=50\r\nRestPeriod=20\r\nMicroBreaks=1\r\nMicroInterval=45\r\n"
+        "MicroLength=90\r\nWorkHours=1\r\nWorkDays=31\r\n");
+    const auto enabled = [](const Control& c) {
+        EXPECT_EQ(c.Enabled(), IsWindowEnabled(c.Handle()) != FALSE);
+        return c.Enabled();
+    };
+    {
+        // Without the policy each control is the user's.
+        TOptionForm& f = Open();
+        EXPECT_TRUE(enabled(f.General.SEWorkPeriod));
+        EXPECT_TRUE(enabled(f.ShortBreaks.SEMicroInterval));
+        EXPECT_TRUE(enabled(*f.WorkingDay.Days[0]));
+        EXPECT_FALSE(GetWindowLongW(f.General.LGeneralPolicy.Handle(), GWL_STYLE) & WS_VISIBLE);
+        form.reset();
+    }
+    const auto put = [&](const wchar_t* name, DWORD value) {
+        test::WriteRegistryValue(machine.get(), L"", name, REG_DWORD, test::DwordBytes(value));
+    };
+    put(L"WorkPeriod", 7);
+    put(L"MicroInterval", 30);
+    put(L"WorkDays", 127);
+    TOptionForm& f = Open();
+    EXPECT_EQ(f.General.SEWorkPeriod.Value(), 7);
+    EXPECT_FALSE(enabled(f.General.SEWorkPeriod));
+    EXPECT_TRUE(enabled(f.General.SERestPeriod));
+    EXPECT_FALSE(enabled(f.ShortBreaks.SEMicroInterval));
+    EXPECT_TRUE(enabled(f.ShortBreaks.SEMicroLength));
+    for (const CheckBox* day : f.WorkingDay.Days) EXPECT_FALSE(enabled(*day));
+    EXPECT_TRUE(enabled(f.WorkingDay.TEWorkStart));
+    // A page with a fixed control says who fixed it; the Language page has none.
+    const auto noteShown = [&](const Label& note) {
+        EXPECT_EQ(note.Caption(), L"Greyed settings are set by your organisation.");
+        const bool shown = (GetWindowLongW(note.Handle(), GWL_STYLE) & WS_VISIBLE) != 0;
+        EXPECT_EQ(note.Visible(), shown);
+        return shown;
+    };
+    PageControl& pages = f.PageControl;
+    pages.SetActivePage(&f.General.Sheet);
+    EXPECT_TRUE(noteShown(f.General.LGeneralPolicy));
+    pages.SetActivePage(&f.ShortBreaks.Sheet);
+    EXPECT_TRUE(noteShown(f.ShortBreaks.LBreaksPolicy));
+    pages.SetActivePage(&f.WorkingDay.Sheet);
+    EXPECT_TRUE(noteShown(f.WorkingDay.LHoursPolicy));
+    pages.SetActivePage(&f.Language.Sheet);
+    EXPECT_FALSE(noteShown(f.Language.LLanguagePolicy));
+    // The switches free their lines, but not the fixed ones.
+    ShortBreaksPage& breaks = f.ShortBreaks;
+    SendMessageW(breaks.CBMicroBreaks.Handle(), BM_CLICK, 0, 0);
+    EXPECT_FALSE(enabled(breaks.SEMicroLength));
+    SendMessageW(breaks.CBMicroBreaks.Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(enabled(breaks.SEMicroLength));
+    EXPECT_FALSE(enabled(breaks.SEMicroInterval));
+    SendMessageW(f.WorkingDay.CBWorkHours.Handle(), BM_CLICK, 0, 0);
+    SendMessageW(f.WorkingDay.CBWorkHours.Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(enabled(f.WorkingDay.TEWorkStart));
+    EXPECT_FALSE(enabled(*f.WorkingDay.Days[6]));
+    {
+        DialogDriver yes(IDYES);
+        f.ActionRestoreDefaultExecute();
+        ASSERT_EQ(yes.Boxes().size(), 1u);
+    }
+    // Default gives the free controls their defaults and leaves the fixed ones.
+    EXPECT_EQ(f.General.SERestPeriod.Value(), 10);
+    EXPECT_EQ(f.ShortBreaks.SEMicroLength.Value(), 20);
+    EXPECT_EQ(f.General.SEWorkPeriod.Value(), 7);
+    EXPECT_FALSE(enabled(f.General.SEWorkPeriod));
+    EXPECT_EQ(f.ShortBreaks.SEMicroInterval.Value(), 30);
+    EXPECT_FALSE(enabled(f.ShortBreaks.SEMicroInterval));
+    EXPECT_EQ(f.WorkingDay.DaysChecked(), 127);
+    f.ActionOKExecute();
+    EXPECT_EQ(Saved(L"WorkPeriod"), L"50");
+    EXPECT_EQ(Saved(L"MicroInterval"), L"45");
+    EXPECT_EQ(Saved(L"WorkDays"), L"31");
+    EXPECT_EQ(Saved(L"RestPeriod"), L"10");
+}
 
 // Tarvel's own screen saver lies in the installation folder, where a per-user setup
 // puts it: it is listed beside the system's, once per name, and the setting keeps

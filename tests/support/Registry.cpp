@@ -6,6 +6,7 @@
 
 #include "base/Errors.h"
 #include "foundation/Dates.h"
+#include "foundation/Settings.h"
 
 namespace test {
 
@@ -38,6 +39,13 @@ TestKey::~TestKey() {
         if (*level != path_) RegDeleteKeyW(root_, level->c_str());
 }
 
+TestPolicyKey::TestPolicyKey() : key_(HKEY_CURRENT_USER, UniqueTestKeyPath()) {
+    SetPolicyKeys(
+        PolicyKeys{HKEY_CURRENT_USER, key_.Path(), HKEY_CURRENT_USER, key_.Path() + L"\\None"});
+}
+
+TestPolicyKey::~TestPolicyKey() { SetPolicyKeys(std::nullopt); }
+
 std::wstring UniqueTestKeyPath() {
     static std::atomic<int> count{0};
     return L"Software\\TarvelTests\\" + std::to_wstring(GetCurrentProcessId()) + L"-" +
@@ -55,6 +63,17 @@ std::vector<BYTE> QwordBytes(uint64_t value) {
     std::vector<BYTE> bytes(sizeof value);
     std::memcpy(bytes.data(), &value, sizeof value);
     return bytes;
+}
+
+std::vector<BYTE> DwordBytes(DWORD value) {
+    std::vector<BYTE> bytes(sizeof value);
+    std::memcpy(bytes.data(), &value, sizeof value);
+    return bytes;
+}
+
+std::vector<BYTE> TextBytes(const std::wstring& text) {
+    const BYTE* first = reinterpret_cast<const BYTE*>(text.c_str());
+    return {first, first + (text.size() + 1) * sizeof(wchar_t)};
 }
 
 uint64_t FileTimeNow() {

@@ -34,6 +34,20 @@ private:
     std::vector<std::wstring> made_;  // the paths of the levels made, outermost first
 };
 
+// A policy key of the test's own that the settings' load reads as the machine's
+// (the user's is a key that does not exist), until the object goes.
+class TestPolicyKey {
+public:
+    TestPolicyKey();
+    ~TestPolicyKey();
+    TestPolicyKey(const TestPolicyKey&) = delete;
+    TestPolicyKey& operator=(const TestPolicyKey&) = delete;
+    HKEY get() const { return key_.get(); }
+
+private:
+    TestKey key_;
+};
+
 // A path below HKCU\Software\TarvelTests no other test run uses.
 std::wstring UniqueTestKeyPath();
 
@@ -42,6 +56,9 @@ std::wstring UniqueTestKeyPath();
 void WriteRegistryValue(HKEY key, const std::wstring& subKey, const wchar_t* name, DWORD type,
                         const std::vector<BYTE>& bytes);
 std::vector<BYTE> QwordBytes(uint64_t value);
+std::vector<BYTE> DwordBytes(DWORD value);
+// A REG_SZ's bytes, with its terminator.
+std::vector<BYTE> TextBytes(const std::wstring& text);
 
 // Now as a FILETIME, the way the consent store keeps its times.
 uint64_t FileTimeNow();

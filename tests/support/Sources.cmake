@@ -1,6 +1,7 @@
 # The test support's sources, shared by the tests and the benchmark.
 set(TARVEL_TEST_SUPPORT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Audio.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DebugLines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesktopTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Fit.cpp

@@ -15,6 +15,7 @@
 #include "foundation/Settings.h"
 #include "foundation/Shell.h"
 #include "tests/support/MachineWide.h"
+#include "tests/support/Registry.h"
 #include "tests/support/TestSupport.h"
 #include "tests/updater/UpdaterFixture.h"
 
@@ -85,6 +86,23 @@ TEST_F(UpdateFormTest, AnInteractiveWindowStartsEmptyWithUpdateDisabled) {
     EXPECT_FALSE(form->ButtonUpdate.Enabled());
     EXPECT_EQ(form->Caption(), L"Updat Tarvel");
     EXPECT_TRUE(server().RequestLog().empty());
+}
+
+// The Updater speaks Tarvel's language, also the one an administrator's policy sets.
+TEST_F(UpdateFormTest, TheWindowSpeaksTheLanguageAPolicySets) {
+    WriteLanguage(L"Policy - 1", "[UpdateForm]\r\nActionCheckNew.Caption=Set by policy\r\n");
+    WriteFileBytes(GetSettingsFileName(), "[Settings]\r\nLanguage=English - 1033\r\n");
+    const test::TestPolicyKey policy;
+    const auto caption = [&] {
+        Texts own;
+        TUpdateForm window(own);
+        window.Create();
+        return window.ButtonCheck.Caption();
+    };
+    EXPECT_NE(caption(), L"Set by policy");
+    const std::wstring name = L"Policy - 1";
+    test::WriteRegistryValue(policy.get(), L"", L"Language", REG_SZ, test::TextBytes(name));
+    EXPECT_EQ(caption(), L"Set by policy");
 }
 
 TEST_F(UpdateFormTest, CheckListsEveryCategoryInOrderWithItsState) {
