@@ -15,6 +15,7 @@
 #include "foundation/Identity.h"
 #include "foundation/LogonEntry.h"
 #include "foundation/RestRecord.h"
+#include "tests/support/DesktopTest.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -227,6 +228,70 @@ TEST_F(MsiOnFreshMachine, InstallsUpgradesRefusesAnOlderOneAndRemovesWithoutTheU
     EXPECT_FALSE(HasRunValue());
     for (const auto& [path, bytes] : usersFiles)
         EXPECT_EQ(test::ReadFileBytes(path), bytes) << test::Narrow(path) << " was touched";
+}
+
+// The installed Tarvel as a user starts it: the settings it saves go to the user's
+// roaming profile, the record to the local one, and it writes no logon entry of the
+// user's (the machine's starts it). The same program without the package's marker
+// keeps them beside itself and writes the user's entry, as a per-user Tarvel does.
+TEST_F(MsiOnFreshMachine, TheInstalledTarvelKeepsTheUsersFilesInTheProfile) {
+    ASSERT_TRUE(RelatedProducts().empty()) << "not a fresh machine";
+    ASSERT_NO_FATAL_FAILURE(Install(msi));
+    const std::wstring beside = test::UserSettingsFile(installDir);
+    const std::wstring name = beside.substr(installDir.size());
+    const std::wstring roaming = test::ShellFolder(CSIDL_APPDATA) + L"\\Tarvel\\" + name;
+    const std::wstring record = test::ShellFolder(CSIDL_LOCAL_APPDATA) + L"\\Tarvel\\" +
+                                RecordFileNameFor(beside).substr(installDir.size());
+    const auto runOnce = [&] {
+        test::Process tarvel = test::StartProcess(installDir + L"Tarvel.exe");
+        ASSERT_TRUE(tarvel.handle);
+        ASSERT_NE(test::WaitForTarvelWindow(tarvel.id, 60000), nullptr) << "Tarvel did not start";
+        // Its first work period is in the record as soon as it runs.
+        test::WaitUntil(
+            [&] { return test::PathExists(record) || test::PathExists(RecordFileNameFor(beside)); },
+            15000);
+        // Ended as the Updater ends it: its hidden window's close message.
+        PostMessageW(FindWindowW(identity::ApplicationClass, identity::TarvelTitle), WM_CLOSE, 0,
+                     0);
+        ASSERT_TRUE(tarvel.WaitForExit(30000)) << "Tarvel did not end";
+    };
+    const auto userRunValue = [] { return HasValue(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe"); };
+    ASSERT_FALSE(userRunValue());
+    // The users' files an earlier removal rightly left in the folder go first.
+    DeleteFileW(beside.c_str());
+    DeleteFileW(RecordFileNameFor(beside).c_str());
+    ASSERT_FALSE(test::PathExists(beside));
+
+    ASSERT_NO_FATAL_FAILURE(runOnce());
+    EXPECT_NE(test::ReadFileBytes(roaming).find("[Settings]"), std::string::npos)
+        << test::Narrow(roaming);
+    EXPECT_NE(test::ReadFileBytes(record).find("work-start"), std::string::npos)
+        << test::Narrow(record);
+    EXPECT_FALSE(test::PathExists(beside)) << "settings beside the installed programs";
+    EXPECT_FALSE(userRunValue()) << "a logon entry of the user's";
+
+    // The control: without the marker the same program behaves as a per-user one.
+    HKEY marker = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kMarkerKey, 0, KEY_SET_VALUE, &marker),
+              ERROR_SUCCESS);
+    RegDeleteValueW(marker, L"MachineWide");
+    // No automatic update check in the seconds it runs.
+    test::WriteFileBytes(beside, "[Settings]\r\nAutoUpdate=0\r\n");
+    ASSERT_NO_FATAL_FAILURE(runOnce());
+    const DWORD one = 1;
+    RegSetValueExW(marker, L"MachineWide", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one),
+                   sizeof one);
+    RegCloseKey(marker);
+    EXPECT_NE(test::ReadFileBytes(beside).find("AutoRun=1"), std::string::npos)
+        << "the control kept no settings beside itself";
+    EXPECT_TRUE(userRunValue()) << "the control wrote no logon entry";
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
+    DeleteFileW(beside.c_str());
+    DeleteFileW(RecordFileNameFor(beside).c_str());
+
+    ASSERT_NO_FATAL_FAILURE(Remove(msi));
+    EXPECT_TRUE(RelatedProducts().empty());
+    EXPECT_TRUE(test::PathExists(roaming)) << "the removal took the user's settings";
 }
 
 }  // namespace
