@@ -21,7 +21,8 @@
 namespace {
 
 constexpr wchar_t kMarkerKey[] = L"Software\\Tarvel";
-constexpr wchar_t kMachineRunName[] = L"Tarvel";
+// The name the programs look for (MachineStartsAtLogon): the program's file name.
+constexpr wchar_t kMachineRunName[] = L"Tarvel.exe";
 // What msiexec returns when a launch condition refuses the package.
 constexpr DWORD kInstallFailure = ERROR_INSTALL_FAILURE;
 

@@ -61,7 +61,8 @@ def main():
     marker = registry.get("MachineWide", {})
     expect(marker.get("Root") == "2" and marker.get("Key") == "Software\\Tarvel"
            and marker.get("Value") == "#1", "HKLM\\Software\\Tarvel MachineWide = 1 (REG_DWORD)")
-    run = registry.get("Tarvel", {})
+    # Named as the programs look for it, the program's file name, as the user's entry is.
+    run = registry.get("Tarvel.exe", {})
     expect(run.get("Root") == "2" and run.get("Key") == "Software\\Microsoft\\Windows\\CurrentVersion\\Run"
            and run.get("Value") == '"[#TarvelExe]"', "the machine's logon entry names Tarvel.exe quoted")
     components = {row["Component"]: row for row in table(msi, "Component")}
