@@ -10,30 +10,13 @@
 
 #include "foundation/LogonEntry.h"
 #include "foundation/RestRecord.h"
+#include "tests/support/Registry.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 constexpr wchar_t kUninstallKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tarvel";
-
-bool HasValue(HKEY root, const wchar_t* key, const wchar_t* name) {
-    return RegGetValueW(root, key, name, RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-}
-
-bool HasKey(HKEY root, const wchar_t* key) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
-    RegCloseKey(opened);
-    return true;
-}
-
-std::wstring StringValue(HKEY root, const wchar_t* key, const wchar_t* name) {
-    wchar_t text[512] = L"";
-    DWORD size = sizeof text;
-    RegGetValueW(root, key, name, RRF_RT_REG_SZ, nullptr, text, &size);
-    return text;
-}
 
 class InstallerOnFreshMachine : public ::testing::Test {
 protected:
@@ -60,7 +43,7 @@ protected:
         ASSERT_TRUE(run.WaitForExit(60000));
         ASSERT_TRUE(test::WaitUntil(
             [&] {
-                return !HasKey(HKEY_CURRENT_USER, kUninstallKey) &&
+                return !test::HasRegistryKey(HKEY_CURRENT_USER, kUninstallKey) &&
                        !test::PathExists(installDir + L"Uninstall.exe");
             },
             60000))
@@ -99,13 +82,14 @@ protected:
 
 TEST_F(InstallerOnFreshMachine, InstallsRunsAndUninstallsWithoutATrace) {
     ASSERT_FALSE(test::PathExists(installDir)) << "not a fresh machine";
-    ASSERT_FALSE(HasValue(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe"));
+    ASSERT_FALSE(test::HasRegistryValue(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe"));
 
     ASSERT_NO_FATAL_FAILURE(Install());
     ExpectTheShippedFiles();
     EXPECT_TRUE(test::PathExists(shortcut)) << "no Start-menu entry";
-    EXPECT_EQ(StringValue(HKEY_CURRENT_USER, kUninstallKey, L"DisplayVersion"), L"" TARVEL_VERSION);
-    EXPECT_EQ(StringValue(HKEY_CURRENT_USER, kUninstallKey, L"UninstallString"),
+    EXPECT_EQ(test::RegistryText(HKEY_CURRENT_USER, kUninstallKey, L"DisplayVersion"),
+              L"" TARVEL_VERSION);
+    EXPECT_EQ(test::RegistryText(HKEY_CURRENT_USER, kUninstallKey, L"UninstallString"),
               L"\"" + installDir + L"Uninstall.exe\"");
 
     // The installed Tarvel runs with its icon in the tray.
@@ -127,7 +111,8 @@ TEST_F(InstallerOnFreshMachine, InstallsRunsAndUninstallsWithoutATrace) {
     EXPECT_EQ(tarvel.ExitCode(), 0u) << "Tarvel did not end by itself";
     EXPECT_FALSE(test::PathExists(installDir)) << "the installation folder is left";
     EXPECT_FALSE(test::PathExists(shortcut)) << "the Start-menu entry is left";
-    EXPECT_FALSE(HasValue(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe")) << "the Run value is left";
+    EXPECT_FALSE(test::HasRegistryValue(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe"))
+        << "the Run value is left";
     EXPECT_TRUE(test::WaitUntil([&] { return test::TrayPicture() == emptyTray; }, 15000))
         << "the tray icon stays";
 }
@@ -170,7 +155,7 @@ TEST_F(InstallerOnFreshMachine, RefusesAFolderOthersMayChangeAndProtectsOneItMak
         ASSERT_TRUE(run.WaitForExit(120000)) << "the setup program does not end";
         EXPECT_EQ(run.ExitCode(), c.exitCode);
         EXPECT_EQ(test::PathExists(c.folder + L"\\Tarvel.exe"), c.exitCode == 0);
-        EXPECT_EQ(HasKey(HKEY_CURRENT_USER, kUninstallKey), c.exitCode == 0);
+        EXPECT_EQ(test::HasRegistryKey(HKEY_CURRENT_USER, kUninstallKey), c.exitCode == 0);
     }
     // The folder it made names Everyone nowhere, so Everyone may not change it.
     const std::wstring made = shared + L"\\Tarvel";
@@ -181,7 +166,7 @@ TEST_F(InstallerOnFreshMachine, RefusesAFolderOthersMayChangeAndProtectsOneItMak
 
     const test::Process run = test::StartProcess(made + L"\\Uninstall.exe", L"/S _?=" + made);
     ASSERT_TRUE(run.WaitForExit(60000));
-    EXPECT_FALSE(HasKey(HKEY_CURRENT_USER, kUninstallKey));
+    EXPECT_FALSE(test::HasRegistryKey(HKEY_CURRENT_USER, kUninstallKey));
     DeleteFileW((made + L"\\Uninstall.exe").c_str());
     test::RemoveTree(shared);
 }
@@ -218,7 +203,7 @@ TEST_F(InstallerOnFreshMachine, UpgradeClosesTarvelAndKeepsSettingsUninstallKeep
     EXPECT_FALSE(test::PathExists(installDir + L"Language"))
         << "an empty folder of the installation is left";
     EXPECT_FALSE(test::PathExists(shortcut));
-    EXPECT_FALSE(HasValue(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe"));
+    EXPECT_FALSE(test::HasRegistryValue(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe"));
 }
 
 }  // namespace

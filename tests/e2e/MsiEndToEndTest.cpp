@@ -16,40 +16,18 @@
 #include "foundation/LogonEntry.h"
 #include "foundation/RestRecord.h"
 #include "tests/support/DesktopTest.h"
+#include "tests/support/Registry.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
+// The test is a 64-bit program: its default view is the native one, which the
+// 64-bit twin programs read and the 64-bit package writes.
 constexpr wchar_t kMarkerKey[] = L"Software\\Tarvel";
 // The name the programs look for (MachineStartsAtLogon): the program's file name.
 constexpr wchar_t kMachineRunName[] = L"Tarvel.exe";
 // What msiexec returns when a launch condition refuses the package.
 constexpr DWORD kInstallFailure = ERROR_INSTALL_FAILURE;
-
-// The test is a 64-bit program: its default view is the native one, which the
-// 64-bit twin programs read and the 64-bit package writes.
-bool HasValue(HKEY root, const wchar_t* key, const wchar_t* name) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
-    const bool found =
-        RegQueryValueExW(opened, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    RegCloseKey(opened);
-    return found;
-}
-
-std::wstring StringValue(HKEY root, const wchar_t* key, const wchar_t* name) {
-    wchar_t text[512] = L"";
-    DWORD size = sizeof text;
-    RegGetValueW(root, key, name, RRF_RT_REG_SZ, nullptr, text, &size);
-    return text;
-}
-
-DWORD DwordValue(HKEY root, const wchar_t* key, const wchar_t* name) {
-    DWORD value = 0;
-    DWORD size = sizeof value;
-    RegGetValueW(root, key, name, RRF_RT_REG_DWORD, nullptr, &value, &size);
-    return value;
-}
 
 // The products installed under the package's upgrade code.
 std::vector<std::wstring> RelatedProducts() {
@@ -125,7 +103,9 @@ protected:
                 ADD_FAILURE() << test::Narrow(name) << " is not installed as it shipped";
         }
     }
-    bool HasRunValue() const { return HasValue(HKEY_LOCAL_MACHINE, RunKeyPath, kMachineRunName); }
+    bool HasRunValue() const {
+        return test::HasRegistryValue(HKEY_LOCAL_MACHINE, RunKeyPath, kMachineRunName);
+    }
 
     int Shortcuts() const {
         return static_cast<int>(test::PathExists(shortcuts[0])) +
@@ -157,11 +137,11 @@ TEST_F(MsiOnFreshMachine, WritesTheMachineLogonEntryOnlyWhenAsked) {
         ASSERT_TRUE(test::PathExists(installDir + L"Tarvel.exe"));
         EXPECT_EQ(HasRunValue(), c.logonEntry);
         if (c.logonEntry) {
-            EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, RunKeyPath, kMachineRunName),
+            EXPECT_EQ(test::RegistryText(HKEY_LOCAL_MACHINE, RunKeyPath, kMachineRunName),
                       L"\"" + installDir + L"Tarvel.exe\"");
         }
         // The per-user entry is Tarvel's own, never the package's.
-        EXPECT_FALSE(HasValue(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe"));
+        EXPECT_FALSE(test::HasRegistryValue(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe"));
         ASSERT_NO_FATAL_FAILURE(Remove(msi));
         EXPECT_FALSE(HasRunValue()) << "the removal leaves the logon entry";
         EXPECT_FALSE(test::PathExists(installDir + L"Tarvel.exe"));
@@ -170,12 +150,12 @@ TEST_F(MsiOnFreshMachine, WritesTheMachineLogonEntryOnlyWhenAsked) {
 
 TEST_F(MsiOnFreshMachine, InstallsUpgradesRefusesAnOlderOneAndRemovesWithoutTheUsersFiles) {
     ASSERT_FALSE(test::PathExists(installDir)) << "not a fresh machine";
-    ASSERT_FALSE(HasValue(HKEY_LOCAL_MACHINE, kMarkerKey, L"MachineWide"));
+    ASSERT_FALSE(test::HasRegistryValue(HKEY_LOCAL_MACHINE, kMarkerKey, L"MachineWide"));
     ASSERT_TRUE(RelatedProducts().empty());
 
     ASSERT_NO_FATAL_FAILURE(Install(msi));
     ExpectTheShippedFiles();
-    EXPECT_EQ(DwordValue(HKEY_LOCAL_MACHINE, kMarkerKey, L"MachineWide"), 1u);
+    EXPECT_EQ(test::RegistryDword(HKEY_LOCAL_MACHINE, kMarkerKey, L"MachineWide"), 1u);
     EXPECT_EQ(Shortcuts(), 1) << "no Start-menu entry";
     EXPECT_FALSE(HasRunValue());
     std::vector<std::wstring> products = RelatedProducts();
@@ -224,7 +204,7 @@ TEST_F(MsiOnFreshMachine, InstallsUpgradesRefusesAnOlderOneAndRemovesWithoutTheU
     for (const wchar_t* program : {L"Tarvel.exe", L"Updater.exe", L"Tarvel.scr"})
         EXPECT_FALSE(test::PathExists(installDir + program)) << test::Narrow(program);
     EXPECT_FALSE(test::PathExists(installDir + L"Language")) << "an installed folder is left";
-    EXPECT_FALSE(HasValue(HKEY_LOCAL_MACHINE, kMarkerKey, L"MachineWide"));
+    EXPECT_FALSE(test::HasRegistryValue(HKEY_LOCAL_MACHINE, kMarkerKey, L"MachineWide"));
     EXPECT_EQ(Shortcuts(), 0) << "the Start-menu entry is left";
     EXPECT_FALSE(HasRunValue());
     for (const auto& [path, bytes] : usersFiles)
@@ -256,7 +236,9 @@ TEST_F(MsiOnFreshMachine, TheInstalledTarvelKeepsTheUsersFilesInTheProfile) {
                      0);
         ASSERT_TRUE(tarvel.WaitForExit(30000)) << "Tarvel did not end";
     };
-    const auto userRunValue = [] { return HasValue(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe"); };
+    const auto userRunValue = [] {
+        return test::HasRegistryValue(HKEY_CURRENT_USER, RunKeyPath, L"Tarvel.exe");
+    };
     ASSERT_FALSE(userRunValue());
     // The users' files an earlier removal rightly left in the folder go first.
     DeleteFileW(beside.c_str());

@@ -82,4 +82,27 @@ uint64_t FileTimeNow() {
     return FileTimeTicks(now);
 }
 
+bool HasRegistryValue(HKEY root, const wchar_t* key, const wchar_t* name) {
+    return RegGetValueW(root, key, name, RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+bool HasRegistryKey(HKEY root, const wchar_t* key) {
+    UniqueHKey opened;
+    return RegOpenKeyExW(root, key, 0, KEY_READ, opened.put()) == ERROR_SUCCESS;
+}
+
+std::wstring RegistryText(HKEY root, const wchar_t* key, const wchar_t* name) {
+    wchar_t text[512] = L"";
+    DWORD size = sizeof text;
+    RegGetValueW(root, key, name, RRF_RT_REG_SZ, nullptr, text, &size);
+    return text;
+}
+
+DWORD RegistryDword(HKEY root, const wchar_t* key, const wchar_t* name) {
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    RegGetValueW(root, key, name, RRF_RT_REG_DWORD, nullptr, &value, &size);
+    return value;
+}
+
 }  // namespace test

@@ -60,6 +60,13 @@ std::vector<BYTE> DwordBytes(DWORD value);
 // A REG_SZ's bytes, with its terminator.
 std::vector<BYTE> TextBytes(const std::wstring& text);
 
+// Whether a value or a key is there, and a value as text or number (empty or 0 when
+// it is not), in the test program's own view of the registry.
+bool HasRegistryValue(HKEY root, const wchar_t* key, const wchar_t* name);
+bool HasRegistryKey(HKEY root, const wchar_t* key);
+std::wstring RegistryText(HKEY root, const wchar_t* key, const wchar_t* name);
+DWORD RegistryDword(HKEY root, const wchar_t* key, const wchar_t* name);
+
 // Now as a FILETIME, the way the consent store keeps its times.
 uint64_t FileTimeNow();
 
